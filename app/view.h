@@ -1,0 +1,85 @@
+// The main window's view elements as plain values. The transmit logic reads and writes only
+// these; a front-end builds the real widgets, copies user changes in, and mirrors the values out
+// after every event.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brelvia {
+
+// Text colours of the on-air indicator, as 0xRRGGBB.
+enum class TColor : uint32_t { clBlack = 0x000000, clLime = 0x00FF00 };
+
+inline constexpr const char* kCaptionReleased = "Push to talk";
+inline constexpr const char* kCaptionKeyed = "Breack to talk";
+
+// Controls whose enabled state the logic changes.
+enum class TControl {
+    cbCommPort_List,
+    cbRTS,
+    cbDTR,
+    cbHotKey,
+    cbMinimizeOnStart,
+    btnPTT,
+    Label3,
+    seSensitivity,
+    Label4,
+    seDelay_Level,
+    pbMicSignalLevel,
+    Count
+};
+
+// Ranges of the two spin edits; setting a value outside clamps it.
+inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
+inline constexpr int kDelayMin = 100, kDelayMax = 3000, kDelayStep = 50;
+
+struct TView {
+    // Values of the stored layout; FormCreate and LoadSettings change them.
+    std::string pttCaption = kCaptionReleased;  // caption of btnPTT
+    TColor indicatorColor = TColor::clLime;     // text colour of OnAIR_Label
+    int trayImage = 0;                          // IconIndex of the tray icon
+
+    std::vector<std::string> ports;  // items of cbCommPort_List
+    int portIndex = -1;              // selected item, -1 for none
+    bool rtsChosen = false;          // cbRTS
+    bool dtrChosen = false;          // cbDTR
+    bool voxOn = false;              // cbEnabledVOX
+    int hotKeyIndex = -1;            // selected row of cbHotKey, -1 for none
+    bool minimizeOnStart = false;    // cbMinimizeOnStart
+    int sensitivity = 10;            // seSensitivity
+    int delayLevel = 100;            // seDelay_Level
+    int micLevel = 0;                // position of pbMicSignalLevel
+
+    std::array<bool, static_cast<size_t>(TControl::Count)> enabled = filled(true);
+
+    // The window: outer size, top-left corner on the screen (of the restored window), and
+    // whether it is to be minimized. A front-end keeps left/top current before FormClose.
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+    bool positionSet = false;  // false: the system's default placement
+    bool minimized = false;
+    bool focusPTT = false;  // btnPTT has the keyboard focus when the window shows
+
+    // The text cbCommPort_List shows: the selected port, empty when none is selected.
+    std::string portName() const {
+        if (portIndex < 0 || portIndex >= static_cast<int>(ports.size())) return {};
+        return ports[static_cast<size_t>(portIndex)];
+    }
+    bool isEnabled(TControl c) const { return enabled[static_cast<size_t>(c)]; }
+    void setEnabled(TControl c, bool on) { enabled[static_cast<size_t>(c)] = on; }
+    void setSensitivity(int v) { sensitivity = clamp(v, kSensitivityMin, kSensitivityMax); }
+    void setDelayLevel(int v) { delayLevel = clamp(v, kDelayMin, kDelayMax); }
+
+private:
+    static constexpr std::array<bool, static_cast<size_t>(TControl::Count)> filled(bool v) {
+        std::array<bool, static_cast<size_t>(TControl::Count)> a{};
+        for (auto& x : a) x = v;
+        return a;
+    }
+    static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+};
+
+}  // namespace brelvia

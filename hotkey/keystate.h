@@ -1,0 +1,16 @@
+// The system-wide state of one key or mouse button, by Windows virtual-key code.
+#pragma once
+
+#include <cstdint>
+
+namespace brelvia {
+
+class IKeyState {
+public:
+    virtual ~IKeyState() = default;
+    // Non-zero when the key is down now (most significant bit) or went down since the previous
+    // question about it (least significant bit); zero otherwise or when the state is withheld.
+    virtual int16_t GetAsyncKeyState(int vk) = 0;
+};
+
+}  // namespace brelvia

@@ -1,0 +1,79 @@
+// The serial operations the key line port needs, shaped like the Windows comm API so the port
+// component is written once. The Win32 backend passes each call through; the POSIX backend maps
+// it onto termios and ioctl and answers with the same results and error codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brelvia {
+
+using TCommHandle = intptr_t;
+inline constexpr TCommHandle INVALID_HANDLE_VALUE = -1;
+
+// System error codes the port component tells apart after a failed open.
+inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
+inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
+inline constexpr uint32_t ERROR_GEN_FAILURE = 31;
+
+// EscapeCommFunction line codes.
+inline constexpr uint32_t SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6;
+// PurgeComm flags.
+inline constexpr uint32_t PURGE_TXABORT = 0x1, PURGE_RXABORT = 0x2, PURGE_TXCLEAR = 0x4,
+                          PURGE_RXCLEAR = 0x8;
+
+// Bits of TDCB::Flags, in the order of the Windows device control block's bit fields.
+namespace dcb {
+inline constexpr uint32_t fBinary = 1u << 0;
+inline constexpr uint32_t fParity = 1u << 1;
+inline constexpr uint32_t fDtrControlShift = 4;  // two bits
+inline constexpr uint32_t fRtsControlShift = 12; // two bits
+inline constexpr uint32_t DTR_CONTROL_ENABLE = 1;
+inline constexpr uint32_t RTS_CONTROL_ENABLE = 1;
+}  // namespace dcb
+
+// The device control block, field for field as Windows lays it out (28 bytes).
+struct TDCB {
+    uint32_t DCBlength;
+    uint32_t BaudRate;
+    uint32_t Flags;
+    uint16_t wReserved;
+    uint16_t XonLim;
+    uint16_t XoffLim;
+    uint8_t ByteSize;
+    uint8_t Parity;
+    uint8_t StopBits;
+    char XonChar;
+    char XoffChar;
+    char ErrorChar;
+    char EofChar;
+    char EvtChar;
+    uint16_t wReserved1;
+};
+static_assert(sizeof(TDCB) == 28);
+
+struct TCOMMTIMEOUTS {
+    uint32_t ReadIntervalTimeout;
+    uint32_t ReadTotalTimeoutMultiplier;
+    uint32_t ReadTotalTimeoutConstant;
+    uint32_t WriteTotalTimeoutMultiplier;
+    uint32_t WriteTotalTimeoutConstant;
+};
+
+class ICommApi {
+public:
+    virtual ~ICommApi() = default;
+    // Opens the device path ("\\.\" + port name) exclusively for reading and writing. Returns
+    // INVALID_HANDLE_VALUE on failure, with the reason left for GetLastError.
+    virtual TCommHandle CreateFile(const std::string& path) = 0;
+    virtual uint32_t GetLastError() = 0;
+    // The remaining calls return true on success.
+    virtual bool SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) = 0;
+    virtual bool SetCommState(TCommHandle h, const TDCB& dcb) = 0;
+    virtual bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) = 0;
+    virtual bool EscapeCommFunction(TCommHandle h, uint32_t func) = 0;
+    virtual bool PurgeComm(TCommHandle h, uint32_t flags) = 0;
+    virtual bool CloseHandle(TCommHandle h) = 0;
+};
+
+}  // namespace brelvia

@@ -1,0 +1,28 @@
+// The comm operations on POSIX termios and modem-control ioctls.
+#pragma once
+
+#include <string>
+
+#include "keyline/commapi.h"
+
+namespace brelvia {
+
+class TCommApiPosix : public ICommApi {
+public:
+    // `devDir` is where the device nodes live: "\\.\ttyUSB0" opens devDir + "/ttyUSB0".
+    explicit TCommApiPosix(std::string devDir = "/dev");
+    TCommHandle CreateFile(const std::string& path) override;
+    uint32_t GetLastError() override { return FLastError; }
+    bool SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) override;
+    bool SetCommState(TCommHandle h, const TDCB& dcb) override;
+    bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) override;
+    bool EscapeCommFunction(TCommHandle h, uint32_t func) override;
+    bool PurgeComm(TCommHandle h, uint32_t flags) override;
+    bool CloseHandle(TCommHandle h) override;
+
+private:
+    std::string FDevDir;
+    uint32_t FLastError = 0;
+};
+
+}  // namespace brelvia

@@ -1,0 +1,32 @@
+// The list of serial ports the user picks from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brelvia {
+
+inline constexpr int32_t ERROR_SUCCESS = 0;
+inline constexpr int32_t ERROR_NO_MORE_ITEMS = 259;
+
+// Where the port names come from, shaped like the registry key the Windows build reads: open it,
+// read its values one index at a time, close it. Each value's data is one port name.
+class IPortSource {
+public:
+    virtual ~IPortSource() = default;
+    virtual int32_t RegOpenKey() = 0;
+    // Reads the value at `index`: on ERROR_SUCCESS fills `name` and `data` (the data exactly as
+    // long as the source reports it, so a text value ends with its terminating zero).
+    // ERROR_NO_MORE_ITEMS past the last value; any other code on failure. `nameSize` and
+    // `dataSize` are the buffer sizes offered, in characters and bytes.
+    virtual int32_t RegEnumValue(uint32_t index, uint32_t nameSize, uint32_t dataSize,
+                                 std::string& name, std::string& data) = 0;
+    virtual void RegCloseKey() = 0;
+};
+
+// Replaces `strings` with the sorted port names (each cut at its first zero character).
+// Raises EComPort with the registry message on failure and leaves `strings` as it was.
+void EnumComPorts(IPortSource& source, std::vector<std::string>& strings);
+
+}  // namespace brelvia

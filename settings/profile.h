@@ -1,0 +1,26 @@
+// The private-profile (INI) file operations the settings steps use, shaped like the Windows ones.
+#pragma once
+
+#include <string>
+
+namespace brelvia {
+
+class IProfile {
+public:
+    virtual ~IProfile() = default;
+    // Full path of the settings file.
+    virtual std::string Path() const = 0;
+    // True when a regular file exists at Path() (a folder of that name does not count).
+    virtual bool Exists() const = 0;
+    // The value of `key` in `section`, or `def` when the file, section or key is missing; at most
+    // bufferSize - 1 characters are returned.
+    virtual std::string GetString(const std::string& section, const std::string& key,
+                                  const std::string& def, size_t bufferSize) = 0;
+    // Replaces or adds the key, creating the file and section when missing. False on failure.
+    virtual bool WriteString(const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
+    // Writes out what was written so far.
+    virtual void Flush() = 0;
+};
+
+}  // namespace brelvia

@@ -1,0 +1,31 @@
+// The notification-area icon: blue while released, red while keyed; minimizing hides the program
+// to it, a left double click hides or restores, and its one-item menu closes the program.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace brelvia {
+
+inline constexpr const char* kTrayHint = "BRELVIA for PowerSDR";
+inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
+
+class TTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    // Shows the icon (picture 0) at once and starts watching `window` for the minimize command.
+    // `onExit` runs when the menu's item is chosen.
+    TTrayIcon(QWidget* window, std::function<void()> onExit);
+    ~TTrayIcon() override;
+    // Shows picture `index` (0 released, 1 keyed); setting the current index does nothing.
+    void SetIconIndex(int index);
+    int IconIndex() const;
+
+private:
+    struct Impl;
+    Impl* FImpl;
+};
+
+}  // namespace brelvia

@@ -1,0 +1,54 @@
+// Microphone capture in 1024-sample blocks and the level meter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "voice/wavein.h"
+
+namespace brelvia {
+
+namespace msg {
+inline constexpr const char* NoInputDevice = "Не найдено устройств ввода";
+inline constexpr const char* CannotOpenInput = "Невозможно открыть устройство ввода";
+inline constexpr const char* CannotPrepare = "Невозможно создать буфер чтения данных";
+inline constexpr const char* CannotStart = "Невозможно начать чтение данных";
+inline constexpr const char* BufferError = "Ошибка работы с буфером данных";
+}  // namespace msg
+
+inline constexpr uint32_t kBlockSamples = 1024;
+
+// Level 0..100 of a peak 0..128: peak * 100 / 128, halves to the even neighbour.
+int PeakToLevel(int peak);
+// The level of a returned buffer: read only when it came back done and still prepared with more
+// than one byte recorded; 0 otherwise.
+int BlockLevel(const TWaveHdr& hdr);
+
+class TCapture {
+public:
+    explicit TCapture(IWaveIn& wave);
+    ~TCapture();
+    TCapture(const TCapture&) = delete;
+    TCapture& operator=(const TCapture&) = delete;
+
+    // Start steps: count, open, allocate, prepare, start, queue. Raises Exception with the
+    // message of the failing step; what was opened stays open until Stop.
+    void Start();
+    // Handles a returned buffer (MMWimData): computes the level, hands it to `onLevel` (the bar
+    // and the VOX rule), then queues the buffer again unless Stop was called. The buffer is
+    // queued again also when `onLevel` raises; its exception is passed on afterwards.
+    void Block(const std::function<void(int level)>& onLevel);
+    // Stop steps: no further queuing, reset, unprepare, free, close. Reports nothing.
+    void Stop();
+
+    bool FStopCapture = false;
+    const TWaveHdr& Header() const { return FWaveHdr; }
+
+private:
+    IWaveIn& FWave;
+    TWaveHdr FWaveHdr;
+    std::unique_ptr<uint8_t[]> FBuffer;
+};
+
+}  // namespace brelvia
