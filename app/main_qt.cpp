@@ -1,0 +1,54 @@
+// Program entry: one copy per user, the main window, and the message loop. Exit status 0 on
+// every path.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/errorreport.h"
+#include "app/instance.h"
+#include "app/window_qt.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(gSignalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGHUP and SIGINT end the session as a log-off does: the port closes, nothing is
+// saved. The handler only wakes the GUI thread, which does the work between two events.
+void WatchEndSignals(brelvia::TMainWindow& window) {
+    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window,
+                     [&window] { window.EndSession(); });
+    struct sigaction sa{};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A second copy ends at once and without a word, before it touches the display.
+    if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) return 0;
+
+    QApplication app(argc, argv);
+    // The window may be hidden in the tray while an error box closes: that must not end the
+    // program. Only the window's close does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::string exePath = QCoreApplication::applicationFilePath().toStdString();
+    const QString title = QString::fromStdString(brelvia::ApplicationTitle(exePath));
+
+    brelvia::TMainWindow window(QCoreApplication::applicationDirPath().toStdString(), title);
+    WatchEndSignals(window);
+    window.Start();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,269 @@
+#include "app/window_qt.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <exception>
+
+#include "app/errorreport.h"
+#include "hotkey/hotkeys.h"
+#include "hotkey/keystate_x11.h"
+#include "keyline/commapi_posix.h"
+#include "keyline/portsource_sysfs.h"
+#include "settings/profile_file.h"
+#include "tray/tray_qt.h"
+#include "voice/wavein_qt.h"
+
+namespace brelvia {
+namespace {
+
+constexpr const char* kCaption = "BRELVIA v1.5 - by ZORBUNE -";
+// Client area that, with a thin frame and a title bar, gives the 320 x 220 outer size.
+constexpr int kClientWidth = 312, kClientHeight = 189;
+
+class TTimerQt : public ITimer {
+public:
+    explicit TTimerQt(QObject* parent) : FTimer(parent) {}
+    void Start(unsigned periodMs) override { FTimer.start(static_cast<int>(periodMs)); }
+    void Stop() override { FTimer.stop(); }
+    bool Running() const override { return FTimer.isActive(); }
+    QTimer& Timer() { return FTimer; }
+
+private:
+    QTimer FTimer;
+};
+
+QFont UiFont(int pixels, bool bold) {
+    QFont f("Tahoma");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+template <class W>
+W* Place(W* w, const char* name, int left, int top, int width, int height) {
+    w->setObjectName(name);
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+}  // namespace
+
+struct TPlatform {
+    TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer)
+        : wave(std::move(onBuffer)), profile(SettingsPath(exeDir)), sTimer_Delay(owner) {}
+    TCommApiPosix comm;
+    TPortSourceSysfs ports;
+    TWaveInQt wave;
+    TKeyStateX11 keys;
+    TProfileFile profile;
+    TTimerQt sTimer_Delay;
+};
+
+TMainWindow::TMainWindow(const std::string& exeDir, QString title)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      FTitle(std::move(title)) {
+    FPlatform = std::make_unique<TPlatform>(this, exeDir, [this] {
+        Guard([this] { frm->MMWimData(); });
+    });
+    TPlatform& p = *FPlatform;
+    frm = std::make_unique<TfrmMain>(
+        TServices{p.comm, p.ports, p.wave, p.keys, p.profile, p.sTimer_Delay});
+
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(":/icons/brelvia.svg"));
+    setFont(UiFont(11, false));
+    setFixedSize(kClientWidth, kClientHeight);
+    BuildControls();
+    SetTabOrder();
+    Connect();
+
+    FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
+    sTimer = new QTimer(this);
+    sTimer->start(150);
+    connect(sTimer, &QTimer::timeout, this, [this] { Guard([this] { frm->sTimerTimer(); }); });
+    Sync();
+}
+
+TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::BuildControls() {
+    Label1 = Place(new QLabel("Port:", this), "Label1", 8, 8, 33, 13);
+    cbCommPort_List = Place(new QComboBox(this), "cbCommPort_List", 40, 8, 89, 21);
+    cbRTS = Place(new QCheckBox("RTS", this), "cbRTS", 136, 8, 49, 17);
+    cbDTR = Place(new QCheckBox("DTR", this), "cbDTR", 184, 8, 49, 17);
+
+    OnAIR_Label = Place(new QLabel("On AIR", this), "OnAIR_Label", 232, 8, 73, 20);
+    OnAIR_Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    OnAIR_Label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    OnAIR_Label->setLineWidth(1);
+    OnAIR_Label->setMargin(0);
+    OnAIR_Label->setFont(UiFont(13, true));
+    OnAIR_Label->setAutoFillBackground(true);
+
+    Label2 = Place(new QLabel("Hot Key:", this), "Label2", 8, 40, 41, 13);
+    cbHotKey = Place(new QComboBox(this), "cbHotKey", 56, 40, 137, 21);
+    for (const char* name : HotKeyNames) cbHotKey->addItem(name);
+    cbMinimizeOnStart =
+        Place(new QCheckBox("Minimize On Start", this), "cbMinimizeOnStart", 200, 40, 105, 17);
+
+    btnPTT = Place(new QPushButton(kCaptionReleased, this), "btnPTT", 8, 64, 297, 25);
+    btnPTT->setFont(UiFont(13, true));
+    btnPTT->setAutoDefault(false);
+    BuildVoxGroup();
+}
+
+void TMainWindow::BuildVoxGroup() {
+    GroupBox1 = Place(new QGroupBox(" VOX setup ", this), "GroupBox1", 8, 88, 297, 97);
+    cbEnabledVOX = Place(new QCheckBox("Enabled VOX", GroupBox1), "cbEnabledVOX", 8, 16, 89, 17);
+    Label3 = Place(new QLabel("Sensitivity (%):", GroupBox1), "Label3", 144, 16, 81, 13);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    seSensitivity = Place(new QSpinBox(GroupBox1), "seSensitivity", 235, 16, 54, 22);
+    seSensitivity->setRange(kSensitivityMin, kSensitivityMax);
+    pbMicSignalLevel = Place(new QProgressBar(GroupBox1), "pbMicSignalLevel", 8, 40, 281, 17);
+    pbMicSignalLevel->setRange(0, 100);
+    pbMicSignalLevel->setTextVisible(false);
+    pbMicSignalLevel->setToolTip("From the microphone signal level");
+    Label4 = Place(new QLabel("Delay level (ms):", GroupBox1), "Label4", 136, 64, 89, 13);
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    seDelay_Level = Place(new QSpinBox(GroupBox1), "seDelay_Level", 235, 64, 54, 22);
+    seDelay_Level->setRange(kDelayMin, kDelayMax);
+    seDelay_Level->setSingleStep(kDelayStep);
+    // Changed only by the arrows and the Up and Down keys, never typed.
+    for (QSpinBox* s : {seSensitivity, seDelay_Level}) s->lineEdit()->setReadOnly(true);
+}
+
+void TMainWindow::SetTabOrder() {
+    QWidget* order[] = {cbCommPort_List, cbRTS,        cbDTR,         cbHotKey,
+                        cbMinimizeOnStart, btnPTT,     cbEnabledVOX,  seSensitivity,
+                        seDelay_Level};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    pbMicSignalLevel->setFocusPolicy(Qt::NoFocus);
+}
+
+void TMainWindow::Connect() {
+    TView& v = frm->view;
+    connect(cbCommPort_List, &QComboBox::currentIndexChanged, this,
+            [&v](int i) { v.portIndex = i; });
+    connect(cbRTS, &QCheckBox::toggled, this, [&v](bool on) { v.rtsChosen = on; });
+    connect(cbDTR, &QCheckBox::toggled, this, [&v](bool on) { v.dtrChosen = on; });
+    connect(cbHotKey, &QComboBox::currentIndexChanged, this, [&v](int i) { v.hotKeyIndex = i; });
+    connect(cbMinimizeOnStart, &QCheckBox::toggled, this,
+            [&v](bool on) { v.minimizeOnStart = on; });
+    connect(seSensitivity, &QSpinBox::valueChanged, this, [&v](int x) { v.setSensitivity(x); });
+    connect(seDelay_Level, &QSpinBox::valueChanged, this, [&v](int x) { v.setDelayLevel(x); });
+    connect(cbEnabledVOX, &QCheckBox::clicked, this, [this](bool on) {
+        frm->view.voxOn = on;
+        Guard([this] { frm->cbEnabledVOXClick(); });
+    });
+    connect(btnPTT, &QPushButton::clicked, this, [this] { Guard([this] { frm->btnPTTClick(); }); });
+}
+
+template <class F>
+void TMainWindow::Guard(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        Sync();
+        Report(e.what());
+    }
+    Sync();
+}
+
+void TMainWindow::Report(const char* message) {
+    // A box of its own loop: timers and capture go on while it is open.
+    QMessageBox box(QMessageBox::Critical, FTitle, QString::fromStdString(ReportText(message)),
+                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.exec();
+}
+
+void TMainWindow::Sync() {
+    const TView& v = frm->view;
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(cbCommPort_List), QSignalBlocker(cbRTS),         QSignalBlocker(cbDTR),
+        QSignalBlocker(cbHotKey),        QSignalBlocker(cbEnabledVOX),  QSignalBlocker(seSensitivity),
+        QSignalBlocker(seDelay_Level),   QSignalBlocker(cbMinimizeOnStart)};
+    if (cbCommPort_List->count() != static_cast<int>(v.ports.size())) {
+        cbCommPort_List->clear();
+        for (const auto& p : v.ports) cbCommPort_List->addItem(QString::fromStdString(p));
+    }
+    cbCommPort_List->setCurrentIndex(v.portIndex);
+    cbRTS->setChecked(v.rtsChosen);
+    cbDTR->setChecked(v.dtrChosen);
+    cbHotKey->setCurrentIndex(v.hotKeyIndex);
+    cbMinimizeOnStart->setChecked(v.minimizeOnStart);
+    cbEnabledVOX->setChecked(v.voxOn);
+    seSensitivity->setValue(v.sensitivity);
+    seDelay_Level->setValue(v.delayLevel);
+    pbMicSignalLevel->setValue(v.micLevel);
+    btnPTT->setText(QString::fromStdString(v.pttCaption));
+
+    QPalette pal = OnAIR_Label->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(v.indicatorColor)));
+    OnAIR_Label->setPalette(pal);
+    FTray->SetIconIndex(v.trayImage);
+
+    const std::pair<TControl, QWidget*> controls[] = {
+        {TControl::cbCommPort_List, cbCommPort_List},
+        {TControl::cbRTS, cbRTS},
+        {TControl::cbDTR, cbDTR},
+        {TControl::cbHotKey, cbHotKey},
+        {TControl::cbMinimizeOnStart, cbMinimizeOnStart},
+        {TControl::btnPTT, btnPTT},
+        {TControl::Label3, Label3},
+        {TControl::seSensitivity, seSensitivity},
+        {TControl::Label4, Label4},
+        {TControl::seDelay_Level, seDelay_Level},
+        {TControl::pbMicSignalLevel, pbMicSignalLevel}};
+    for (const auto& [c, w] : controls) w->setEnabled(v.isEnabled(c));
+}
+
+void TMainWindow::Start() {
+    TView& v = frm->view;
+    Guard([this] { frm->FormCreate(); });
+    if (v.positionSet) move(v.left, v.top);
+    if (v.focusPTT) btnPTT->setFocus();
+    if (v.minimized)
+        showMinimized();
+    else
+        show();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    if (FClosed) return event->accept();
+    TView& v = frm->view;
+    // The frame's top-left corner; Qt keeps it while the window is minimized or hidden.
+    v.left = x();
+    v.top = y();
+    try {
+        frm->FormClose();
+    } catch (const std::exception& e) {
+        event->ignore();
+        Sync();
+        Report(e.what());
+        return;
+    }
+    FClosed = true;
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TMainWindow::EndSession() {
+    frm->SessionEnd();
+    FClosed = true;
+    QCoreApplication::exit(0);
+}
+
+}  // namespace brelvia

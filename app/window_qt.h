@@ -1,0 +1,80 @@
+// The Qt front-end of the main window: builds the controls of the stored layout, forwards their
+// events to TfrmMain's handlers, and mirrors the view elements back after every event.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/frmmain.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace brelvia {
+
+class TTrayIcon;
+
+// The Linux services of the main window, in the order they must exist.
+struct TPlatform;
+
+class TMainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `exeDir` locates the settings file; `title` captions the error boxes.
+    TMainWindow(const std::string& exeDir, QString title);
+    ~TMainWindow() override;
+
+    // Runs FormCreate (an error is reported and the window opens all the same), then shows the
+    // window, minimized when the stored choice says so.
+    void Start();
+    // Log-off or a termination signal: the lines drop and the port closes; nothing is saved.
+    void EndSession();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildVoxGroup();
+    void SetTabOrder();
+    void Connect();
+    // Runs one event of the logic; an exception goes to the error report.
+    template <class F>
+    void Guard(F&& handler);
+    void Report(const char* message);
+    void Sync();
+
+    QString FTitle;
+    std::unique_ptr<TPlatform> FPlatform;
+    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TTrayIcon> FTray;
+    QTimer* sTimer = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QComboBox* cbCommPort_List = nullptr;
+    QCheckBox* cbRTS = nullptr;
+    QCheckBox* cbDTR = nullptr;
+    QLabel* OnAIR_Label = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cbHotKey = nullptr;
+    QCheckBox* cbMinimizeOnStart = nullptr;
+    QPushButton* btnPTT = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* cbEnabledVOX = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* seSensitivity = nullptr;
+    QProgressBar* pbMicSignalLevel = nullptr;
+    QLabel* Label4 = nullptr;
+    QSpinBox* seDelay_Level = nullptr;
+
+    bool FClosed = false;
+};
+
+}  // namespace brelvia

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "app/errorreport.h"
+#include "tests/app/doubles.h"
+
+namespace brelvia::test {
+namespace {
+
+using C = TControl;
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.frm.FormCreate();
+        rig.comm.calls.clear();
+    }
+    TfrmMain& frm = rig.frm;
+    TView& view = rig.frm.view;
+    Rig rig;
+};
+
+TEST_F(MainWindow, KeyingOpensTheChosenPortAndSetsRtsBeforeDtr) {
+    view.portIndex = 1;
+    view.rtsChosen = false;
+    view.dtrChosen = true;
+    frm.btnPTTClick();
+
+    EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
+    const std::vector<std::string> tail(rig.comm.calls.end() - 2, rig.comm.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"CLRRTS", "SETDTR"}));
+    EXPECT_FALSE(rig.comm.rts);
+    EXPECT_TRUE(rig.comm.dtr);
+    EXPECT_EQ(view.pttCaption, "Breack to talk");
+    EXPECT_EQ(view.indicatorColor, TColor::clLime);
+    EXPECT_EQ(view.trayImage, 1);
+    EXPECT_TRUE(frm.FTransmitting);
+}
+
+TEST_F(MainWindow, ReleasingDropsDtrThenRtsAndClosesThePort) {
+    view.rtsChosen = view.dtrChosen = true;
+    frm.btnPTTClick();
+    rig.comm.calls.clear();
+    frm.btnPTTClick();
+
+    EXPECT_EQ(rig.comm.calls,
+              (std::vector<std::string>{"CLRDTR", "CLRRTS", "PurgeComm", "PurgeComm",
+                                        "CloseHandle"}));
+    EXPECT_FALSE(rig.comm.open);
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+    EXPECT_EQ(view.indicatorColor, TColor::clBlack);
+    EXPECT_EQ(view.trayImage, 0);
+    EXPECT_FALSE(frm.FTransmitting);
+}
+
+TEST_F(MainWindow, TheCaptionAloneDecidesTheBranch) {
+    view.pttCaption = "anything else";
+    frm.btnPTTClick();  // releases: Close on a closed port does nothing and succeeds
+    EXPECT_TRUE(rig.comm.calls.empty());
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+
+    view.pttCaption = "push to talk";  // case counts: releases again
+    frm.btnPTTClick();
+    EXPECT_FALSE(rig.comm.open);
+}
+
+TEST_F(MainWindow, KeyingWithNoLineTickedStillKeysWithBothLinesLow) {
+    view.rtsChosen = view.dtrChosen = false;
+    frm.btnPTTClick();
+    EXPECT_TRUE(rig.comm.open);
+    EXPECT_FALSE(rig.comm.rts || rig.comm.dtr);
+    EXPECT_EQ(view.pttCaption, "Breack to talk");
+}
+
+// Enabled flags after each writer, for the controls each writer touches.
+TEST_F(MainWindow, EnabledFlagsFollowTheirWriters) {
+    struct Row {
+        const char* step;
+        std::vector<std::pair<C, bool>> expect;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"key", [&] { frm.btnPTTClick(); }},
+        {"vox on", [&] { view.voxOn = true; frm.cbEnabledVOXClick(); }},
+        {"vox off", [&] { view.voxOn = false; frm.cbEnabledVOXClick(); }},
+        {"release", [&] { frm.btnPTTClick(); }},
+    };
+    const std::vector<std::vector<std::pair<C, bool>>> expect = {
+        {{C::cbCommPort_List, false}, {C::cbRTS, false}, {C::cbDTR, false}, {C::cbHotKey, false},
+         {C::cbMinimizeOnStart, false}, {C::btnPTT, true}, {C::seSensitivity, false}},
+        {{C::cbHotKey, false}, {C::btnPTT, false}, {C::Label3, true}, {C::seSensitivity, true},
+         {C::Label4, true}, {C::seDelay_Level, true}, {C::pbMicSignalLevel, true},
+         {C::cbRTS, false}},
+        {{C::cbHotKey, true}, {C::btnPTT, true}, {C::Label3, false}, {C::seSensitivity, false},
+         {C::Label4, false}, {C::seDelay_Level, false}, {C::pbMicSignalLevel, false},
+         {C::cbRTS, false}},
+        {{C::cbCommPort_List, true}, {C::cbRTS, true}, {C::cbDTR, true}, {C::cbHotKey, true},
+         {C::cbMinimizeOnStart, true}, {C::btnPTT, true}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].second();
+        for (auto [c, on] : expect[i])
+            EXPECT_EQ(view.isEnabled(c), on) << steps[i].first << " control " << int(c);
+    }
+}
+
+TEST_F(MainWindow, ReleaseByVoxTimerEnablesHotKeyWhileVoxStaysTicked) {
+    view.voxOn = true;
+    frm.cbEnabledVOXClick();
+    frm.btnPTTClick();
+    frm.btnPTTClick();
+    EXPECT_TRUE(view.isEnabled(C::cbHotKey));
+    EXPECT_FALSE(view.isEnabled(C::btnPTT));
+}
+
+struct LineFailure {
+    const char* failing;
+    bool rts, dtr;
+};
+
+class LineStepFails : public MainWindow, public ::testing::WithParamInterface<LineFailure> {};
+
+// A line that cannot be set after the open: the port is closed again, the error passes on, the
+// window stays Released and the next press starts cleanly.
+TEST_P(LineStepFails, ClosesThePortAndStaysReleased) {
+    view.rtsChosen = GetParam().rts;
+    view.dtrChosen = GetParam().dtr;
+    rig.comm.fail[GetParam().failing] = true;
+    EXPECT_THROW(
+        {
+            try {
+                frm.btnPTTClick();
+            } catch (const EComPort& e) {
+                EXPECT_STREQ(e.what(), "Ошибка функции EscapeCommFunction");
+                throw;
+            }
+        },
+        EComPort);
+    EXPECT_FALSE(rig.comm.open);
+    EXPECT_FALSE(frm.BComPort.Connected());
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+    EXPECT_FALSE(frm.FTransmitting);
+
+    rig.comm.fail.clear();
+    frm.btnPTTClick();
+    EXPECT_TRUE(frm.FTransmitting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LineStepFails,
+                         ::testing::Values(LineFailure{"CLRRTS", false, true},
+                                           LineFailure{"SETRTS", true, true},
+                                           LineFailure{"SETDTR", false, true},
+                                           LineFailure{"CLRDTR", true, false}));
+
+TEST_F(MainWindow, AFailingCloseAfterAFailingLineStepKeepsTheFirstError) {
+    view.rtsChosen = true;
+    rig.comm.fail["SETRTS"] = true;
+    rig.comm.fail["CLRDTR"] = true;  // the undoing Close fails at its first step
+    try {
+        frm.btnPTTClick();
+        FAIL();
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "Ошибка функции EscapeCommFunction");
+    }
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+}
+
+TEST_F(MainWindow, OpenFailuresChangeNothing) {
+    for (uint32_t err : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE}) {
+        rig.comm.openError = err;
+        EXPECT_THROW(frm.btnPTTClick(), EComPort);
+        EXPECT_EQ(view.pttCaption, "Push to talk");
+        EXPECT_TRUE(view.isEnabled(C::cbCommPort_List));
+        EXPECT_FALSE(frm.FTransmitting);
+    }
+}
+
+TEST_F(MainWindow, AFailingCloseKeepsTheKeyedStateAndTheNextPressRetries) {
+    frm.btnPTTClick();
+    rig.comm.fail["PurgeComm"] = true;
+    EXPECT_THROW(frm.btnPTTClick(), EComPort);
+    EXPECT_EQ(view.pttCaption, "Breack to talk");
+    EXPECT_TRUE(frm.FTransmitting);
+    rig.comm.fail.clear();
+    frm.btnPTTClick();
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+}
+
+TEST_F(MainWindow, ClosingWhileKeyedDropsTheLinesAndLeavesTheView) {
+    view.rtsChosen = view.dtrChosen = true;
+    frm.btnPTTClick();
+    frm.FormClose();
+    EXPECT_FALSE(rig.comm.open);
+    EXPECT_FALSE(rig.comm.rts || rig.comm.dtr);
+    EXPECT_EQ(view.pttCaption, "Breack to talk");
+    EXPECT_EQ(view.trayImage, 1);
+}
+
+TEST_F(MainWindow, CloseRunsPortThenSettingsThenCapture) {
+    frm.btnPTTClick();
+    frm.FormClose();
+    ASSERT_FALSE(rig.profile.writes.empty());
+    EXPECT_EQ(rig.profile.writes.back(), "<flush>");
+    EXPECT_EQ(rig.wave.calls.back(), "Close");
+    EXPECT_FALSE(rig.comm.open);
+}
+
+TEST_F(MainWindow, AFailingPortCloseAbandonsTheCloseBeforeAnythingIsWritten) {
+    frm.btnPTTClick();
+    rig.comm.fail["CLRDTR"] = true;
+    EXPECT_THROW(frm.FormClose(), EComPort);
+    EXPECT_TRUE(rig.profile.writes.empty());
+    EXPECT_EQ(rig.wave.calls.back(), "Add");  // capture goes on
+}
+
+TEST_F(MainWindow, AFailingWriteAbandonsTheCloseAfterThePortClosed) {
+    frm.btnPTTClick();
+    rig.profile.failKey = "HotKey";
+    try {
+        frm.FormClose();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to /cfg/ptt.ini");
+    }
+    EXPECT_FALSE(rig.comm.open);
+    EXPECT_EQ(rig.wave.calls.back(), "Add");
+    // The window still shows Keyed; the next press releases on the closed port.
+    frm.btnPTTClick();
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+}
+
+TEST_F(MainWindow, SessionEndDropsTheLinesWithoutSaving) {
+    frm.btnPTTClick();
+    frm.SessionEnd();
+    EXPECT_FALSE(rig.comm.open);
+    EXPECT_TRUE(rig.profile.writes.empty());
+}
+
+TEST(MainWindowStart, AFailingPortListSkipsTheRestAndTheCloseKeepsTheFile) {
+    Rig rig;
+    rig.ports.failOpen = true;
+    rig.profile.exists = true;
+    rig.profile.values["HotKey"] = "20";
+    try {
+        rig.frm.FormCreate();
+        FAIL();
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "Ошибка обращения к системному реестру");
+    }
+    const TView& v = rig.frm.view;
+    EXPECT_FALSE(rig.timer.running);
+    EXPECT_EQ(v.width, 320);
+    EXPECT_EQ(v.indicatorColor, TColor::clBlack);
+    EXPECT_EQ(v.hotKeyIndex, -1);
+    EXPECT_EQ(v.sensitivity, 10);
+    EXPECT_TRUE(v.isEnabled(C::seSensitivity));  // the VOX rules never ran
+    EXPECT_FALSE(v.focusPTT);
+    EXPECT_TRUE(rig.wave.calls.empty());
+
+    rig.frm.FormClose();
+    EXPECT_TRUE(rig.profile.writes.empty());
+    EXPECT_EQ(rig.profile.values["HotKey"], "20");
+}
+
+TEST(MainWindowStart, AnAudioFailureLeavesTheEarlierStepsInEffect) {
+    Rig rig;
+    rig.wave.devices = 0;
+    EXPECT_THROW(rig.frm.FormCreate(), Exception);
+    const TView& v = rig.frm.view;
+    EXPECT_EQ(v.portIndex, 0);
+    EXPECT_EQ(v.hotKeyIndex, 13);
+    EXPECT_FALSE(v.isEnabled(C::seSensitivity));
+    EXPECT_TRUE(v.focusPTT);
+    // Closing still completes without a message.
+    EXPECT_NO_THROW(rig.frm.FormClose());
+}
+
+TEST(MainWindowStart, VoxIsOffAfterEveryStart) {
+    Rig rig;
+    rig.profile.exists = true;
+    rig.frm.view.voxOn = true;
+    rig.frm.FormCreate();
+    EXPECT_FALSE(rig.frm.view.voxOn);
+    EXPECT_TRUE(rig.frm.view.isEnabled(C::btnPTT));
+}
+
+TEST(ErrorReport, FullStopIsAppendedAfterCharactersAboveIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Порт занят другой программой", "Порт занят другой программой."},
+        {"Unable to write to /x/ptt.ini", "Unable to write to /x/ptt.ini."},
+        {"Done.", "Done."},
+        {"Why?", "Why?."},
+        {"Count 9", "Count 9."},
+        {"trailing-", "trailing-"},
+        {"comma,", "comma,"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ReportText(in), out) << in;
+}
+
+TEST(ErrorReport, TitleIsTheFileNameCutAtItsFirstFullStop) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\Radio\\KEYER.EXE", "Keyer"},
+        {"/usr/bin/brelvia", "brelvia"},
+        {"/opt/BRELVIA.v2.exe", "Brelvia"},
+        {"/opt/my.dir/pTT", "ptt"},
+        {"MixedCase", "Mixedcase"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ApplicationTitle(in), out) << in;
+}
+
+}  // namespace
+}  // namespace brelvia::test
