@@ -1,1 +1,207 @@
-// to be written
+#include "hotkey/keystate_x11.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <vector>
+
+#include "hotkey/vkmap_x11.h"
+
+namespace brelvia {
+
+namespace {
+
+constexpr int kVkCount = 256;
+constexpr int16_t kDownNow = static_cast<int16_t>(0x8000);
+constexpr int16_t kWentDown = 1;
+
+struct TKeyRef {
+    KeyCode code;
+    TKeyCond cond;
+};
+
+bool KeyDown(const char keymap[32], KeyCode code) {
+    return (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;
+}
+
+}  // namespace
+
+// "Down now" is asked of the server at each query; "went down since the previous question" comes
+// from XInput2 raw press events, which every client may select on the root window without
+// grabbing anything, so the press still reaches the focused program.
+struct TKeyStateX11::Impl {
+    Display* dpy = nullptr;
+    int xiOpcode = -1;
+    unsigned numLockMask = 0;
+    std::array<std::vector<TKeyRef>, kVkCount> keys;
+    // Bit i: a press of keys[vk][i] (or of the mouse button, bit 0) arrived since the last query.
+    std::array<uint32_t, kVkCount> latched{};
+    std::array<unsigned char, 32> pointerMap{};
+    int pointerButtons = 0;
+
+    Impl() {
+        dpy = XOpenDisplay(nullptr);
+        if (!dpy) return;
+        LoadKeyboardMapping();
+        LoadPointerMapping();
+        SelectRawPresses();
+    }
+    ~Impl() {
+        if (dpy) XCloseDisplay(dpy);
+    }
+
+    void LoadKeyboardMapping() {
+        for (auto& k : keys) k.clear();
+        int minCode = 0, maxCode = 0, perCode = 0;
+        XDisplayKeycodes(dpy, &minCode, &maxCode);
+        const int count = maxCode - minCode + 1;
+        KeySym* syms = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), count, &perCode);
+        if (!syms) return;
+        for (int i = 0; i < count; ++i)
+            for (int col = 0; col < perCode; ++col)
+                AddKeysym(syms[i * perCode + col], static_cast<KeyCode>(minCode + i));
+        XFree(syms);
+        numLockMask = XkbKeysymToModifiers(dpy, XK_Num_Lock);
+    }
+
+    // Every keycode that carries a keysym of a virtual key counts for it, in any group or level:
+    // the same physical key then answers whatever the active layout.
+    void AddKeysym(KeySym sym, KeyCode code) {
+        if (sym == NoSymbol) return;
+        for (const TVkKeysym& row : VkKeysyms()) {
+            if (row.keysym != sym) continue;
+            auto& refs = keys[row.vk];
+            bool known = false;
+            for (const TKeyRef& r : refs) known = known || (r.code == code && r.cond == row.cond);
+            if (!known && refs.size() < 32) refs.push_back({code, row.cond});
+        }
+    }
+
+    void LoadPointerMapping() {
+        pointerButtons = XGetPointerMapping(dpy, pointerMap.data(), pointerMap.size());
+    }
+
+    void SelectRawPresses() {
+        int event = 0, error = 0;
+        if (!XQueryExtension(dpy, "XInputExtension", &xiOpcode, &event, &error)) {
+            xiOpcode = -1;
+            return;
+        }
+        // Raw events reach a client that does not grab only from XI 2.1 on.
+        int major = 2, minor = 2;
+        if (XIQueryVersion(dpy, &major, &minor) != Success || (major == 2 && minor < 1)) {
+            xiOpcode = -1;
+            return;
+        }
+        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        XISetMask(bits.data(), XI_RawKeyPress);
+        XISetMask(bits.data(), XI_RawButtonPress);
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+        XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
+        XFlush(dpy);
+    }
+
+    // Reads what arrived without waiting.
+    void Drain() {
+        while (XPending(dpy) > 0) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MappingNotify) {
+                OnMappingChange(ev.xmapping);
+            } else if (ev.type == GenericEvent && ev.xcookie.extension == xiOpcode &&
+                       XGetEventData(dpy, &ev.xcookie)) {
+                const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
+                if (ev.xcookie.evtype == XI_RawKeyPress) OnKeyPress(raw->detail);
+                if (ev.xcookie.evtype == XI_RawButtonPress) OnButtonPress(raw->detail);
+                XFreeEventData(dpy, &ev.xcookie);
+            }
+        }
+    }
+
+    void OnMappingChange(XMappingEvent& ev) {
+        XRefreshKeyboardMapping(&ev);
+        if (ev.request == MappingPointer)
+            LoadPointerMapping();
+        else
+            LoadKeyboardMapping();
+    }
+
+    void OnKeyPress(int code) {
+        for (size_t vk = 0; vk < keys.size(); ++vk)
+            for (size_t i = 0; i < keys[vk].size(); ++i)
+                if (keys[vk][i].code == code) latched[vk] |= 1u << i;
+    }
+
+    // Raw events carry the physical button, before the pointer map.
+    void OnButtonPress(int button) {
+        for (int vk : {0x01, 0x02, 0x04})
+            if (VkMouseButton(vk) == button) latched[vk] |= 1;
+    }
+
+    int16_t Query(int vk) {
+        if (!dpy || vk < 0 || vk >= kVkCount) return 0;
+        Drain();
+        const uint32_t went = latched[vk];
+        latched[vk] = 0;
+        if (const int button = VkMouseButton(vk)) return MouseState(button, went != 0);
+        return KeyState(vk, went);
+    }
+
+    int16_t MouseState(int physical, bool went) {
+        Window root, child;
+        int rx, ry, wx, wy;
+        unsigned mask = 0;
+        XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        // The mask tells logical buttons: look up where the physical one is mapped to.
+        const int logical = physical <= pointerButtons ? pointerMap[physical - 1] : physical;
+        const bool down = logical >= 1 && logical <= 5 && (mask & (Button1Mask << (logical - 1)));
+        return static_cast<int16_t>((down ? kDownNow : 0) | (went ? kWentDown : 0));
+    }
+
+    int16_t KeyState(int vk, uint32_t went) {
+        const auto& refs = keys[vk];
+        if (refs.empty()) return 0;
+        char keymap[32];
+        XQueryKeymap(dpy, keymap);
+        const unsigned mods = NeedsMods(refs) ? CurrentMods() : 0;
+        bool down = false, wentDown = false;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            if (!Holds(refs[i].cond, mods)) continue;
+            down = down || KeyDown(keymap, refs[i].code);
+            wentDown = wentDown || ((went >> i) & 1);
+        }
+        return static_cast<int16_t>((down ? kDownNow : 0) | (wentDown ? kWentDown : 0));
+    }
+
+    static bool NeedsMods(const std::vector<TKeyRef>& refs) {
+        for (const TKeyRef& r : refs)
+            if (r.cond != TKeyCond::Plain) return true;
+        return false;
+    }
+
+    unsigned CurrentMods() {
+        XkbStateRec state{};
+        XkbGetState(dpy, XkbUseCoreKbd, &state);
+        return state.mods;
+    }
+
+    bool Holds(TKeyCond cond, unsigned mods) const {
+        switch (cond) {
+            case TKeyCond::Plain: return true;
+            case TKeyCond::NumLockOn: return numLockMask && (mods & numLockMask);
+            case TKeyCond::NumLockOff: return !(numLockMask && (mods & numLockMask));
+            case TKeyCond::Control: return mods & ControlMask;
+        }
+        return false;
+    }
+};
+
+TKeyStateX11::TKeyStateX11() : FImpl(std::make_unique<Impl>()) {}
+TKeyStateX11::~TKeyStateX11() = default;
+
+int16_t TKeyStateX11::GetAsyncKeyState(int vk) { return FImpl->Query(vk); }
+
+}  // namespace brelvia
