@@ -1,0 +1,232 @@
+/* A preloaded stand-in for the modem lines of one pseudo-terminal.
+ *
+ * Ptys have no RTS or DTR, so TIOCMGET/TIOCMSET/TIOCMBIS/TIOCMBIC fail on them. This library
+ * answers those four requests for the one device named by BRELVIA_FAKEMODEM_RDEV (the st_rdev
+ * of the pty slave, in decimal), keeps the two lines per process, and appends one line per
+ * event to the file named by BRELVIA_FAKEMODEM_TRACE:
+ *
+ *   <CLOCK_MONOTONIC ns> OPEN fd=<n> RTS=0 DTR=0
+ *   <ns> TIOCMBIS RTS=<0|1> DTR=<0|1>      (also TIOCMBIC, TIOCMSET)
+ *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1>
+ *
+ * The lines start low at each open so that the trace shows exactly what the program raised.
+ * Every other call passes through to the next definition (the C library). Trace lines are
+ * formatted by hand and written with one write(2) on an O_APPEND descriptor, so they stay
+ * whole and are safe from any context. The state is process-wide by nature: it stands for the
+ * state of the device, of which there is one.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#define FM_MAX_FDS 4096
+
+static struct {
+    int lines;          /* TIOCM_RTS | TIOCM_DTR bits */
+    int trace_fd;       /* -1 until first use, -2 when no trace was asked for */
+    int have_rdev;      /* -1 unknown, 0 none, 1 rdev valid */
+    dev_t rdev;
+    unsigned char open_fds[FM_MAX_FDS];
+} fm = {0, -1, -1, 0, {0}};
+
+typedef int (*ioctl_fn)(int, unsigned long, ...);
+typedef int (*close_fn)(int);
+typedef int (*open_fn)(const char *, int, ...);
+typedef int (*openat_fn)(int, const char *, int, ...);
+
+static void *next_sym(const char *name) { return dlsym(RTLD_NEXT, name); }
+
+static int real_ioctl(int fd, unsigned long req, void *arg) {
+    static ioctl_fn fn;
+    if (!fn) fn = (ioctl_fn)next_sym("ioctl");
+    return fn(fd, req, arg);
+}
+
+static int fake_rdev(dev_t *out) {
+    if (fm.have_rdev < 0) {
+        const char *s = getenv("BRELVIA_FAKEMODEM_RDEV");
+        char *end = NULL;
+        unsigned long long v = s ? strtoull(s, &end, 10) : 0;
+        fm.have_rdev = (s && *s && end && *end == '\0') ? 1 : 0;
+        fm.rdev = (dev_t)v;
+    }
+    *out = fm.rdev;
+    return fm.have_rdev == 1;
+}
+
+static int is_fake_port(int fd) {
+    dev_t want;
+    struct stat st;
+    if (fd < 0 || !fake_rdev(&want)) return 0;
+    if (fstat(fd, &st) != 0) return 0;
+    return S_ISCHR(st.st_mode) && st.st_rdev == want;
+}
+
+static char *put_str(char *p, const char *s) {
+    while (*s) *p++ = *s++;
+    return p;
+}
+
+static char *put_num(char *p, unsigned long long v) {
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n) *p++ = tmp[--n];
+    return p;
+}
+
+static int trace_fd(void) {
+    if (fm.trace_fd == -1) {
+        const char *path = getenv("BRELVIA_FAKEMODEM_TRACE");
+        int fd = -2;
+        if (path && *path) {
+            static open_fn real_open;
+            if (!real_open) real_open = (open_fn)next_sym("open");
+            fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) fd = -2;
+        }
+        fm.trace_fd = fd;
+    }
+    return fm.trace_fd;
+}
+
+/* One event line: "<ns> <what>[ fd=<fd>] RTS=<r> DTR=<d>[ HUPCL=<h>]". */
+static void trace(const char *what, int fd, int hupcl) {
+    char buf[160];
+    char *p = buf;
+    struct timespec ts;
+    int saved = errno;
+    int out = trace_fd();
+    if (out < 0) {
+        errno = saved;
+        return;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    p = put_num(p, (unsigned long long)ts.tv_sec * 1000000000ULL + (unsigned long long)ts.tv_nsec);
+    *p++ = ' ';
+    p = put_str(p, what);
+    if (fd >= 0) {
+        p = put_str(p, " fd=");
+        p = put_num(p, (unsigned long long)fd);
+    }
+    p = put_str(p, (fm.lines & TIOCM_RTS) ? " RTS=1" : " RTS=0");
+    p = put_str(p, (fm.lines & TIOCM_DTR) ? " DTR=1" : " DTR=0");
+    if (hupcl >= 0) p = put_str(p, hupcl ? " HUPCL=1" : " HUPCL=0");
+    *p++ = '\n';
+    (void)!write(out, buf, (size_t)(p - buf));
+    errno = saved;
+}
+
+static int note_open(int fd) {
+    if (fd < 0 || !is_fake_port(fd)) return fd;
+    if (fd < FM_MAX_FDS) fm.open_fds[fd] = 1;
+    fm.lines = 0;
+    trace("OPEN", fd, -1);
+    return fd;
+}
+
+static int modem_ioctl(int fd, unsigned long req, int *arg) {
+    const int mask = TIOCM_RTS | TIOCM_DTR;
+    if (!arg) {
+        errno = EFAULT;
+        return -1;
+    }
+    if (fd < FM_MAX_FDS) fm.open_fds[fd] = 1;
+    switch (req) {
+        case TIOCMGET:
+            *arg = fm.lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
+            return 0;
+        case TIOCMSET: fm.lines = *arg & mask; trace("TIOCMSET", -1, -1); return 0;
+        case TIOCMBIS: fm.lines |= *arg & mask; trace("TIOCMBIS", -1, -1); return 0;
+        default: fm.lines &= ~(*arg & mask); trace("TIOCMBIC", -1, -1); return 0;
+    }
+}
+
+int ioctl(int fd, unsigned long req, ...) {
+    va_list ap;
+    void *arg;
+    va_start(ap, req);
+    arg = va_arg(ap, void *);
+    va_end(ap);
+    if ((req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC) &&
+        is_fake_port(fd))
+        return modem_ioctl(fd, req, (int *)arg);
+    return real_ioctl(fd, req, arg);
+}
+
+int close(int fd) {
+    static close_fn real_close;
+    if (!real_close) real_close = (close_fn)next_sym("close");
+    if (fd >= 0 && fd < FM_MAX_FDS && fm.open_fds[fd]) {
+        struct termios tio;
+        int hupcl = tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
+        fm.open_fds[fd] = 0;
+        trace("CLOSE", fd, hupcl);
+        if (hupcl) fm.lines = 0; /* what the driver does at the last close */
+    }
+    return real_close(fd);
+}
+
+static mode_t mode_arg(int flags, va_list ap) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
+}
+
+static void *next_open(void **slot, const char *name) {
+    if (!*slot) *slot = next_sym(name);
+    return *slot;
+}
+
+int open(const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(((open_fn)next_open(&next, "open"))(path, flags, mode));
+}
+
+int open64(const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(((open_fn)next_open(&next, "open64"))(path, flags, mode));
+}
+
+int openat(int dir, const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(((openat_fn)next_open(&next, "openat"))(dir, path, flags, mode));
+}
+
+int openat64(int dir, const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(((openat_fn)next_open(&next, "openat64"))(dir, path, flags, mode));
+}
+
+int __open_2(const char *path, int flags) { return open(path, flags); }
+int __open64_2(const char *path, int flags) { return open64(path, flags); }

@@ -1,0 +1,409 @@
+"""End-to-end harness: runs a program under Xvfb, in a mount namespace whose only serial port is
+a pty with fake modem lines, and drives and observes it from outside.
+
+Standard library only. Every process started here is started in its own session, and is ended
+by killing that process group, so nothing outlives a test.
+"""
+
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINDOW_TITLE = "BRELVIA v1.5 - by ZORBUNE -"
+BOX_TITLE = "Brelvia"
+DEFAULT_TIMEOUT = 20.0
+
+# Client-area rectangles (left, top, width, height) of the window's controls.
+LAYOUT = {
+    "cbCommPort_List": (40, 8, 89, 21),
+    "cbRTS": (136, 8, 49, 17),
+    "cbDTR": (184, 8, 49, 17),
+    "OnAIR_Label": (232, 8, 73, 20),
+    "cbHotKey": (56, 40, 137, 21),
+    "cbMinimizeOnStart": (200, 40, 105, 17),
+    "btnPTT": (8, 64, 297, 25),
+    "GroupBox1": (8, 88, 297, 97),
+    "cbEnabledVOX": (16, 104, 89, 17),
+}
+LIME = (0, 255, 0)
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def env_path(name, required=True):
+    value = os.environ.get(name, "")
+    if required and not value:
+        raise HarnessError(f"{name} is not set (run through ctest)")
+    return value
+
+
+def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    """Polls `predicate` until it returns a true value, which is returned; fails at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def kill_group(proc, sig=signal.SIGKILL):
+    """Ends a process started with start_new_session=True together with its whole group."""
+    if proc is None:
+        return
+    try:
+        os.killpg(proc.pid, sig)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
+class Display:
+    """A private Xvfb server, optionally with trayer as the tray host."""
+
+    def __init__(self, tray=False, size="1024x768x24"):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_fd,), start_new_session=True,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            kill_group(self.xvfb)
+            raise HarnessError("Xvfb did not start")
+        self.name = ":" + number
+        self.tray = None
+        if tray and shutil.which("trayer"):
+            self.tray = subprocess.Popen(
+                ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                 "--width", "120", "--height", "24"],
+                env=self.env(), start_new_session=True,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def env(self, base=None):
+        env = dict(base if base is not None else minimal_env())
+        env["DISPLAY"] = self.name
+        return env
+
+    def run(self, *args, check=True):
+        """Runs an X client (xdotool, import, xclip) against this display; returns stdout."""
+        done = subprocess.run(list(args), env=self.env(), capture_output=True, timeout=30)
+        if check and done.returncode != 0:
+            raise HarnessError(f"{args[0]} failed: {done.stderr.decode(errors='replace')}")
+        return done.stdout
+
+    def search(self, title, pid=None):
+        """Visible windows whose name is exactly `title` (and of `pid` when given)."""
+        args = ["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"]
+        if pid is not None:
+            args[2:2] = ["--pid", str(pid)]
+        out = self.run(*args, check=False).decode()
+        return [int(w) for w in out.split()]
+
+    def geometry(self, wid):
+        out = self.run("xdotool", "getwindowgeometry", "--shell", str(wid)).decode()
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, wid, x, y):
+        self.run("xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1")
+
+    def focus(self, wid):
+        self.run("xdotool", "windowfocus", "--sync", str(wid))
+
+    def key(self, wid, keys):
+        self.focus(wid)
+        self.run("xdotool", "key", keys)
+
+    def clipboard(self):
+        return self.run("xclip", "-o", "-selection", "clipboard", check=False).decode()
+
+    def pixels(self, x, y, width, height):
+        """The screen's pixels in a rectangle, as rows of (r, g, b)."""
+        data = self.run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                        "+repage", "-depth", "8", "ppm:-")
+        return parse_ppm(data)
+
+    def screenshot(self, path):
+        self.run("import", "-window", "root", path)
+
+    def close_window(self, wid):
+        """Asks a window to close the way a window manager's close button does."""
+        send_delete_window(self.name, wid)
+
+    def stop(self):
+        kill_group(self.tray, signal.SIGTERM)
+        kill_group(self.xvfb, signal.SIGTERM)
+
+
+def parse_ppm(data):
+    match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not match:
+        raise HarnessError("not a PPM image")
+    width, height = int(match.group(1)), int(match.group(2))
+    body = data[match.end():]
+    return [[tuple(body[(r * width + c) * 3:(r * width + c) * 3 + 3]) for c in range(width)]
+            for r in range(height)]
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, wid):
+    """Sends WM_DELETE_WINDOW to a window, as a window manager does for a close request."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise HarnessError("cannot open display " + display_name)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = wid
+        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(dpy, wid, 0, 0, ctypes.byref(event))
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+class FakePort:
+    """A pty pair whose slave plays the serial port. Both ends stay open here, so the slave's
+    line settings can be read back after the program has gone."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        self.path = os.ttyname(self.slave)
+        self.rdev = os.fstat(self.slave).st_rdev
+
+    def hold_busy(self):
+        """Takes the lock that tells another program the port is in use."""
+        fcntl.flock(self.slave, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+    def cflag(self):
+        return termios.tcgetattr(self.master)[2]
+
+    def hupcl(self):
+        return bool(self.cflag() & termios.HUPCL)
+
+    def close(self):
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+def minimal_env():
+    """The environment a test program starts from: nothing of the developer's own session."""
+    keep = ("PATH", "LANG", "LC_ALL", "TZ")
+    env = {k: os.environ[k] for k in keep if k in os.environ}
+    env.setdefault("LANG", "C.UTF-8")
+    return env
+
+
+class Trace:
+    """The fake modem's trace: OPEN, TIOCMBIS/TIOCMBIC/TIOCMSET and CLOSE events."""
+
+    LINE = re.compile(r"(\d+) (\w+)(?: fd=\d+)? RTS=([01]) DTR=([01])(?: HUPCL=([01]))?")
+
+    def __init__(self, path):
+        self.path = path
+
+    def events(self):
+        try:
+            with open(self.path) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        out = []
+        for line in text.splitlines():
+            m = self.LINE.fullmatch(line)
+            if m:
+                out.append({"ns": int(m.group(1)), "op": m.group(2), "rts": int(m.group(3)),
+                            "dtr": int(m.group(4)),
+                            "hupcl": None if m.group(5) is None else int(m.group(5))})
+        return out
+
+    def states(self):
+        """(op, rts, dtr) for each event, without the time."""
+        return [(e["op"], e["rts"], e["dtr"]) for e in self.events()]
+
+    def last_state(self):
+        events = self.events()
+        return (events[-1]["rts"], events[-1]["dtr"]) if events else None
+
+
+class Session:
+    """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
+
+    def __init__(self, display, ttys="ttyBRV0", sysfs="list"):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
+        self.home = os.path.join(self.dir, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.runtime = os.path.join(self.dir, "runtime")
+        for path in (self.home, self.config, self.runtime):
+            os.makedirs(path, mode=0o700, exist_ok=True)
+        self.port = FakePort()
+        self.trace = Trace(os.path.join(self.dir, "modem.trace"))
+        self.ttys = ttys
+        self.sysfs = sysfs
+        self.procs = []
+        self._stages = 0
+
+    def env(self):
+        env = self.display.env()
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "QT_QPA_PLATFORM": "xcb",
+            "BRELVIA_FAKEMODEM_RDEV": str(self.port.rdev),
+            "BRELVIA_FAKEMODEM_TRACE": self.trace.path,
+            "FAKEPORT_PTY": self.port.path,
+            "FAKEPORT_TTYS": self.ttys,
+            "FAKEPORT_SYSFS": self.sysfs,
+            "FAKEPORT_PRELOAD": env_path("BRELVIA_E2E_PRELOAD"),
+        })
+        return env
+
+    def start(self, program, *args, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
+        """Starts `program` inside the fake-port namespace. The returned Popen's pid is the
+        program's own (the wrapper execs it)."""
+        self._stages += 1
+        stage = os.path.join(self.dir, f"stage{self._stages}")
+        os.makedirs(stage)
+        cmd = [env_path("BRELVIA_E2E_NS_SCRIPT"), stage, "--", program, *args]
+        proc = subprocess.Popen(cmd, env=self.env(), start_new_session=True, stdout=stdout,
+                                stdin=stdin, stderr=open(os.path.join(self.dir, "stderr.log"),
+                                                         "ab"))
+        self.procs.append(proc)
+        return proc
+
+    def copy_program(self, program):
+        """A copy of the program in a folder of its own, so no settings file lies beside it."""
+        folder = os.path.join(self.dir, "bin")
+        os.makedirs(folder, exist_ok=True)
+        target = os.path.join(folder, os.path.basename(program))
+        shutil.copy2(program, target)
+        return target
+
+    def stderr_text(self):
+        try:
+            with open(os.path.join(self.dir, "stderr.log"), errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def cleanup(self):
+        for proc in self.procs:
+            kill_group(proc)
+        self.port.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class App:
+    """The real program running in a Session, seen through its main window."""
+
+    def __init__(self, session, program):
+        self.session = session
+        self.display = session.display
+        self.proc = session.start(session.copy_program(program))
+        self.wid = None
+
+    def wait_window(self, timeout=DEFAULT_TIMEOUT):
+        def found():
+            if self.proc.poll() is not None:
+                raise HarnessError(f"program exited with {self.proc.returncode} before its "
+                                   f"window showed:\n{self.session.stderr_text()}")
+            wins = self.display.search(WINDOW_TITLE, pid=self.proc.pid)
+            return wins[0] if wins else None
+        self.wid = wait_until(found, "the main window", timeout)
+        return self.wid
+
+    def origin(self):
+        x, y, _, _ = self.display.geometry(self.wid)
+        return x, y
+
+    def click(self, control):
+        left, top, width, height = LAYOUT[control]
+        self.display.click(self.wid, left + width // 2, top + height // 2)
+
+    def control_pixels(self, control):
+        left, top, width, height = LAYOUT[control]
+        x, y = self.origin()
+        return self.display.pixels(x + left, y + top, width, height)
+
+    def has_colour(self, control, colour):
+        return any(p == colour for row in self.control_pixels(control) for p in row)
+
+    def on_air(self):
+        return self.has_colour("OnAIR_Label", LIME)
+
+    def message_box(self, timeout=DEFAULT_TIMEOUT):
+        """The window id of the program's message box, once it shows."""
+        def found():
+            wins = self.display.search(BOX_TITLE, pid=self.proc.pid)
+            return wins[0] if wins else None
+        return wait_until(found, "the message box", timeout)
+
+    def message_text(self, box):
+        """The box's text, copied the way the box offers it (Ctrl+C)."""
+        def copied():
+            self.display.key(box, "ctrl+c")
+            text = self.display.clipboard()
+            return text if text.strip() else None
+        return wait_until(copied, "the message box text on the clipboard", timeout=10,
+                          interval=0.3)
+
+    def dismiss(self, box):
+        self.display.key(box, "Return")
+        wait_until(lambda: box not in self.display.search(BOX_TITLE, pid=self.proc.pid),
+                   "the message box to close")
+
+    def close(self):
+        self.display.close_window(self.wid)
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("program did not exit") from None

@@ -1,0 +1,79 @@
+#!/bin/sh
+# Runs a command in a private mount namespace whose /sys/class/tty and /dev hold only a fake
+# serial port (a bind-mounted pty slave) and the few device nodes a desktop program needs.
+# No real serial device is reachable from inside, so nothing the command does can touch one.
+#
+# usage: run-in-fakeport-ns.sh STAGE_DIR -- COMMAND [ARG...]
+# environment:
+#   FAKEPORT_PTY      path of the pty slave to show as /dev/<first port name> (required)
+#   FAKEPORT_TTYS     sysfs entries to list, "name[:type]" separated by spaces, default
+#                     "ttyBRV0"; an entry with :0 gets a type file reading 0 (a phantom UART)
+#   FAKEPORT_SYSFS    "list" (default), "empty" (an empty /sys/class/tty) or "missing"
+#   FAKEPORT_PRELOAD  a library to preload into COMMAND only
+# The namespace lives exactly as long as COMMAND: the script execs it as the last step.
+set -eu
+
+if [ "${FAKEPORT_INSIDE:-}" != 1 ]; then
+    FAKEPORT_INSIDE=1 exec unshare --mount --propagation private -- "$0" "$@"
+fi
+
+stage=$1
+shift
+[ "${1:-}" = "--" ] && shift
+: "${FAKEPORT_PTY:?FAKEPORT_PTY must name the pty slave}"
+ttys=${FAKEPORT_TTYS:-ttyBRV0}
+sysfs=${FAKEPORT_SYSFS:-list}
+
+# Keep the original trees reachable for the bind mounts below.
+mkdir -p "$stage/orig-dev" "$stage/orig-class" "$stage/devices"
+mount --rbind /dev "$stage/orig-dev"
+mount --rbind /sys/class "$stage/orig-class"
+
+# /sys/class: every class as before, except tty.
+mount -t tmpfs -o mode=0755 brelvia-class /sys/class
+for entry in "$stage"/orig-class/*; do
+    name=${entry##*/}
+    [ "$name" = tty ] && continue
+    mkdir "/sys/class/$name"
+    mount --rbind "$entry" "/sys/class/$name"
+done
+if [ "$sysfs" != missing ]; then
+    mkdir /sys/class/tty
+    if [ "$sysfs" = list ]; then
+        for spec in $ttys; do
+            name=${spec%%:*}
+            mkdir "/sys/class/tty/$name"
+            mkdir -p "$stage/devices/$name"
+            ln -s "$stage/devices/$name" "/sys/class/tty/$name/device"
+            case $spec in *:*) echo "${spec#*:}" >"/sys/class/tty/$name/type" ;; esac
+        done
+    fi
+fi
+
+# /dev: a handful of harmless nodes and the fake port; no real serial device.
+mount -t tmpfs -o mode=0755 brelvia-dev /dev
+for node in null zero full random urandom tty ptmx; do
+    [ -e "$stage/orig-dev/$node" ] || continue
+    touch "/dev/$node"
+    mount --bind "$stage/orig-dev/$node" "/dev/$node"
+done
+for dir in pts shm mqueue; do
+    [ -d "$stage/orig-dev/$dir" ] || continue
+    mkdir "/dev/$dir"
+    mount --rbind "$stage/orig-dev/$dir" "/dev/$dir"
+done
+ln -s /proc/self/fd /dev/fd
+ln -s /proc/self/fd/0 /dev/stdin
+ln -s /proc/self/fd/1 /dev/stdout
+ln -s /proc/self/fd/2 /dev/stderr
+first=${ttys%% *}
+first=${first%%:*}
+touch "/dev/$first"
+mount --bind "$FAKEPORT_PTY" "/dev/$first"
+umount -l "$stage/orig-dev" "$stage/orig-class"
+
+if [ -n "${FAKEPORT_PRELOAD:-}" ]; then
+    export LD_PRELOAD="$FAKEPORT_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
+unset FAKEPORT_INSIDE
+exec "$@"
