@@ -1,1 +1,175 @@
-// to be written
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <string>
+
+#include "app/exception.h"
+
+namespace brelvia {
+
+namespace {
+
+// Every value comes back through a buffer of this size, so at most 2047 characters of it.
+constexpr size_t kBufferSize = 2048;
+
+// Rows of the hot key selector: 0..69.
+constexpr int kHotKeyRows = 70;
+
+// First-run and missing-key values.
+constexpr int kDefaultHotKey = 13;  // "ESC key"
+constexpr int kDefaultSensitivity = 25;
+constexpr int kDefaultDelay = 1000;
+constexpr int kDefaultPosition = 5;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the hexadecimal prefix at `pos` ($ x X 0x 0X), 0 when there is none.
+size_t HexPrefix(const std::string& s, size_t pos) {
+    if (pos >= s.size()) return 0;
+    if (s[pos] == '$' || s[pos] == 'x' || s[pos] == 'X') return 1;
+    if (s[pos] == '0' && pos + 1 < s.size() && (s[pos + 1] == 'x' || s[pos + 1] == 'X')) return 2;
+    return 0;
+}
+
+// Hex digits from `pos` to the end, as 32 bits; false when empty, not a digit, or too large.
+bool ParseHex(const std::string& s, size_t pos, uint32_t& out) {
+    if (pos >= s.size()) return false;
+    uint64_t v = 0;
+    for (; pos < s.size(); ++pos) {
+        const int d = HexDigit(s[pos]);
+        if (d < 0) return false;
+        v = v * 16 + static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Decimal digits from `pos` to the end, as a magnitude; false when empty, not a digit, or past
+// what any signed 32-bit value needs.
+bool ParseDecimal(const std::string& s, size_t pos, uint64_t& out) {
+    if (pos >= s.size()) return false;
+    uint64_t v = 0;
+    for (; pos < s.size(); ++pos) {
+        if (s[pos] < '0' || s[pos] > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(s[pos] - '0');
+        if (v > 2147483648ull) return false;
+    }
+    out = v;
+    return true;
+}
+
+int ReadInt(IProfile& profile, const char* key, int def) {
+    return StrToIntDef(profile.GetString(kSettingsSection, key, "", kBufferSize), def);
+}
+
+bool ReadBool(IProfile& profile, const char* key, bool def) {
+    return ReadInt(profile, key, def ? 1 : 0) != 0;
+}
+
+// A match selects the matching port; an unequal item selects row 0 before the search goes on,
+// so no match leaves row 0 and an empty list leaves nothing selected.
+void SelectPort(TView& view, const std::string& stored) {
+    for (size_t i = 0; i < view.ports.size(); ++i) {
+        if (view.ports[i] == stored) {
+            view.portIndex = static_cast<int>(i);
+            return;
+        }
+        view.portIndex = 0;
+    }
+}
+
+void ApplyFirstRun(TView& view) {
+    view.left = kDefaultPosition;
+    view.top = kDefaultPosition;
+    view.positionSet = true;
+    view.portIndex = view.ports.empty() ? -1 : 0;
+    view.rtsChosen = false;
+    view.dtrChosen = true;
+    view.hotKeyIndex = kDefaultHotKey;
+    view.minimizeOnStart = false;
+    view.voxOn = false;
+    view.setSensitivity(kDefaultSensitivity);
+    // The delay keeps the form's value on a first run.
+}
+
+void LoadFromFile(IProfile& profile, TView& view) {
+    const std::string port = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
+    view.rtsChosen = ReadBool(profile, "RTS", false);
+    view.dtrChosen = ReadBool(profile, "DTR", true);
+    const int hotKey = ReadInt(profile, "HotKey", kDefaultHotKey);
+    view.hotKeyIndex = (hotKey >= 0 && hotKey < kHotKeyRows) ? hotKey : -1;
+    view.minimizeOnStart = ReadBool(profile, "MinimizeOnStart", false);
+    view.voxOn = false;
+    view.setSensitivity(ReadInt(profile, "VOX_Sensitivity", kDefaultSensitivity));
+    view.setDelayLevel(ReadInt(profile, "VOX_Delay_Level", kDefaultDelay));
+    view.left = ReadInt(profile, "Position_X", kDefaultPosition);
+    view.top = ReadInt(profile, "Position_Y", kDefaultPosition);
+    view.positionSet = true;
+
+    SelectPort(view, port);
+    if (view.minimizeOnStart) view.minimized = true;
+}
+
+void Write(IProfile& profile, const char* key, const std::string& value) {
+    if (!profile.WriteString(kSettingsSection, key, value))
+        throw Exception("Unable to write to " + profile.Path());
+}
+
+void Write(IProfile& profile, const char* key, int value) {
+    Write(profile, key, std::to_string(value));
+}
+
+void Write(IProfile& profile, const char* key, bool value) {
+    Write(profile, key, std::string(value ? "1" : "0"));
+}
+
+}  // namespace
+
+int StrToIntDef(const std::string& s, int def) {
+    size_t pos = 0;
+    while (pos < s.size() && s[pos] == ' ') ++pos;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
+
+    // Unsigned arithmetic: negating the bit pattern of $80000000 wraps instead of overflowing.
+    uint32_t bits = 0;
+    if (const size_t prefix = HexPrefix(s, pos)) {
+        if (!ParseHex(s, pos + prefix, bits)) return def;
+    } else {
+        uint64_t magnitude = 0;
+        if (!ParseDecimal(s, pos, magnitude)) return def;
+        if (!negative && magnitude > 2147483647ull) return def;
+        bits = static_cast<uint32_t>(magnitude);
+    }
+    if (negative) bits = 0u - bits;
+    return static_cast<int32_t>(bits);
+}
+
+void LoadSettings(IProfile& profile, TView& view) {
+    if (!profile.Exists())
+        ApplyFirstRun(view);
+    else
+        LoadFromFile(profile, view);
+}
+
+void SaveSettings(IProfile& profile, const TView& view) {
+    const bool hotKeyRow = view.hotKeyIndex >= 0 && view.hotKeyIndex < kHotKeyRows;
+    Write(profile, "CommPort", view.portName());
+    Write(profile, "RTS", view.rtsChosen);
+    Write(profile, "DTR", view.dtrChosen);
+    Write(profile, "HotKey", hotKeyRow ? view.hotKeyIndex : -1);
+    Write(profile, "MinimizeOnStart", view.minimizeOnStart);
+    Write(profile, "VOX_Sensitivity", view.sensitivity);
+    Write(profile, "VOX_Delay_Level", view.delayLevel);
+    Write(profile, "Position_X", view.left);
+    Write(profile, "Position_Y", view.top);
+    profile.Flush();
+}
+
+}  // namespace brelvia

@@ -1,0 +1,247 @@
+#include "settings/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/exception.h"
+#include "settings/settings.h"
+#include "tempdir.h"
+
+namespace brelvia {
+namespace {
+
+using test::ReadText;
+using test::TTempDir;
+using test::WriteText;
+
+constexpr size_t kBuf = 2048;
+const std::string kSec = "BRELVIA_SETUP";
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    TProfileFile profile{dir.file("ptt.ini")};
+
+    std::string Get(const std::string& key, const std::string& section = "BRELVIA_SETUP") {
+        return profile.GetString(section, key, "<none>", kBuf);
+    }
+};
+
+TEST_F(ProfileFileTest, MissingFileOrAFolderOfThatNameGivesTheDefault) {
+    EXPECT_FALSE(profile.Exists());
+    EXPECT_EQ(Get("CommPort"), "<none>");
+    std::filesystem::create_directory(profile.Path());
+    EXPECT_FALSE(profile.Exists());
+    EXPECT_EQ(Get("CommPort"), "<none>");
+}
+
+TEST_F(ProfileFileTest, ReadsNamesWithoutCaseAndTrimsBlanksAndCarriageReturns) {
+    WriteText(profile.Path(),
+              "; a comment\r\n"
+              "CommPort=outside any section\r\n"
+              "  [ brelvia_setup ]  trailing\r\n"
+              "# CommPort=commented out\r\n"
+              "\r\n"
+              "  commport \t=  ttyUSB0 \t\r\n"
+              "NoEquals\r\n"
+              "Empty=\r\n"
+              "Inner = a=b ; not a comment\r\n");
+    EXPECT_TRUE(profile.Exists());
+    EXPECT_EQ(Get("CommPort"), "ttyUSB0");
+    EXPECT_EQ(Get("COMMPORT", "Brelvia_Setup"), "ttyUSB0");
+    EXPECT_EQ(Get("Empty"), "");
+    EXPECT_EQ(Get("Inner"), "a=b ; not a comment");
+    EXPECT_EQ(Get("NoEquals"), "<none>");
+    EXPECT_EQ(Get("CommPort", "OTHER"), "<none>");
+}
+
+TEST_F(ProfileFileTest, FirstOfDuplicateSectionsAndKeysWins) {
+    WriteText(profile.Path(),
+              "[BRELVIA_SETUP]\nHotKey=1\nHotKey=2\n[Other]\nHotKey=3\n"
+              "[BRELVIA_SETUP]\nHotKey=4\nRTS=1\n");
+    EXPECT_EQ(Get("HotKey"), "1");
+    EXPECT_EQ(Get("RTS"), "1");  // the later copy of the section still counts
+}
+
+TEST_F(ProfileFileTest, BrokenHeaderDoesNotOpenASection) {
+    WriteText(profile.Path(), "[BRELVIA_SETUP\nHotKey=1\n[BRELVIA_SETUP]\nRTS=1\n");
+    EXPECT_EQ(Get("HotKey"), "<none>");
+    EXPECT_EQ(Get("RTS"), "1");
+}
+
+TEST_F(ProfileFileTest, ValueIsCutToTheBufferAndAtANul) {
+    WriteText(profile.Path(), "[BRELVIA_SETUP]\nCommPort=" + std::string(3000, 'p') + "\nRTS=ab" +
+                                  std::string(1, '\0') + "cd\n");
+    EXPECT_EQ(Get("CommPort"), std::string(2047, 'p'));
+    EXPECT_EQ(profile.GetString(kSec, "CommPort", "", 4), "ppp");
+    EXPECT_EQ(profile.GetString(kSec, "Missing", "default", 4), "def");
+    EXPECT_EQ(Get("RTS"), "ab");
+}
+
+TEST_F(ProfileFileTest, NewFileHoldsKeysInWriteOrder) {
+    ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyUSB0"));
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+    ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyS1"));
+    profile.Flush();
+    EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\nCommPort=ttyS1\nRTS=0\n");
+}
+
+TEST_F(ProfileFileTest, WriteKeepsEveryOtherLineByteForByte) {
+    WriteText(profile.Path(),
+              "; settings\n[Other]\nHotKey=99\n\n[brelvia_setup]\n# mine\n  hotkey = 5\n"
+              "Extra=keep me\n\n[Last]\nx=1");
+    ASSERT_TRUE(profile.WriteString(kSec, "HotKey", "13"));
+    ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+    ASSERT_TRUE(profile.WriteString("New", "A", "b"));
+    EXPECT_EQ(ReadText(profile.Path()),
+              "; settings\n[Other]\nHotKey=99\n\n[brelvia_setup]\n# mine\n  hotkey =13\n"
+              "Extra=keep me\nDTR=1\n\n[Last]\nx=1\n\n[New]\nA=b\n");
+}
+
+TEST_F(ProfileFileTest, CrlfFileStaysCrlf) {
+    WriteText(profile.Path(), "[BRELVIA_SETUP]\r\nRTS=1\r\n");
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+    ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+    EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\r\nRTS=0\r\nDTR=1\r\n");
+    EXPECT_EQ(Get("RTS"), "0");
+}
+
+TEST_F(ProfileFileTest, NonAsciiTextIsKeptAsItIs) {
+    const std::string name = "Порт \xff\xfe";  // UTF-8 and bytes that are not
+    ASSERT_TRUE(profile.WriteString(kSec, "CommPort", name));
+    EXPECT_EQ(Get("CommPort"), name);
+}
+
+TEST_F(ProfileFileTest, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+    WriteText(profile.Path(), "[BRELVIA_SETUP]\n");
+    chmod(profile.Path().c_str(), 0640);
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "1"));
+    struct stat st {};
+    ASSERT_EQ(stat(profile.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(std::filesystem::exists(profile.Path() + ".tmp"));
+}
+
+TEST_F(ProfileFileTest, MissingFoldersAreCreatedPrivate) {
+    TProfileFile nested(dir.file("config/brelvia/ptt.ini"));
+    ASSERT_TRUE(nested.WriteString(kSec, "RTS", "1"));
+    EXPECT_EQ(nested.GetString(kSec, "RTS", "", kBuf), "1");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("config/brelvia").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ProfileFileTest, WriteThatCannotSucceedReturnsFalseAndLeavesTheFileAlone) {
+    WriteText(profile.Path(), "[BRELVIA_SETUP]\nRTS=1\n");
+    std::filesystem::create_directory(profile.Path() + ".tmp");  // the temporary file's place
+    EXPECT_FALSE(profile.WriteString(kSec, "RTS", "0"));
+    EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\nRTS=1\n");
+
+    WriteText(dir.file("plain"), "");
+    EXPECT_FALSE(TProfileFile(dir.file("plain/ptt.ini")).WriteString(kSec, "RTS", "0"));
+
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_FALSE(TProfileFile(dir.file("folder.ini")).WriteString(kSec, "RTS", "0"));
+}
+
+TEST_F(ProfileFileTest, ValuesThatWouldBreakTheFileAreRefused) {
+    EXPECT_FALSE(profile.WriteString(kSec, "CommPort", "a\nRTS=1"));
+    EXPECT_FALSE(profile.WriteString(kSec, "CommPort", "a\rb"));
+    EXPECT_FALSE(profile.WriteString(kSec, "CommPort", std::string("a\0b", 3)));
+    EXPECT_FALSE(profile.WriteString(kSec, "Comm=Port", "x"));
+    EXPECT_FALSE(profile.WriteString("A]B", "CommPort", "x"));
+    EXPECT_FALSE(profile.Exists());
+}
+
+TEST_F(ProfileFileTest, SettingsRoundTripThroughTheFile) {
+    TView saved;
+    saved.ports = {"ttyS1", "ttyUSB0"};
+    saved.portIndex = 1;
+    saved.rtsChosen = true;
+    saved.hotKeyIndex = -1;
+    saved.sensitivity = 80;
+    saved.delayLevel = 2950;
+    saved.left = -5000;
+    saved.top = 17;
+    SaveSettings(profile, saved);
+
+    TView loaded;
+    loaded.ports = saved.ports;
+    LoadSettings(profile, loaded);
+    EXPECT_EQ(loaded.portIndex, 1);
+    EXPECT_TRUE(loaded.rtsChosen);
+    EXPECT_FALSE(loaded.dtrChosen);
+    EXPECT_EQ(loaded.hotKeyIndex, -1);
+    EXPECT_FALSE(loaded.minimizeOnStart);
+    EXPECT_EQ(loaded.sensitivity, 80);
+    EXPECT_EQ(loaded.delayLevel, 2950);
+    EXPECT_EQ(loaded.left, -5000);
+    EXPECT_EQ(loaded.top, 17);
+}
+
+TEST_F(ProfileFileTest, SaveIntoAnUnwritablePlaceReportsTheFullPath) {
+    WriteText(dir.file("plain"), "");
+    TProfileFile blocked(dir.file("plain/ptt.ini"));
+    try {
+        SaveSettings(blocked, TView{});
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.file("plain/ptt.ini"));
+    }
+}
+
+// Sets or clears an environment variable for the life of the object.
+class TEnvVar {
+public:
+    TEnvVar(const char* name, const std::optional<std::string>& value) : FName(name) {
+        if (const char* old = getenv(name)) FOld = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~TEnvVar() {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+TEST(SettingsPathTest, BesideTheProgramWhenTheFileIsThereElseTheConfigFolder) {
+    TTempDir exe, config, home;
+    TEnvVar xdg("XDG_CONFIG_HOME", config.path());
+    TEnvVar homeVar("HOME", home.path());
+    EXPECT_EQ(SettingsPath(exe.path()), config.path() + "/brelvia/ptt.ini");
+
+    std::filesystem::create_directory(exe.file("ptt.ini"));  // a folder does not count
+    EXPECT_EQ(SettingsPath(exe.path()), config.path() + "/brelvia/ptt.ini");
+    std::filesystem::remove(exe.file("ptt.ini"));
+
+    WriteText(exe.file("ptt.ini"), "");
+    EXPECT_EQ(SettingsPath(exe.path()), exe.file("ptt.ini"));
+    EXPECT_EQ(SettingsPath(exe.path() + "/"), exe.file("ptt.ini"));
+}
+
+TEST(SettingsPathTest, WithoutXdgConfigHomeUsesDotConfigInHome) {
+    TTempDir exe, home;
+    TEnvVar homeVar("HOME", home.path());
+    for (const std::optional<std::string>& xdg :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative/dir")}) {
+        TEnvVar xdgVar("XDG_CONFIG_HOME", xdg);
+        EXPECT_EQ(SettingsPath(exe.path()), home.path() + "/.config/brelvia/ptt.ini");
+    }
+}
+
+}  // namespace
+}  // namespace brelvia
