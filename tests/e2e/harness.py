@@ -312,9 +312,9 @@ class Session:
         stage = os.path.join(self.dir, f"stage{self._stages}")
         os.makedirs(stage)
         cmd = [env_path("BRELVIA_E2E_NS_SCRIPT"), stage, "--", program, *args]
-        proc = subprocess.Popen(cmd, env=self.env(), start_new_session=True, stdout=stdout,
-                                stdin=stdin, stderr=open(os.path.join(self.dir, "stderr.log"),
-                                                         "ab"))
+        with open(os.path.join(self.dir, "stderr.log"), "ab") as err:
+            proc = subprocess.Popen(cmd, env=self.env(), start_new_session=True, stdout=stdout,
+                                    stdin=stdin, stderr=err)
         self.procs.append(proc)
         return proc
 
@@ -336,6 +336,8 @@ class Session:
     def cleanup(self):
         for proc in self.procs:
             kill_group(proc)
+            if proc.stdout:
+                proc.stdout.close()
         self.port.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 

@@ -46,6 +46,7 @@ static int key(int rts, int dtr) {
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         printf("BUSY\n");
+        close(fd);
         return 3;
     }
     if (tcgetattr(fd, &tio) != 0) return 4;

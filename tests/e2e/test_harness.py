@@ -1,0 +1,91 @@
+"""The end-to-end harness itself: the fake-port namespace, the fake modem trace and the display,
+checked with a small stand-in program so that a fault in the harness is not blamed on the app."""
+
+import os
+import signal
+import subprocess
+import unittest
+
+import harness
+
+
+def probe():
+    return harness.env_path("BRELVIA_E2E_PROBE")
+
+
+class FakePortNamespaceTest(unittest.TestCase):
+    def setUp(self):
+        self.display = harness.Display()
+        self.addCleanup(self.display.stop)
+
+    def session(self, **kwargs):
+        session = harness.Session(self.display, **kwargs)
+        self.addCleanup(session.cleanup)
+        return session
+
+    def run_probe(self, session, *args):
+        proc = session.start(probe(), *args, stdout=subprocess.PIPE)
+        out, _ = proc.communicate(timeout=30)
+        return proc.returncode, out.decode()
+
+    def test_listing_shows_only_the_fake_entries_and_no_real_serial_node(self):
+        cases = [
+            ("list", "ttyBRV0 ttyBRV1 ttyBRV9:0", {"entry ttyBRV0", "entry ttyBRV1",
+                                                   "entry ttyBRV9"}),
+            ("empty", "ttyBRV0", set()),
+            ("missing", "ttyBRV0", {"no-sysfs"}),
+        ]
+        for sysfs, ttys, expected in cases:
+            with self.subTest(sysfs=sysfs):
+                code, out = self.run_probe(self.session(sysfs=sysfs, ttys=ttys), "list")
+                self.assertEqual(code, 0)
+                lines = set(out.splitlines())
+                listed = {l for l in lines if l.startswith("entry") or l == "no-sysfs"}
+                self.assertEqual(listed, expected)
+                self.assertIn("/dev/ttyBRV0 present", lines)
+                self.assertIn("/dev/ttyS0 absent", lines)
+                self.assertIn("/dev/null present", lines)
+
+    def test_trace_records_every_line_change_between_open_and_close(self):
+        session = self.session()
+        proc = session.start(probe(), "key", "0", "1", stdout=subprocess.PIPE)
+        self.assertEqual(proc.stdout.readline().strip(), b"KEYED")
+        self.assertTrue(session.port.hupcl())
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=30), 0)
+        self.assertEqual(session.trace.states(), [
+            ("OPEN", 0, 0), ("TIOCMBIS", 1, 1), ("TIOCMBIC", 0, 1), ("TIOCMBIS", 0, 1),
+            ("TIOCMBIC", 0, 0), ("TIOCMBIC", 0, 0), ("CLOSE", 0, 0)])
+        self.assertEqual(session.trace.events()[-1]["hupcl"], 1)
+        times = [e["ns"] for e in session.trace.events()]
+        self.assertEqual(times, sorted(times))
+
+    def test_port_held_by_the_harness_is_busy_and_nothing_is_raised(self):
+        session = self.session()
+        session.port.hold_busy()
+        code, out = self.run_probe(session, "key", "1", "1")
+        self.assertEqual((code, out.strip()), (3, "BUSY"))
+        self.assertEqual([s[0] for s in session.trace.states()], ["OPEN", "CLOSE"])
+
+    def test_killed_program_leaves_nothing_running(self):
+        session = self.session()
+        proc = session.start(probe(), "key", "1", "1", stdout=subprocess.PIPE)
+        self.assertEqual(proc.stdout.readline().strip(), b"KEYED")
+        harness.kill_group(proc)
+        self.assertEqual(proc.returncode, -signal.SIGKILL)
+        with self.assertRaises(ProcessLookupError):
+            os.killpg(proc.pid, 0)
+        self.assertEqual(session.trace.last_state(), (1, 1))  # no CLOSE after a kill
+        self.assertTrue(session.port.hupcl())
+
+
+class DisplayTest(unittest.TestCase):
+    def test_screen_pixels_can_be_read(self):
+        display = harness.Display()
+        self.addCleanup(display.stop)
+        rows = display.pixels(0, 0, 4, 3)
+        self.assertEqual((len(rows), len(rows[0]), len(rows[0][0])), (3, 4, 3))
+
+
+if __name__ == "__main__":
+    unittest.main()
