@@ -1,1 +1,207 @@
-// to be written
+#include "keyline/commapi_posix.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string_view>
+#include <utility>
+
+#include "keyline/custombaud_linux.h"
+
+namespace brelvia {
+
+namespace {
+
+constexpr std::string_view kDevicePrefix = "\\\\.\\";
+
+// Open failures told apart the way the port component expects them.
+uint32_t OpenError(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return ERROR_FILE_NOT_FOUND;
+        case EBUSY:
+        case EWOULDBLOCK:
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        default:
+            return ERROR_GEN_FAILURE;
+    }
+}
+
+// A port name is a single entry of the device directory: nothing that climbs out of it.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+int ToFd(TCommHandle h) {
+    return (h >= 0 && h <= INT_MAX) ? static_cast<int>(h) : -1;
+}
+
+bool IsTty(TCommHandle h) {
+    const int fd = ToFd(h);
+    return fd >= 0 && isatty(fd) == 1;
+}
+
+speed_t StandardSpeed(uint32_t baud) {
+    static constexpr std::pair<uint32_t, speed_t> kSpeeds[] = {
+        {110, B110},       {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+        {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+        {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    };
+    for (const auto& [rate, speed] : kSpeeds)
+        if (rate == baud) return speed;
+    return B0;
+}
+
+void SetCharacterFormat(termios& tio, const TDCB& dcb) {
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    // HUPCL drops the lines when the last descriptor closes, even if the process dies.
+    tio.c_cflag |= CLOCAL | CREAD | HUPCL;
+    tio.c_cflag |= (dcb.ByteSize >= 5 && dcb.ByteSize <= 8) ? kSizes[dcb.ByteSize - 5] : CS8;
+    switch (dcb.Parity) {
+        case 1:
+            tio.c_cflag |= PARENB | PARODD;
+            break;
+        case 2:
+            tio.c_cflag |= PARENB;
+            break;
+        case 3:
+            tio.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case 4:
+            tio.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            break;
+    }
+    if (dcb.StopBits != 0) tio.c_cflag |= CSTOPB;  // one and a half is two on a UART
+}
+
+bool ApplyTermios(int fd, const TDCB& dcb) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return false;
+    cfmakeraw(&tio);
+    tio.c_iflag &= ~(IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;  // a read returns at once with whatever is buffered
+    tio.c_cc[VTIME] = 0;
+    SetCharacterFormat(tio, dcb);
+    const speed_t speed = StandardSpeed(dcb.BaudRate);
+    if (speed != B0 && cfsetspeed(&tio, speed) != 0) return false;
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) return false;
+    return speed != B0 || SetCustomBaud(fd, dcb.BaudRate);
+}
+
+bool ModemLines(int fd, unsigned long request, int bits) {
+    return ioctl(fd, request, &bits) == 0;
+}
+
+}  // namespace
+
+TCommApiPosix::TCommApiPosix(std::string devDir) : FDevDir(std::move(devDir)) {}
+
+TCommHandle TCommApiPosix::CreateFile(const std::string& path) {
+    std::string name = path;
+    if (name.starts_with(kDevicePrefix)) name.erase(0, kDevicePrefix.size());
+    if (!IsPlainName(name)) {
+        FLastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string device = FDevDir + "/" + name;
+    // Only character devices are opened: opening anything else may have side effects.
+    struct stat st {};
+    if (stat(device.c_str(), &st) != 0) {
+        FLastError = OpenError(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        FLastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FLastError = OpenError(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    FLastError = TakeDevice(fd);
+    if (FLastError != 0) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    return fd;
+}
+
+// Checks that `fd` is a terminal and holds it against every other opener; 0 or an error code.
+uint32_t TCommApiPosix::TakeDevice(int fd) {
+    if (isatty(fd) != 1) return ERROR_FILE_NOT_FOUND;
+    // The lock first: a port someone else holds must not have its exclusive mode changed.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return OpenError(errno);
+    if (ioctl(fd, TIOCEXCL) != 0) return OpenError(errno);
+    return 0;
+}
+
+bool TCommApiPosix::SetupComm(TCommHandle h, int32_t, int32_t) {
+    // The kernel sizes its own tty buffers: only the handle is checked.
+    return IsTty(h);
+}
+
+bool TCommApiPosix::SetCommState(TCommHandle h, const TDCB& dcb) {
+    const int fd = ToFd(h);
+    if (fd < 0 || !ApplyTermios(fd, dcb)) return false;
+    // Enabled DTR and RTS control raise both lines. A device without modem lines still takes
+    // the line settings; SetRTS and SetDTR report that it cannot change them.
+    if (!ModemLines(fd, TIOCMBIS, TIOCM_RTS | TIOCM_DTR)) return errno == ENOTTY || errno == EINVAL;
+    return true;
+}
+
+bool TCommApiPosix::SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS&) {
+    // Nothing is ever read or written; VMIN and VTIME were set with the line settings.
+    return IsTty(h);
+}
+
+bool TCommApiPosix::EscapeCommFunction(TCommHandle h, uint32_t func) {
+    const int fd = ToFd(h);
+    if (fd < 0) return false;
+    switch (func) {
+        case SETRTS:
+            return ModemLines(fd, TIOCMBIS, TIOCM_RTS);
+        case CLRRTS:
+            return ModemLines(fd, TIOCMBIC, TIOCM_RTS);
+        case SETDTR:
+            return ModemLines(fd, TIOCMBIS, TIOCM_DTR);
+        case CLRDTR:
+            return ModemLines(fd, TIOCMBIC, TIOCM_DTR);
+        default:
+            return false;
+    }
+}
+
+bool TCommApiPosix::PurgeComm(TCommHandle h, uint32_t flags) {
+    if (!IsTty(h)) return false;
+    // No transfer is ever pending, so aborting one and discarding the queues is the same flush.
+    const bool tx = (flags & (PURGE_TXABORT | PURGE_TXCLEAR)) != 0;
+    const bool rx = (flags & (PURGE_RXABORT | PURGE_RXCLEAR)) != 0;
+    if (!tx && !rx) return true;
+    const int queue = (tx && rx) ? TCIOFLUSH : (tx ? TCOFLUSH : TCIFLUSH);
+    return tcflush(ToFd(h), queue) == 0;
+}
+
+bool TCommApiPosix::CloseHandle(TCommHandle h) {
+    const int fd = ToFd(h);
+    if (fd < 0) return false;
+    // Give up exclusive mode so the next opener is not refused by a stale flag.
+    ioctl(fd, TIOCNXCL);
+    return close(fd) == 0;
+}
+
+}  // namespace brelvia

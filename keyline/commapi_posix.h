@@ -21,6 +21,8 @@ public:
     bool CloseHandle(TCommHandle h) override;
 
 private:
+    uint32_t TakeDevice(int fd);
+
     std::string FDevDir;
     uint32_t FLastError = 0;
 };

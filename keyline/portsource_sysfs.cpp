@@ -1,1 +1,64 @@
-// to be written
+#include "keyline/portsource_sysfs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace brelvia {
+
+namespace {
+
+constexpr int32_t kErrorFileNotFound = 2;
+constexpr int32_t kErrorInvalidHandle = 6;
+constexpr int32_t kErrorMoreData = 234;
+
+namespace fs = std::filesystem;
+
+// The 8250 driver registers every legacy port whether a UART answers or not; those without one
+// report type 0 (unknown).
+bool IsPhantom(const fs::path& entry) {
+    std::ifstream type(entry / "type");
+    int value = -1;
+    return type >> value && value == 0;
+}
+
+bool IsSerialPort(const fs::path& entry) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(entry / "device", ec)) && !IsPhantom(entry);
+}
+
+}  // namespace
+
+TPortSourceSysfs::TPortSourceSysfs(std::string root) : FRoot(std::move(root)) {}
+
+int32_t TPortSourceSysfs::RegOpenKey() {
+    std::error_code ec;
+    fs::directory_iterator it(FRoot, ec);
+    if (ec) return ec.value() != 0 ? ec.value() : kErrorFileNotFound;
+    FNames.clear();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (IsSerialPort(it->path())) FNames.push_back(it->path().filename().string());
+    }
+    if (ec) return ec.value();
+    FOpen = true;
+    return ERROR_SUCCESS;
+}
+
+int32_t TPortSourceSysfs::RegEnumValue(uint32_t index, uint32_t nameSize, uint32_t dataSize,
+                                       std::string& name, std::string& data) {
+    if (!FOpen) return kErrorInvalidHandle;
+    if (index >= FNames.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& port = FNames[index];
+    // The name needs room for its terminating zero; the data carries it, as a text value does.
+    if (port.size() + 1 > nameSize || port.size() + 1 > dataSize) return kErrorMoreData;
+    name = port;
+    data = port + '\0';
+    return ERROR_SUCCESS;
+}
+
+void TPortSourceSysfs::RegCloseKey() {
+    FOpen = false;
+    FNames.clear();
+}
+
+}  // namespace brelvia
