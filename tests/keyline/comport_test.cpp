@@ -1,0 +1,442 @@
+#include "keyline/comport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fakecommapi.h"
+
+namespace brelvia {
+namespace {
+
+using test::TFakeCommApi;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Trace = std::vector<std::string>;
+
+const Trace kOpenTrace = {"CreateFile \\\\.\\COM2", "SetupComm 2048 2048", "SetCommState",
+                          "SetCommTimeouts"};
+const Trace kCloseTrace = {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm 3",
+                           "PurgeComm 12", "CloseHandle"};
+
+class ComPortTest : public ::testing::Test {
+protected:
+    // Opens the port and forgets the calls it took, so a test sees only what follows.
+    void OpenQuietly() {
+        ASSERT_TRUE(port.Open());
+        api.Trace.clear();
+    }
+    std::string Raised(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EComPort& e) {
+            return e.what();
+        }
+        return "(nothing raised)";
+    }
+
+    TFakeCommApi api;
+    TBComPort port{api};
+};
+
+// ---- Open and Close ----
+
+TEST_F(ComPortTest, OpenCreatesAndConfiguresInOrderOnTheOpenedHandle) {
+    EXPECT_TRUE(port.Open());
+    EXPECT_EQ(api.Trace, kOpenTrace);
+    EXPECT_THAT(api.Handles, Each(TFakeCommApi::kHandle));
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(port.PortHandle(), TFakeCommApi::kHandle);
+}
+
+TEST_F(ComPortTest, CloseDropsDtrThenRtsPurgesAndClosesTheHandle) {
+    OpenQuietly();
+    EXPECT_TRUE(port.Close());
+    EXPECT_EQ(api.Trace, kCloseTrace);
+    EXPECT_THAT(api.Handles, Each(TFakeCommApi::kHandle));
+    EXPECT_FALSE(port.Connected());
+}
+
+TEST_F(ComPortTest, OpenWhileOpenAndCloseWhileClosedMakeNoCall) {
+    EXPECT_TRUE(port.Close());
+    EXPECT_THAT(api.Trace, IsEmpty());
+    OpenQuietly();
+    EXPECT_TRUE(port.Open());
+    EXPECT_THAT(api.Trace, IsEmpty());
+    ASSERT_TRUE(port.Close());
+    api.Trace.clear();
+    EXPECT_TRUE(port.Close());
+    EXPECT_THAT(api.Trace, IsEmpty());
+}
+
+TEST_F(ComPortTest, DevicePathIsThePrefixAndThePortName) {
+    port.SetPort("COM12");
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(api.Trace.front(), "CreateFile \\\\.\\COM12");
+}
+
+TEST_F(ComPortTest, EmptyPortOpensTheBarePrefixAndFailsAsMissing) {
+    port.SetPort("");
+    api.Fail = {"CreateFile"};
+    api.LastError = ERROR_FILE_NOT_FOUND;
+    EXPECT_EQ(Raised([&] { port.Open(); }), msg::NoPort);
+    EXPECT_THAT(api.Trace, ElementsAre("CreateFile \\\\.\\"));
+    EXPECT_FALSE(port.Connected());
+}
+
+struct OpenFailure {
+    const char* name;
+    std::string failingCall;
+    uint32_t lastError;
+    const char* message;
+    Trace trace;
+};
+
+class ComPortOpenFailure : public ComPortTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(ComPortOpenFailure, RaisesLeavesThePortClosedAndTheNextOpenStartsAfresh) {
+    const OpenFailure& c = GetParam();
+    api.Fail = {c.failingCall};
+    api.LastError = c.lastError;
+    EXPECT_EQ(Raised([&] { port.Open(); }), c.message);
+    EXPECT_EQ(api.Trace, c.trace);
+    EXPECT_FALSE(port.Connected());
+
+    api.Fail.clear();
+    api.Trace.clear();
+    EXPECT_TRUE(port.Open());
+    EXPECT_EQ(api.Trace, kOpenTrace);
+}
+
+const std::string kCreate = "CreateFile \\\\.\\COM2";
+const std::string kSetup = "SetupComm 2048 2048";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, ComPortOpenFailure,
+    ::testing::Values(
+        OpenFailure{"Missing", "CreateFile", ERROR_FILE_NOT_FOUND, msg::NoPort, {kCreate}},
+        OpenFailure{"Busy", "CreateFile", ERROR_ACCESS_DENIED, msg::PortBusy, {kCreate}},
+        // Any other open error surfaces through the buffer call on the invalid handle.
+        OpenFailure{
+            "OtherError", "CreateFile", ERROR_GEN_FAILURE, msg::SetupComm, {kCreate, kSetup}},
+        OpenFailure{"SetupComm", "SetupComm", 0, msg::SetupComm, {kCreate, kSetup, "CloseHandle"}},
+        OpenFailure{"SetCommState",
+                    "SetCommState",
+                    0,
+                    msg::SetCommState,
+                    {kCreate, kSetup, "SetCommState", "CloseHandle"}},
+        OpenFailure{"SetCommTimeouts",
+                    "SetCommTimeouts",
+                    0,
+                    msg::SetCommTimeouts,
+                    {kCreate, kSetup, "SetCommState", "SetCommTimeouts", "CloseHandle"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComPortTest, OpenFailingWithAnOtherErrorKeepsTheInvalidHandle) {
+    api.Fail = {"CreateFile"};
+    api.LastError = ERROR_GEN_FAILURE;
+    EXPECT_THROW(port.Open(), EComPort);
+    EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
+}
+
+struct CloseFailure {
+    const char* name;
+    std::string failingCall;
+    const char* message;  // nullptr: the failure is ignored and Close completes
+    size_t callsMade;     // leading part of the close trace that ran
+};
+
+class ComPortCloseFailure : public ComPortTest,
+                            public ::testing::WithParamInterface<CloseFailure> {};
+
+TEST_P(ComPortCloseFailure, RaisesAndLeavesThePortOpenOrCompletes) {
+    const CloseFailure& c = GetParam();
+    OpenQuietly();
+    api.Fail = {c.failingCall};
+    if (c.message) {
+        EXPECT_EQ(Raised([&] { port.Close(); }), c.message);
+        EXPECT_TRUE(port.Connected());
+    } else {
+        EXPECT_TRUE(port.Close());
+        EXPECT_FALSE(port.Connected());
+    }
+    EXPECT_EQ(api.Trace, Trace(kCloseTrace.begin(), kCloseTrace.begin() + c.callsMade));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, ComPortCloseFailure,
+                         ::testing::Values(CloseFailure{"ClearDtr", "EscapeCommFunction CLRDTR",
+                                                        msg::EscapeCommFunction, 1},
+                                           CloseFailure{"ClearRts", "EscapeCommFunction CLRRTS",
+                                                        msg::EscapeCommFunction, 2},
+                                           CloseFailure{"PurgeAbort", "PurgeComm 3", msg::PurgeComm,
+                                                        3},
+                                           CloseFailure{"PurgeClear", "PurgeComm 12", nullptr, 5},
+                                           CloseFailure{"CloseHandle", "CloseHandle", nullptr, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComPortTest, CloseRetriesFromTheStartAfterAFailure) {
+    OpenQuietly();
+    api.Fail = {"EscapeCommFunction CLRRTS"};
+    EXPECT_THROW(port.Close(), EComPort);
+    api.Fail.clear();
+    api.Trace.clear();
+    EXPECT_TRUE(port.Close());
+    EXPECT_EQ(api.Trace, kCloseTrace);
+}
+
+TEST_F(ComPortTest, LinesMapOntoTheirEscapeCodes) {
+    OpenQuietly();
+    port.SetRTS(true);
+    port.SetRTS(false);
+    port.SetDTR(true);
+    port.SetDTR(false);
+    EXPECT_THAT(api.Trace, ElementsAre("EscapeCommFunction SETRTS", "EscapeCommFunction CLRRTS",
+                                       "EscapeCommFunction SETDTR", "EscapeCommFunction CLRDTR"));
+}
+
+TEST_F(ComPortTest, LineChangesFailOnAClosedPortAndAfterAFailedCallStayOpen) {
+    EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::EscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetDTR(false); }), msg::EscapeCommFunction);
+    OpenQuietly();
+    api.Fail = {"EscapeCommFunction SETDTR"};
+    EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::EscapeCommFunction);
+    EXPECT_TRUE(port.Connected());
+}
+
+TEST(ComPortLifetime, DestructorClosesAnOpenPortAndSwallowsAFailure) {
+    TFakeCommApi api;
+    {
+        TBComPort port(api);
+        port.Open();
+        api.Trace.clear();
+    }
+    EXPECT_EQ(api.Trace, kCloseTrace);
+
+    api.Trace.clear();
+    api.Fail = {"EscapeCommFunction CLRDTR"};
+    EXPECT_NO_THROW({
+        TBComPort port(api);
+        port.Open();
+    });
+}
+
+// ---- Line settings ----
+
+TEST_F(ComPortTest, DefaultControlBlock) {
+    ASSERT_TRUE(port.Open());
+    const TDCB& d = api.Dcb;
+    EXPECT_EQ(d.DCBlength, 28u);
+    EXPECT_EQ(d.BaudRate, 9600u);
+    EXPECT_EQ(d.Flags, 0x1011u);
+    EXPECT_EQ(d.ByteSize, 8);
+    EXPECT_EQ(d.Parity, 0);
+    EXPECT_EQ(d.StopBits, 0);
+    EXPECT_EQ(d.XonChar, 0x11);
+    EXPECT_EQ(d.XoffChar, 0x13);
+    EXPECT_EQ(d.XonLim, 0);
+    EXPECT_EQ(d.XoffLim, 0);
+    EXPECT_EQ(d.ErrorChar, 0);
+    EXPECT_EQ(d.EofChar, 0);
+    EXPECT_EQ(d.EvtChar, 0);
+}
+
+TEST_F(ComPortTest, ParitySetsTheParityFlagAndPassesItsCode) {
+    OpenQuietly();
+    for (TParity p : {paOdd, paEven, paMark, paSpace}) {
+        port.SetParity(p);
+        EXPECT_EQ(api.Dcb.Flags, 0x1013u) << int(p);
+        EXPECT_EQ(api.Dcb.Parity, p);
+    }
+    port.SetParity(paNone);
+    EXPECT_EQ(api.Dcb.Flags, 0x1011u);
+}
+
+TEST_F(ComPortTest, ByteSizeAndStopBitsReachTheBlock) {
+    port.SetByteSize(bs5);
+    port.SetStopBits(sb1_5);
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(api.Dcb.ByteSize, 5);
+    EXPECT_EQ(api.Dcb.StopBits, 1);
+    port.SetByteSize(bs7);
+    port.SetStopBits(sb2);
+    EXPECT_EQ(api.Dcb.ByteSize, 7);
+    EXPECT_EQ(api.Dcb.StopBits, 2);
+}
+
+TEST_F(ComPortTest, BaudRatesProgramTheirSpeed) {
+    const std::pair<TBaudRate, uint32_t> cases[] = {{br110, 110},       {br14400, 14400},
+                                                    {br56000, 56000},   {br57600, 57600},
+                                                    {br128000, 128000}, {br256000, 256000}};
+    OpenQuietly();
+    for (const auto& [rate, bps] : cases) {
+        port.SetBaudRate(rate);
+        EXPECT_EQ(api.Dcb.BaudRate, bps);
+        EXPECT_EQ(BaudRateValue(rate), bps);
+    }
+}
+
+TEST_F(ComPortTest, TimeoutsReachTheSystemWithNegativesAsAllOnes) {
+    ASSERT_TRUE(port.Open());
+    const TCOMMTIMEOUTS& t = api.Timeouts;
+    EXPECT_EQ(t.ReadIntervalTimeout, 0xFFFFFFFFu);
+    EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
+    EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 100u);
+    EXPECT_EQ(t.WriteTotalTimeoutConstant, 1000u);
+
+    TComTimeouts& to = port.Timeouts();
+    to.SetReadInterval(5);
+    to.SetReadTotalMultiplier(-2);
+    to.SetReadTotalConstant(INT32_MIN);
+    to.SetWriteTotalMultiplier(-100);
+    to.SetWriteTotalConstant(7);
+    EXPECT_EQ(t.ReadIntervalTimeout, 5u);
+    EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0xFFFFFFFFu);
+    EXPECT_EQ(t.ReadTotalTimeoutConstant, 0xFFFFFFFFu);
+    EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 0xFFFFFFFFu);
+    EXPECT_EQ(t.WriteTotalTimeoutConstant, 7u);
+}
+
+TEST_F(ComPortTest, BufferSizesAreStoredEven) {
+    const std::pair<int32_t, int32_t> cases[] = {{2047, 2046}, {2048, 2048}, {1, 0},
+                                                 {0, 0},       {-3, -3},     {4095, 4094}};
+    for (const auto& [given, stored] : cases) {
+        port.SetInBufSize(given);
+        port.SetOutBufSize(given);
+        EXPECT_EQ(port.InBufSize(), stored) << given;
+        EXPECT_EQ(port.OutBufSize(), stored) << given;
+    }
+    port.SetInBufSize(1023);
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(api.Trace[1], "SetupComm 1022 4094");
+}
+
+// ---- Setters: stored while closed, re-applied at once while open ----
+
+struct Setter {
+    const char* name;
+    std::function<void(TBComPort&)> change;
+    std::function<void(TBComPort&)> same;  // assigns the current value
+    std::string applies;
+};
+
+const Setter kSetters[] = {
+    {"BaudRate", [](TBComPort& p) { p.SetBaudRate(br19200); },
+     [](TBComPort& p) { p.SetBaudRate(br9600); }, "SetCommState"},
+    {"ByteSize", [](TBComPort& p) { p.SetByteSize(bs7); }, [](TBComPort& p) { p.SetByteSize(bs8); },
+     "SetCommState"},
+    {"Parity", [](TBComPort& p) { p.SetParity(paEven); }, [](TBComPort& p) { p.SetParity(paNone); },
+     "SetCommState"},
+    {"StopBits", [](TBComPort& p) { p.SetStopBits(sb2); }, [](TBComPort& p) { p.SetStopBits(sb1); },
+     "SetCommState"},
+    {"InBufSize", [](TBComPort& p) { p.SetInBufSize(512); },
+     [](TBComPort& p) { p.SetInBufSize(2048); }, "SetupComm 512 2048"},
+    {"OutBufSize", [](TBComPort& p) { p.SetOutBufSize(513); },
+     [](TBComPort& p) { p.SetOutBufSize(2048); }, "SetupComm 2048 512"},
+    {"ReadInterval", [](TBComPort& p) { p.Timeouts().SetReadInterval(10); },
+     [](TBComPort& p) { p.Timeouts().SetReadInterval(-1); }, "SetCommTimeouts"},
+    {"ReadTotalMultiplier", [](TBComPort& p) { p.Timeouts().SetReadTotalMultiplier(1); },
+     [](TBComPort& p) { p.Timeouts().SetReadTotalMultiplier(0); }, "SetCommTimeouts"},
+    {"ReadTotalConstant", [](TBComPort& p) { p.Timeouts().SetReadTotalConstant(1); },
+     [](TBComPort& p) { p.Timeouts().SetReadTotalConstant(0); }, "SetCommTimeouts"},
+    {"WriteTotalMultiplier", [](TBComPort& p) { p.Timeouts().SetWriteTotalMultiplier(1); },
+     [](TBComPort& p) { p.Timeouts().SetWriteTotalMultiplier(100); }, "SetCommTimeouts"},
+    {"WriteTotalConstant", [](TBComPort& p) { p.Timeouts().SetWriteTotalConstant(1); },
+     [](TBComPort& p) { p.Timeouts().SetWriteTotalConstant(1000); }, "SetCommTimeouts"},
+};
+
+TEST_F(ComPortTest, EverySetterOnlyStoresWhileClosed) {
+    for (const Setter& s : kSetters) s.change(port);
+    EXPECT_THAT(api.Trace, IsEmpty());
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(api.Trace[1], "SetupComm 512 512");
+    EXPECT_EQ(api.Dcb.BaudRate, 19200u);
+    EXPECT_EQ(api.Dcb.ByteSize, 7);
+    EXPECT_EQ(api.Dcb.Parity, paEven);
+    EXPECT_EQ(api.Dcb.StopBits, sb2);
+    EXPECT_EQ(api.Timeouts.ReadIntervalTimeout, 10u);
+    EXPECT_EQ(api.Timeouts.WriteTotalTimeoutConstant, 1u);
+}
+
+TEST_F(ComPortTest, EverySetterReappliesAChangeWhileOpenAndIgnoresTheSameValue) {
+    for (const Setter& s : kSetters) {
+        TFakeCommApi fresh;
+        TBComPort p(fresh);
+        ASSERT_TRUE(p.Open());
+        fresh.Trace.clear();
+        s.same(p);
+        EXPECT_THAT(fresh.Trace, IsEmpty()) << s.name;
+        s.change(p);
+        EXPECT_THAT(fresh.Trace, ElementsAre(s.applies)) << s.name;
+    }
+}
+
+TEST_F(ComPortTest, ChangingBaudRateWhileOpenReappliesTheWholeBlock) {
+    OpenQuietly();
+    port.SetBaudRate(br115200);
+    EXPECT_EQ(api.Dcb.BaudRate, 115200u);
+    EXPECT_EQ(api.Dcb.Flags, 0x1011u);  // DTR and RTS control enabled: both lines rise again
+    EXPECT_EQ(api.Dcb.XonChar, 0x11);
+}
+
+TEST_F(ComPortTest, AFailedReapplyRaisesKeepsTheValueAndThePortOpen) {
+    OpenQuietly();
+    api.Fail = {"SetCommState"};
+    EXPECT_EQ(Raised([&] { port.SetBaudRate(br4800); }), msg::SetCommState);
+    EXPECT_EQ(port.BaudRate(), br4800);
+    EXPECT_TRUE(port.Connected());
+}
+
+TEST_F(ComPortTest, PortRefusesAnyAssignmentWhileOpen) {
+    port.SetPort("COM5");
+    EXPECT_EQ(port.Port(), "COM5");
+    OpenQuietly();
+    EXPECT_EQ(Raised([&] { port.SetPort("COM5"); }), msg::PortOpen);
+    EXPECT_EQ(Raised([&] { port.SetPort("COM6"); }), msg::PortOpen);
+    EXPECT_EQ(port.Port(), "COM5");
+    EXPECT_THAT(api.Trace, IsEmpty());
+}
+
+TEST_F(ComPortTest, SyncMethodRefusesOnlyAChangeWhileOpen) {
+    port.SetSyncMethod(smNone);
+    EXPECT_EQ(port.SyncMethod(), smNone);
+    OpenQuietly();
+    EXPECT_NO_THROW(port.SetSyncMethod(smNone));
+    EXPECT_EQ(Raised([&] { port.SetSyncMethod(smThreadSync); }), msg::PortOpen);
+    EXPECT_EQ(port.SyncMethod(), smNone);
+}
+
+TEST_F(ComPortTest, AssigningTimeoutsCopiesAllFiveAndAppliesOnce) {
+    TFakeCommApi otherApi;
+    TBComPort other(otherApi);
+    TComTimeouts& src = other.Timeouts();
+    src.SetReadInterval(1);
+    src.SetReadTotalMultiplier(2);
+    src.SetReadTotalConstant(3);
+    src.SetWriteTotalMultiplier(4);
+    src.SetWriteTotalConstant(5);
+    OpenQuietly();
+    port.SetTimeouts(src);
+    EXPECT_THAT(api.Trace, ElementsAre("SetCommTimeouts"));
+    const TCOMMTIMEOUTS& t = api.Timeouts;
+    EXPECT_EQ(t.ReadIntervalTimeout, 1u);
+    EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 2u);
+    EXPECT_EQ(t.ReadTotalTimeoutConstant, 3u);
+    EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 4u);
+    EXPECT_EQ(t.WriteTotalTimeoutConstant, 5u);
+}
+
+TEST_F(ComPortTest, AssignToCopiesWithoutApplying) {
+    TFakeCommApi otherApi;
+    TBComPort other(otherApi);
+    other.Timeouts().SetWriteTotalConstant(42);
+    OpenQuietly();
+    other.Timeouts().AssignTo(port.Timeouts());
+    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_EQ(port.Timeouts().WriteTotalConstant(), 42);
+}
+
+}  // namespace
+}  // namespace brelvia

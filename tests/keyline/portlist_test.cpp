@@ -1,0 +1,149 @@
+#include "keyline/portlist.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "keyline/comport.h"
+
+namespace brelvia {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using Strings = std::vector<std::string>;
+
+constexpr int32_t kErrorMoreData = 234;
+
+// A registry key double holding values as name/data pairs; it refuses a value that does not fit
+// the offered buffers (the name with its terminating zero) as the registry does.
+class TFakePortSource : public IPortSource {
+public:
+    struct Value {
+        std::string name, data;
+    };
+    int32_t OpenResult = ERROR_SUCCESS;
+    std::vector<Value> Values;
+    int32_t FailAtIndex = -1;
+    int Closes = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> Offered;
+
+    int32_t RegOpenKey() override { return OpenResult; }
+    int32_t RegEnumValue(uint32_t index, uint32_t nameSize, uint32_t dataSize, std::string& name,
+                         std::string& data) override {
+        Offered.emplace_back(nameSize, dataSize);
+        if (static_cast<int32_t>(index) == FailAtIndex) return 5;
+        if (index >= Values.size()) return ERROR_NO_MORE_ITEMS;
+        const Value& v = Values[index];
+        if (v.name.size() + 1 > nameSize || v.data.size() > dataSize) return kErrorMoreData;
+        name = v.name;
+        data = v.data;
+        return ERROR_SUCCESS;
+    }
+    void RegCloseKey() override { ++Closes; }
+
+    void AddPorts(std::initializer_list<std::string> ports) {
+        for (const std::string& p : ports)
+            Values.push_back({"\\Device\\Serial" + std::to_string(Values.size()), p + '\0'});
+    }
+};
+
+std::string Raised(IPortSource& source, Strings& target) {
+    try {
+        EnumComPorts(source, target);
+    } catch (const EComPort& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
+TEST(EnumComPorts, SortsByCharactersNotNumbersAndClosesTheKey) {
+    TFakePortSource source;
+    source.AddPorts({"COM3", "COM1", "COM10", "COM2", "COM11"});
+    Strings target;
+    EnumComPorts(source, target);
+    EXPECT_THAT(target, ElementsAre("COM1", "COM10", "COM11", "COM2", "COM3"));
+    EXPECT_EQ(source.Closes, 1);
+}
+
+TEST(EnumComPorts, IgnoresCaseAndKeepsEqualsAndDuplicates) {
+    TFakePortSource source;
+    source.AddPorts({"com4", "COM5", "COM4", "COM5", "ttyUSB0", "COM3"});
+    Strings target;
+    EnumComPorts(source, target);
+    ASSERT_EQ(target.size(), 6u);
+    EXPECT_EQ(target[0], "COM3");
+    EXPECT_THAT(Strings(target.begin() + 1, target.begin() + 3),
+                UnorderedElementsAre("com4", "COM4"));
+    EXPECT_THAT(Strings(target.begin() + 3, target.end()), ElementsAre("COM5", "COM5", "ttyUSB0"));
+}
+
+TEST(EnumComPorts, OffersFullBuffersForEveryRead) {
+    TFakePortSource source;
+    source.AddPorts({"COM1", "COM2"});
+    Strings target;
+    EnumComPorts(source, target);
+    using Sizes = std::pair<uint32_t, uint32_t>;
+    EXPECT_THAT(source.Offered, ElementsAre(Sizes{256, 256}, Sizes{256, 256}, Sizes{256, 256}));
+}
+
+TEST(EnumComPorts, CutsEachEntryAtItsFirstZero) {
+    TFakePortSource source;
+    source.Values = {{"a", std::string("COM7\0junk", 9)}, {"b", "COM8"}};
+    Strings target;
+    EnumComPorts(source, target);
+    EXPECT_THAT(target, ElementsAre("COM7", "COM8"));
+}
+
+TEST(EnumComPorts, ReplacesWhatTheTargetHeld) {
+    TFakePortSource source;
+    source.AddPorts({"COM9"});
+    Strings target = {"old1", "old2"};
+    EnumComPorts(source, target);
+    EXPECT_THAT(target, ElementsAre("COM9"));
+}
+
+TEST(EnumComPorts, EmptyKeyGivesAnEmptyList) {
+    TFakePortSource source;
+    Strings target = {"old"};
+    EnumComPorts(source, target);
+    EXPECT_THAT(target, IsEmpty());
+}
+
+TEST(EnumComPorts, DataOfTheFullBufferFitsOneByteMoreFails) {
+    TFakePortSource source;
+    const std::string longest = std::string(255, 'P') + '\0';
+    source.Values = {{"n", longest}};
+    Strings target;
+    EnumComPorts(source, target);
+    EXPECT_THAT(target, ElementsAre(std::string(255, 'P')));
+
+    source.Values = {{"n", longest + 'X'}};
+    EXPECT_EQ(Raised(source, target), msg::Registry);
+    source.Values = {{std::string(256, 'n'), "COM1"}};
+    EXPECT_EQ(Raised(source, target), msg::Registry);
+}
+
+TEST(EnumComPorts, FailedOpenRaisesTouchesNothingAndClosesNothing) {
+    TFakePortSource source;
+    source.OpenResult = 2;
+    source.AddPorts({"COM1"});
+    Strings target = {"kept"};
+    EXPECT_EQ(Raised(source, target), msg::Registry);
+    EXPECT_THAT(target, ElementsAre("kept"));
+    EXPECT_EQ(source.Closes, 0);
+    EXPECT_THAT(source.Offered, IsEmpty());
+}
+
+TEST(EnumComPorts, FailedReadRaisesLeavesTheTargetAndClosesTheKey) {
+    TFakePortSource source;
+    source.AddPorts({"COM1", "COM2", "COM3"});
+    source.FailAtIndex = 1;
+    Strings target = {"kept"};
+    EXPECT_EQ(Raised(source, target), msg::Registry);
+    EXPECT_THAT(target, ElementsAre("kept"));
+    EXPECT_EQ(source.Closes, 1);
+}
+
+}  // namespace
+}  // namespace brelvia
