@@ -23,7 +23,7 @@ struct TKeyRef {
     TKeyCond cond;
 };
 
-bool KeyDown(const char keymap[32], KeyCode code) {
+bool IsSet(const char keymap[32], KeyCode code) {
     return (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;
 }
 
@@ -41,6 +41,7 @@ struct TKeyStateX11::Impl {
     std::array<uint32_t, kVkCount> latched{};
     std::array<unsigned char, 32> pointerMap{};
     int pointerButtons = 0;
+    unsigned mods = 0;  // modifier state at the current query, read only when a key needs it
 
     Impl() {
         dpy = XOpenDisplay(nullptr);
@@ -143,14 +144,19 @@ struct TKeyStateX11::Impl {
 
     int16_t Query(int vk) {
         if (!dpy || vk < 0 || vk >= kVkCount) return 0;
+        Drain();  // a changed keyboard or pointer map first
+        const int button = VkMouseButton(vk);
+        const int16_t now = button ? MouseDown(button) : KeyDown(vk);
+        // The state question was a round trip: every press the server saw before answering has
+        // reached us by now, so a tap just before the question is never missed.
         Drain();
         const uint32_t went = latched[vk];
         latched[vk] = 0;
-        if (const int button = VkMouseButton(vk)) return MouseState(button, went != 0);
-        return KeyState(vk, went);
+        if (button) return static_cast<int16_t>(now | (went ? kWentDown : 0));
+        return static_cast<int16_t>(now | (WentDown(vk, went) ? kWentDown : 0));
     }
 
-    int16_t MouseState(int physical, bool went) {
+    int16_t MouseDown(int physical) {
         Window root, child;
         int rx, ry, wx, wy;
         unsigned mask = 0;
@@ -158,22 +164,27 @@ struct TKeyStateX11::Impl {
         // The mask tells logical buttons: look up where the physical one is mapped to.
         const int logical = physical <= pointerButtons ? pointerMap[physical - 1] : physical;
         const bool down = logical >= 1 && logical <= 5 && (mask & (Button1Mask << (logical - 1)));
-        return static_cast<int16_t>((down ? kDownNow : 0) | (went ? kWentDown : 0));
+        return down ? kDownNow : 0;
     }
 
-    int16_t KeyState(int vk, uint32_t went) {
+    int16_t KeyDown(int vk) {
         const auto& refs = keys[vk];
         if (refs.empty()) return 0;
         char keymap[32];
         XQueryKeymap(dpy, keymap);
-        const unsigned mods = NeedsMods(refs) ? CurrentMods() : 0;
-        bool down = false, wentDown = false;
-        for (size_t i = 0; i < refs.size(); ++i) {
-            if (!Holds(refs[i].cond, mods)) continue;
-            down = down || KeyDown(keymap, refs[i].code);
-            wentDown = wentDown || ((went >> i) & 1);
-        }
-        return static_cast<int16_t>((down ? kDownNow : 0) | (wentDown ? kWentDown : 0));
+        mods = NeedsMods(refs) ? CurrentMods() : 0;
+        for (const TKeyRef& r : refs)
+            if (Holds(r.cond) && IsSet(keymap, r.code)) return kDownNow;
+        return 0;
+    }
+
+    // A press counts when its key's condition holds now (Num Lock, Control): raw events carry
+    // no modifier state of their own.
+    bool WentDown(int vk, uint32_t went) const {
+        const auto& refs = keys[vk];
+        for (size_t i = 0; i < refs.size(); ++i)
+            if (((went >> i) & 1) && Holds(refs[i].cond)) return true;
+        return false;
     }
 
     static bool NeedsMods(const std::vector<TKeyRef>& refs) {
@@ -188,7 +199,7 @@ struct TKeyStateX11::Impl {
         return state.mods;
     }
 
-    bool Holds(TKeyCond cond, unsigned mods) const {
+    bool Holds(TKeyCond cond) const {
         switch (cond) {
             case TKeyCond::Plain: return true;
             case TKeyCond::NumLockOn: return numLockMask && (mods & numLockMask);

@@ -1,0 +1,142 @@
+// The X11 key state against a real X server (Xvfb), keys and buttons pressed through XTest.
+// gtest comes first: Xlib's macros (None, Bool, ...) would break its templates.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "hotkey/keystate_x11.h"
+#include "tests/hotkey/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace brelvia {
+namespace {
+
+constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
+constexpr int VK_SHIFT = 0x10, VK_ESCAPE = 0x1B, VK_END = 0x23, VK_NUMPAD1 = 0x61;
+constexpr int VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1;
+
+class KeyStateX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb is not available";
+        setenv("DISPLAY", FServer.Display().c_str(), 1);
+        FInput = XOpenDisplay(FServer.Display().c_str());
+        ASSERT_NE(FInput, nullptr);
+        FKeys = std::make_unique<TKeyStateX11>();
+    }
+    void TearDown() override {
+        FKeys.reset();
+        if (FInput) XCloseDisplay(FInput);
+    }
+
+    void Key(KeySym sym, bool down) {
+        const KeyCode code = XKeysymToKeycode(FInput, sym);
+        ASSERT_NE(code, 0) << "no keycode for " << XKeysymToString(sym);
+        XTestFakeKeyEvent(FInput, code, down, CurrentTime);
+        XSync(FInput, False);
+    }
+    void Tap(KeySym sym) {
+        Key(sym, true);
+        Key(sym, false);
+    }
+    void Button(unsigned button, bool down) {
+        XTestFakeButtonEvent(FInput, button, down, CurrentTime);
+        XSync(FInput, False);
+    }
+    int16_t Ask(int vk) { return FKeys->GetAsyncKeyState(vk); }
+
+    test::TXvfb FServer;
+    Display* FInput = nullptr;
+    std::unique_ptr<TKeyStateX11> FKeys;
+};
+
+TEST_F(KeyStateX11, HeldKeyIsDownAtEveryQuestion) {
+    EXPECT_EQ(Ask(VK_ESCAPE), 0);
+    Key(XK_Escape, true);
+    EXPECT_NE(Ask(VK_ESCAPE), 0);
+    EXPECT_LT(Ask(VK_ESCAPE), 0) << "the down bit is the sign bit";
+    Key(XK_Escape, false);
+    EXPECT_EQ(Ask(VK_ESCAPE), 0);
+}
+
+TEST_F(KeyStateX11, TapBetweenTwoQuestionsAnswersOnceThenZero) {
+    Ask(VK_ESCAPE);
+    Tap(XK_Escape);
+    EXPECT_EQ(Ask(VK_ESCAPE), 1);
+    EXPECT_EQ(Ask(VK_ESCAPE), 0);
+}
+
+TEST_F(KeyStateX11, EachKeyKeepsItsOwnPressSinceItsOwnQuestion) {
+    Tap(XK_Escape);
+    EXPECT_EQ(Ask(VK_END), 0);
+    EXPECT_EQ(Ask(VK_ESCAPE), 1);
+}
+
+TEST_F(KeyStateX11, ShiftAnswersEitherSideTheSidedOnesOnlyTheirOwn) {
+    Key(XK_Shift_R, true);
+    EXPECT_NE(Ask(VK_SHIFT), 0);
+    EXPECT_NE(Ask(VK_RSHIFT), 0);
+    EXPECT_EQ(Ask(VK_LSHIFT), 0);
+    Key(XK_Shift_R, false);
+    Key(XK_Shift_L, true);
+    EXPECT_NE(Ask(VK_SHIFT), 0);
+    EXPECT_NE(Ask(VK_LSHIFT), 0);
+    Key(XK_Shift_L, false);
+}
+
+TEST_F(KeyStateX11, KeypadDigitNeedsNumLockOtherwiseItIsTheGreyKey) {
+    // Num Lock starts off: the keypad's 1 is End.
+    Key(XK_KP_1, true);
+    EXPECT_EQ(Ask(VK_NUMPAD1), 0);
+    EXPECT_NE(Ask(VK_END), 0);
+    Key(XK_KP_1, false);
+    Tap(XK_Num_Lock);
+    Key(XK_KP_1, true);
+    EXPECT_NE(Ask(VK_NUMPAD1), 0);
+    EXPECT_EQ(Ask(VK_END), 0);
+    Key(XK_KP_1, false);
+    Tap(XK_Num_Lock);
+}
+
+TEST_F(KeyStateX11, MouseButtonsByPhysicalPosition) {
+    Button(1, true);
+    EXPECT_NE(Ask(VK_LBUTTON), 0);
+    EXPECT_EQ(Ask(VK_RBUTTON), 0);
+    EXPECT_EQ(Ask(VK_MBUTTON), 0);
+    Button(1, false);
+    EXPECT_EQ(Ask(VK_LBUTTON), 0);
+    Button(3, true);
+    Button(3, false);
+    EXPECT_EQ(Ask(VK_RBUTTON), 1);
+}
+
+TEST_F(KeyStateX11, SwappedButtonsStillMeanThePhysicalLeftOne) {
+    unsigned char map[32];
+    const int n = XGetPointerMapping(FInput, map, sizeof map);
+    ASSERT_GE(n, 3);
+    std::swap(map[0], map[2]);
+    ASSERT_EQ(XSetPointerMapping(FInput, map, n), MappingSuccess);
+    XSync(FInput, False);
+    Ask(VK_LBUTTON);  // takes in the new mapping
+    Button(1, true);
+    EXPECT_NE(Ask(VK_LBUTTON), 0);
+    EXPECT_EQ(Ask(VK_RBUTTON), 0);
+    Button(1, false);
+    Button(1, true);
+    Button(1, false);
+    EXPECT_EQ(Ask(VK_RBUTTON), 0);
+    EXPECT_EQ(Ask(VK_LBUTTON), 1);
+}
+
+TEST(KeyStateX11NoDisplay, EveryQuestionAnswersZero) {
+    unsetenv("DISPLAY");
+    TKeyStateX11 keys;
+    for (int vk : {VK_LBUTTON, VK_ESCAPE, VK_SHIFT, VK_NUMPAD1, 0xFB})
+        EXPECT_EQ(keys.GetAsyncKeyState(vk), 0) << vk;
+}
+
+}  // namespace
+}  // namespace brelvia

@@ -1,0 +1,114 @@
+// The 150 ms hot key poll of the main window, over a key state double.
+#include <gtest/gtest.h>
+
+#include "app/exception.h"
+#include "hotkey/hotkeys.h"
+#include "tests/app/doubles.h"
+
+namespace brelvia {
+namespace {
+
+constexpr int kEsc = 0x1B;
+constexpr int kEscRow = 13;
+
+class HotKeyPoll : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.frm.view.ports = {"ttyUSB0"};
+        rig.frm.view.portIndex = 0;
+        rig.frm.view.hotKeyIndex = kEscRow;
+    }
+    bool Keyed() const { return rig.frm.FTransmitting; }
+
+    test::Rig rig;
+};
+
+struct Silent {
+    const char* what;
+    bool vox;
+    int row;
+};
+
+class HotKeyPollAsksNothing : public HotKeyPoll, public ::testing::WithParamInterface<Silent> {};
+
+TEST_P(HotKeyPollAsksNothing, AndNeverToggles) {
+    rig.frm.view.voxOn = GetParam().vox;
+    rig.frm.view.hotKeyIndex = GetParam().row;
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8001);
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(rig.keys.asked.empty());
+    EXPECT_FALSE(Keyed());
+    EXPECT_TRUE(rig.comm.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HotKeyPollAsksNothing,
+                         ::testing::Values(Silent{"VoxOn", true, kEscRow},
+                                           Silent{"NoRow", false, -1},
+                                           Silent{"RowPastTheTable", false, kHotKeyCount}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(HotKeyPoll, VoxHoldingTheLineStillSilencesTheHotKey) {
+    rig.frm.btnPTTClick();
+    rig.frm.view.voxOn = true;
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(rig.keys.asked.empty());
+    EXPECT_TRUE(Keyed());
+}
+
+TEST_F(HotKeyPoll, ZeroAnswerDoesNothing) {
+    rig.frm.sTimerTimer();
+    EXPECT_EQ(rig.keys.asked, std::vector<int>{kEsc});
+    EXPECT_FALSE(Keyed());
+    EXPECT_TRUE(rig.comm.calls.empty());
+}
+
+TEST_F(HotKeyPoll, AnyNonZeroAnswerTogglesOnce) {
+    for (int16_t answer : {int16_t(0x8000), int16_t(1), int16_t(0x8001)}) {
+        SCOPED_TRACE(answer);
+        const bool before = Keyed();
+        rig.keys.state[kEsc] = answer;
+        rig.keys.asked.clear();
+        rig.frm.sTimerTimer();
+        EXPECT_EQ(rig.keys.asked, std::vector<int>{kEsc});
+        EXPECT_NE(Keyed(), before);
+    }
+}
+
+TEST_F(HotKeyPoll, HeldKeyTogglesAtEveryTickAndReleasesThroughADisabledSelector) {
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(Keyed());
+    EXPECT_FALSE(rig.frm.view.isEnabled(TControl::cbHotKey));
+    rig.frm.sTimerTimer();
+    EXPECT_FALSE(Keyed());
+    EXPECT_FALSE(rig.comm.open);
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(Keyed());
+    EXPECT_EQ(rig.keys.asked, (std::vector<int>{kEsc, kEsc, kEsc}));
+}
+
+TEST_F(HotKeyPoll, EachRowAsksExactlyItsOwnCodeOncePerTick) {
+    for (int row = 0; row < kHotKeyCount; ++row) {
+        rig.frm.view.hotKeyIndex = row;
+        rig.keys.asked.clear();
+        rig.frm.sTimerTimer();
+        EXPECT_EQ(rig.keys.asked, std::vector<int>{HotKeyCodes[static_cast<size_t>(row)]})
+            << "row " << row;
+    }
+    EXPECT_FALSE(Keyed());
+}
+
+TEST_F(HotKeyPoll, AFailingToggleRaisesAndTheNextTickTriesAgain) {
+    rig.comm.openError = ERROR_FILE_NOT_FOUND;
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
+    EXPECT_THROW(rig.frm.sTimerTimer(), Exception);
+    EXPECT_THROW(rig.frm.sTimerTimer(), Exception);
+    EXPECT_EQ(rig.keys.asked.size(), 2u);
+    rig.comm.openError = 0;
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(Keyed());
+}
+
+}  // namespace
+}  // namespace brelvia
