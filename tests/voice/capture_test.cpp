@@ -18,9 +18,9 @@ using Calls = std::vector<std::string>;
 // ---- Level ----
 
 TEST(PeakToLevel, HalvesGoToTheEvenNeighbour) {
-    const std::vector<std::pair<int, int>> table = {
-        {0, 0},   {1, 1},   {13, 10}, {16, 12}, {32, 25},  {48, 38},  {64, 50},
-        {80, 62}, {102, 80}, {112, 88}, {127, 99}, {128, 100}};
+    const std::vector<std::pair<int, int>> table = {{0, 0},    {1, 1},    {13, 10},  {16, 12},
+                                                    {32, 25},  {48, 38},  {64, 50},  {80, 62},
+                                                    {102, 80}, {112, 88}, {127, 99}, {128, 100}};
     for (const auto& [peak, level] : table) EXPECT_EQ(PeakToLevel(peak), level) << "peak " << peak;
 }
 
@@ -62,18 +62,18 @@ constexpr uint32_t kDone = WHDR_DONE | WHDR_PREPARED;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockLevelTest,
-    ::testing::Values(
-        BlockCase{"Silence", kDone, 1024, {}, 0},
-        BlockCase{"SampleZeroIsFullScale", kDone, 1024, {{500, 0}}, 100},
-        BlockCase{"Sample255", kDone, 1024, {{3, 255}}, 99},
-        BlockCase{"LoudestOfSeveral", kDone, 1024, {{1, 100}, {2, 208}, {3, 140}}, 62},
-        BlockCase{"OnlyRecordedBytesCount", kDone, 10, {{9, 144}, {10, 0}}, 12},
-        BlockCase{"RecordedPastTheBufferIsCapped", kDone, 5000, {{1023, 0}}, 100},
-        BlockCase{"OneByteRecorded", kDone, 1, {{0, 0}}, 0},
-        BlockCase{"NothingRecorded", kDone, 0, {{0, 0}}, 0},
-        BlockCase{"DoneButUnprepared", WHDR_DONE, 1024, {{0, 0}}, 0},
-        BlockCase{"PreparedButNotDone", WHDR_PREPARED, 1024, {{0, 0}}, 0},
-        BlockCase{"ExtraFlag", kDone | 0x4, 1024, {{0, 0}}, 0}),
+    ::testing::Values(BlockCase{"Silence", kDone, 1024, {}, 0},
+                      BlockCase{"SampleZeroIsFullScale", kDone, 1024, {{500, 0}}, 100},
+                      BlockCase{"Sample255", kDone, 1024, {{3, 255}}, 99},
+                      BlockCase{
+                          "LoudestOfSeveral", kDone, 1024, {{1, 100}, {2, 208}, {3, 140}}, 62},
+                      BlockCase{"OnlyRecordedBytesCount", kDone, 10, {{9, 144}, {10, 0}}, 12},
+                      BlockCase{"RecordedPastTheBufferIsCapped", kDone, 5000, {{1023, 0}}, 100},
+                      BlockCase{"OneByteRecorded", kDone, 1, {{0, 0}}, 0},
+                      BlockCase{"NothingRecorded", kDone, 0, {{0, 0}}, 0},
+                      BlockCase{"DoneButUnprepared", WHDR_DONE, 1024, {{0, 0}}, 0},
+                      BlockCase{"PreparedButNotDone", WHDR_PREPARED, 1024, {{0, 0}}, 0},
+                      BlockCase{"ExtraFlag", kDone | 0x4, 1024, {{0, 0}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Start ----
@@ -141,15 +141,24 @@ TEST_P(CaptureStartFailure, RaisesTheStepsMessageAndLeavesTheRestForStop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, CaptureStartFailure,
-    ::testing::Values(
-        StartFailure{"NoDevice", "", msg::NoInputDevice, {"GetNumDevs"}, false},
-        StartFailure{"Open", "Open", msg::CannotOpenInput, {"GetNumDevs", "Open"}, false},
-        StartFailure{"Prepare", "PrepareHeader", msg::CannotPrepare,
-                     {"GetNumDevs", "Open", "PrepareHeader"}, true},
-        StartFailure{"Start", "Start", msg::CannotStart,
-                     {"GetNumDevs", "Open", "PrepareHeader", "Start"}, true},
-        StartFailure{"Queue", "AddBuffer", msg::BufferError,
-                     {"GetNumDevs", "Open", "PrepareHeader", "Start", "AddBuffer"}, true}),
+    ::testing::Values(StartFailure{"NoDevice", "", msg::NoInputDevice, {"GetNumDevs"}, false},
+                      StartFailure{
+                          "Open", "Open", msg::CannotOpenInput, {"GetNumDevs", "Open"}, false},
+                      StartFailure{"Prepare",
+                                   "PrepareHeader",
+                                   msg::CannotPrepare,
+                                   {"GetNumDevs", "Open", "PrepareHeader"},
+                                   true},
+                      StartFailure{"Start",
+                                   "Start",
+                                   msg::CannotStart,
+                                   {"GetNumDevs", "Open", "PrepareHeader", "Start"},
+                                   true},
+                      StartFailure{"Queue",
+                                   "AddBuffer",
+                                   msg::BufferError,
+                                   {"GetNumDevs", "Open", "PrepareHeader", "Start", "AddBuffer"},
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaptureStartMessages, AreTheProgramsTexts) {
@@ -266,7 +275,8 @@ TEST_F(CaptureBlock, BlockInHandAfterStopIsNotQueuedAgain) {
     EXPECT_TRUE(wave.calls.empty());
 }
 
-class CaptureStopFailure : public CaptureBlock, public ::testing::WithParamInterface<const char*> {};
+class CaptureStopFailure : public CaptureBlock,
+                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CaptureStopFailure, KeepsTheBufferTheDeviceMayStillWrite) {
     uint8_t* buffer = capture.Header().lpData;

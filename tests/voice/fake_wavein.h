@@ -66,9 +66,7 @@ public:
         queued = nullptr;
     }
     // The device writes into the buffer it still holds (a late write after a failed reset).
-    void WriteHeld(uint8_t value) {
-        std::memset(queued->lpData, value, queued->dwBufferLength);
-    }
+    void WriteHeld(uint8_t value) { std::memset(queued->lpData, value, queued->dwBufferLength); }
 
 private:
     uint32_t Result(const std::string& name) {

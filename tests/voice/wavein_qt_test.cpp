@@ -1,0 +1,172 @@
+// The Qt Multimedia backend against a private PulseAudio server whose default input is whatever
+// is played into its null sink. Skipped where pulseaudio is not installed.
+#include "voice/wavein_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "app/exception.h"
+#include "tests/voice/pulse_server.h"
+#include "voice/capture.h"
+
+namespace brelvia {
+namespace {
+
+// Runs the event loop until `done`; the guard only keeps a broken backend from hanging the run.
+template <typename F>
+bool RunUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// A 16-bit mono WAV of a full-scale 440 Hz tone.
+void WriteTone(const std::string& path, int seconds) {
+    const uint32_t rate = 8000, samples = rate * static_cast<uint32_t>(seconds);
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + samples * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(
+            static_cast<int16_t>(32000 * std::sin(i * 2 * M_PI * 440 / rate))));
+}
+
+class WaveInQt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<test::PulseServer>(BRELVIA_PULSE_SCRIPT);
+        if (server->Started()) setenv("PULSE_SERVER", server->server.c_str(), 1);
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        if (!server->Started()) GTEST_SKIP() << "no private PulseAudio (is pulseaudio installed?)";
+    }
+    void TearDown() override {
+        capture.Stop();
+        // The buffer the stop handed back arrives once more, and is not queued again.
+        if (server->Started()) RunUntil([&] { return wave.queuedCount() == 0; });
+    }
+
+    // What the capture saw of each block that came back, before handling it.
+    struct Seen {
+        uint32_t bytes;
+        uint32_t flags;
+        int level;
+        std::string error;
+    };
+    // As the window does: no exception may leave a Qt slot.
+    void OnBlock() {
+        const TWaveHdr& h = capture.Header();
+        Seen s{h.dwBytesRecorded, h.dwFlags, -1, {}};
+        try {
+            capture.Block([&](int level) { s.level = level; });
+        } catch (const Exception& e) {
+            s.error = e.what();
+        }
+        seen.push_back(s);
+    }
+
+    static std::unique_ptr<test::PulseServer> server;
+    std::vector<Seen> seen;
+    struct Wave : TWaveInQt {
+        using TWaveInQt::TWaveInQt;
+        int queued = 0;
+        uint32_t AddBuffer(TWaveHdr& hdr) override {
+            const uint32_t r = TWaveInQt::AddBuffer(hdr);
+            if (r == MMSYSERR_NOERROR) ++queued;
+            return r;
+        }
+        int queuedCount() const { return queued; }
+    };
+    Wave wave{[this] {
+        --wave.queued;
+        OnBlock();
+    }};
+    TCapture capture{wave};
+};
+
+std::unique_ptr<test::PulseServer> WaveInQt::server;
+
+TEST_F(WaveInQt, SilenceComesInFullBlocksOfLevelZero) {
+    EXPECT_GE(wave.GetNumDevs(), 1u);
+    capture.Start();
+    ASSERT_TRUE(RunUntil([&] { return seen.size() >= 5; })) << seen.size() << " blocks";
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.bytes, kBlockSamples);
+        EXPECT_EQ(s.flags, WHDR_DONE | WHDR_PREPARED);
+        EXPECT_EQ(s.level, 0);
+    }
+    EXPECT_EQ(wave.queuedCount(), 1);  // always one buffer with the device, never two
+}
+
+TEST_F(WaveInQt, ALoudToneRaisesTheLevel) {
+    const std::string wav = server->dir + "/tone.wav";
+    WriteTone(wav, 3);
+    capture.Start();
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(server->Play(wav));
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty() && seen.back().level >= 80; }))
+        << "last level " << seen.back().level;
+}
+
+TEST_F(WaveInQt, ResetHandsTheQueuedBufferBackLater) {
+    capture.Start();
+    seen.clear();
+    EXPECT_EQ(wave.Reset(), MMSYSERR_NOERROR);
+    EXPECT_TRUE(seen.empty());  // announced through the event loop, not from inside Reset
+    capture.FStopCapture = true;
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == 1; }));
+    EXPECT_LE(seen[0].bytes, kBlockSamples);
+    EXPECT_EQ(seen[0].flags, WHDR_DONE | WHDR_PREPARED);
+}
+
+TEST_F(WaveInQt, QueueingIsRefusedWhileABufferIsQueuedOrUnprepared) {
+    capture.Start();
+    TWaveHdr other;
+    std::vector<uint8_t> buffer(kBlockSamples);
+    other.lpData = buffer.data();
+    other.dwBufferLength = kBlockSamples;
+    EXPECT_NE(wave.AddBuffer(other), MMSYSERR_NOERROR);  // unprepared
+    EXPECT_EQ(wave.PrepareHeader(other), MMSYSERR_NOERROR);
+    EXPECT_NE(wave.AddBuffer(other), MMSYSERR_NOERROR);  // the capture's buffer is queued
+}
+
+TEST_F(WaveInQt, AServerThatGoesAwayStopsCaptureWithoutACrash) {
+    capture.Start();
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+    server->Kill();
+    // The dead stream hands the buffer back and the re-queue fails, once; nothing comes after.
+    ASSERT_TRUE(RunUntil([&] { return !seen.back().error.empty(); }));
+    EXPECT_EQ(seen.back().error, msg::BufferError);
+    EXPECT_EQ(wave.queuedCount(), 0);
+}
+
+}  // namespace
+}  // namespace brelvia
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,28 @@
+// Windows waveform-audio input behind IWaveIn: winmm, announcing each returned buffer with
+// MM_WIM_DATA posted to the main window (CALLBACK_WINDOW).
+#pragma once
+
+#include "voice/wavein.h"
+
+namespace brelvia {
+
+class TWaveInWin32 : public IWaveIn {
+public:
+    // `window` is the HWND that receives MM_WIM_DATA; set it before Open.
+    void SetWindow(void* window) { FWindow = window; }
+
+    uint32_t GetNumDevs() override;
+    uint32_t Open(const TWaveFormat& format) override;
+    uint32_t PrepareHeader(TWaveHdr& hdr) override;
+    uint32_t Start() override;
+    uint32_t AddBuffer(TWaveHdr& hdr) override;
+    uint32_t Reset() override;
+    uint32_t UnprepareHeader(TWaveHdr& hdr) override;
+    uint32_t Close() override;
+
+private:
+    void* FWindow = nullptr;
+    void* FWaveIn = nullptr;  // HWAVEIN; null until opened
+};
+
+}  // namespace brelvia
