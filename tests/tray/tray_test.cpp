@@ -1,0 +1,126 @@
+// The tray icon over a real QSystemTrayIcon (offscreen by default, no tray host needed): its
+// pictures, tooltip and menu, the double click and hiding on minimize.
+#include "tray/tray_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace brelvia {
+namespace {
+
+class TrayIcon : public ::testing::Test {
+protected:
+    QSystemTrayIcon* Sys() { return tray.findChild<QSystemTrayIcon*>(); }
+    // Colour in the middle of the microphone head.
+    QColor HeadColour() { return Sys()->icon().pixmap(16, 16).toImage().pixelColor(7, 3); }
+    void DoubleClick() { emit Sys()->activated(QSystemTrayIcon::DoubleClick); }
+    void Settle() { QCoreApplication::processEvents(); }
+
+    QWidget window;
+    int exits = 0;
+    TTrayIcon tray{&window, [this] { ++exits; }};
+};
+
+TEST_F(TrayIcon, TooltipAndTheOneMenuItemThatCloses) {
+    ASSERT_NE(Sys(), nullptr);
+    EXPECT_EQ(Sys()->toolTip(), QString::fromUtf8(kTrayHint));
+    QMenu* menu = Sys()->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Close \"BRELVIA for PowerSDR\""));
+    EXPECT_EQ(menu->defaultAction(), nullptr);
+    EXPECT_EQ(exits, 0);
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(TrayIcon, BlueWhileReleasedRedWhileKeyedChangedOnlyOnChange) {
+    EXPECT_EQ(tray.IconIndex(), 0);
+    QColor c = HeadColour();
+    EXPECT_GT(c.blue(), c.red());
+    EXPECT_TRUE(Sys()->icon().availableSizes().contains(QSize(32, 32)));
+
+    tray.SetIconIndex(1);
+    const qint64 red = Sys()->icon().cacheKey();
+    c = HeadColour();
+    EXPECT_GT(c.red(), c.blue());
+    tray.SetIconIndex(1);
+    EXPECT_EQ(Sys()->icon().cacheKey(), red);
+    EXPECT_EQ(tray.IconIndex(), 1);
+
+    tray.SetIconIndex(0);
+    c = HeadColour();
+    EXPECT_GT(c.blue(), c.red());
+}
+
+TEST_F(TrayIcon, DoubleClickHidesAShownWindowAndRestoresAHiddenOne) {
+    window.show();
+    DoubleClick();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    DoubleClick();
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(TrayIcon, OtherClicksDoNothing) {
+    window.show();
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick,
+                        QSystemTrayIcon::Context, QSystemTrayIcon::Unknown}) {
+        emit Sys()->activated(reason);
+        Settle();
+        EXPECT_TRUE(window.isVisible()) << reason;
+        EXPECT_FALSE(window.isMinimized()) << reason;
+    }
+    EXPECT_EQ(exits, 0);
+}
+
+TEST_F(TrayIcon, MinimizingAShownWindowHidesItToTheTray) {
+    window.show();
+    window.showMinimized();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    DoubleClick();
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(TrayIcon, StartedMinimizedKeepsItsEntryUntilRestoredThenMinimizeHides) {
+    window.showMinimized();
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
+
+    window.showNormal();  // restored from its taskbar entry
+    Settle();
+    window.showMinimized();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(TrayIcon, StartedMinimizedComesBackNormalOnDoubleClick) {
+    window.showMinimized();
+    Settle();
+    DoubleClick();
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+}  // namespace
+}  // namespace brelvia
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
