@@ -104,6 +104,7 @@ protected:
         SetVox(true);
         trace.clear();
     }
+    void TearDown() override { frm.FormClose(); }
 
     void SetVox(bool on) {
         frm.view.voxOn = on;
