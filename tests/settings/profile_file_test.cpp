@@ -83,6 +83,17 @@ TEST_F(ProfileFileTest, ValueIsCutToTheBufferAndAtANul) {
     EXPECT_EQ(Get("RTS"), "ab");
 }
 
+TEST_F(ProfileFileTest, HostileContentReadsAndSurvivesAWrite) {
+    using namespace std::string_literals;
+    // NUL bytes, invalid UTF-8, megabyte-long lines (one of '=' only: a key without a name).
+    std::string junk = "\x00\xff\xfe[\x01=\x02\n\x80\xc3("s + std::string(1 << 20, 'x') + "\r\r\n";
+    junk += "[BRELVIA_SETUP]\n" + std::string(1 << 20, '=') + "\nRTS=\xc3\x28\n";
+    WriteText(profile.Path(), junk);
+    EXPECT_EQ(Get("RTS"), "\xc3\x28");
+    ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+    EXPECT_TRUE(ReadText(profile.Path()) == junk + "DTR=1\n");  // no megabyte dump on failure
+}
+
 TEST_F(ProfileFileTest, NewFileHoldsKeysInWriteOrder) {
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyUSB0"));
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));

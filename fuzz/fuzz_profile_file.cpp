@@ -1,0 +1,80 @@
+// Fuzzes the settings file on disk: arbitrary file bytes are loaded the way the program loads
+// them, then a key is written and must read back, with the other keys unchanged.
+//
+// Input: the whole file. The files live in a folder of their own under /dev/shm, so that the
+// fsync of every write costs nothing.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/view.h"
+#include "settings/profile_file.h"
+#include "settings/settings.h"
+
+namespace {
+
+const char* const kKeys[] = {
+    "CommPort",        "RTS",        "DTR",       "HotKey", "MinimizeOnStart", "VOX_Sensitivity",
+    "VOX_Delay_Level", "Position_X", "Position_Y"};
+
+// The run's own folder, removed with the settings file when the fuzzer exits.
+class TFolder {
+public:
+    TFolder() {
+        char tmpl[] = "/dev/shm/brelvia-fuzz-XXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        FPath = tmpl;
+    }
+    ~TFolder() {
+        unlink(file().c_str());
+        unlink((file() + ".tmp").c_str());
+        rmdir(FPath.c_str());
+    }
+    std::string file() const { return FPath + "/ptt.ini"; }
+
+private:
+    std::string FPath;
+};
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const TFolder folder;
+    const std::string path = folder.file();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    brelvia::TProfileFile profile(path);
+    Check(profile.Exists());
+
+    std::string before[9];
+    for (int i = 0; i < 9; ++i) {
+        before[i] = profile.GetString("BRELVIA_SETUP", kKeys[i], "", 2048);
+        Check(before[i].size() <= 2047 && before[i].find('\0') == std::string::npos);
+    }
+    brelvia::TView view;
+    view.ports = {"ttyS0", "ttyUSB0"};
+    brelvia::LoadSettings(profile, view);
+    Check(view.sensitivity >= 1 && view.sensitivity <= 80);
+    Check(view.delayLevel >= 100 && view.delayLevel <= 3000);
+    Check(view.hotKeyIndex >= -1 && view.hotKeyIndex <= 69);
+
+    const int target = static_cast<int>(size % 9);
+    const std::string value = "v" + std::to_string(size);
+    Check(profile.WriteString("BRELVIA_SETUP", kKeys[target], value));
+    for (int i = 0; i < 9; ++i) {
+        const std::string now = profile.GetString("BRELVIA_SETUP", kKeys[i], "", 2048);
+        Check(now == (i == target ? value : before[i]));
+    }
+    return 0;
+}
