@@ -201,10 +201,14 @@ struct TKeyStateX11::Impl {
 
     bool Holds(TKeyCond cond) const {
         switch (cond) {
-            case TKeyCond::Plain: return true;
-            case TKeyCond::NumLockOn: return numLockMask && (mods & numLockMask);
-            case TKeyCond::NumLockOff: return !(numLockMask && (mods & numLockMask));
-            case TKeyCond::Control: return mods & ControlMask;
+            case TKeyCond::Plain:
+                return true;
+            case TKeyCond::NumLockOn:
+                return numLockMask && (mods & numLockMask);
+            case TKeyCond::NumLockOff:
+                return !(numLockMask && (mods & numLockMask));
+            case TKeyCond::Control:
+                return mods & ControlMask;
         }
         return false;
     }
@@ -213,6 +217,8 @@ struct TKeyStateX11::Impl {
 TKeyStateX11::TKeyStateX11() : FImpl(std::make_unique<Impl>()) {}
 TKeyStateX11::~TKeyStateX11() = default;
 
-int16_t TKeyStateX11::GetAsyncKeyState(int vk) { return FImpl->Query(vk); }
+int16_t TKeyStateX11::GetAsyncKeyState(int vk) {
+    return FImpl->Query(vk);
+}
 
 }  // namespace brelvia

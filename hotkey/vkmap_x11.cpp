@@ -104,14 +104,20 @@ constexpr std::array kTable = {
 
 }  // namespace
 
-std::span<const TVkKeysym> VkKeysyms() { return kTable; }
+std::span<const TVkKeysym> VkKeysyms() {
+    return kTable;
+}
 
 int VkMouseButton(int vk) {
     switch (vk) {
-        case 0x01: return 1;  // VK_LBUTTON
-        case 0x04: return 2;  // VK_MBUTTON
-        case 0x02: return 3;  // VK_RBUTTON
-        default: return 0;
+        case 0x01:
+            return 1;  // VK_LBUTTON
+        case 0x04:
+            return 2;  // VK_MBUTTON
+        case 0x02:
+            return 3;  // VK_RBUTTON
+        default:
+            return 0;
     }
 }
 

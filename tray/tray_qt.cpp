@@ -12,7 +12,9 @@
 #include <array>
 
 // The pictures live in a static library: register them before the first use.
-static void InitTrayResources() { Q_INIT_RESOURCE(tray); }
+static void InitTrayResources() {
+    Q_INIT_RESOURCE(tray);
+}
 
 namespace brelvia {
 
@@ -140,6 +142,8 @@ void TTrayIcon::SetIconIndex(int index) {
                                : FImpl->window->windowIcon());
 }
 
-int TTrayIcon::IconIndex() const { return FImpl->index; }
+int TTrayIcon::IconIndex() const {
+    return FImpl->index;
+}
 
 }  // namespace brelvia

@@ -1,15 +1,18 @@
 // The X11 key state against a real X server (Xvfb), keys and buttons pressed through XTest.
-// gtest comes first: Xlib's macros (None, Bool, ...) would break its templates.
+#include "hotkey/keystate_x11.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "hotkey/keystate_x11.h"
 #include "tests/hotkey/xvfb.h"
 
+// Xlib comes last: its macros (None, Bool, ...) would break gtest's templates.
+// clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// clang-format on
 
 namespace brelvia {
 namespace {

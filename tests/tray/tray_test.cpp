@@ -1,7 +1,5 @@
 // The tray icon over a real QSystemTrayIcon (offscreen by default, no tray host needed): its
 // pictures, tooltip and menu, the double click and hiding on minimize.
-#include "tray/tray_qt.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,6 +7,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include "tray/tray_qt.h"
 
 namespace brelvia {
 namespace {
