@@ -6,7 +6,9 @@
  * event to the file named by BRELVIA_FAKEMODEM_TRACE:
  *
  *   <CLOCK_MONOTONIC ns> OPEN fd=<n> RTS=0 DTR=0
- *   <ns> TIOCMBIS RTS=<0|1> DTR=<0|1>      (also TIOCMBIC, TIOCMSET)
+ *   <ns> TIOCMBIS arg=<RTS+DTR|RTS|DTR|-> RTS=<0|1> DTR=<0|1>   (also TIOCMBIC, TIOCMSET)
+ *
+ * "arg" names the lines in the request's argument; RTS= and DTR= give the lines after it.
  *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1>
  *
  * The lines start low at each open so that the trace shows exactly what the program raised.
@@ -102,8 +104,14 @@ static int trace_fd(void) {
     return fm.trace_fd;
 }
 
-/* One event line: "<ns> <what>[ fd=<fd>] RTS=<r> DTR=<d>[ HUPCL=<h>]". */
-static void trace(const char *what, int fd, int hupcl) {
+static const char *arg_name(int arg) {
+    static const char *names[] = {" arg=-", " arg=DTR", " arg=RTS", " arg=RTS+DTR"};
+    return names[((arg & TIOCM_RTS) ? 2 : 0) | ((arg & TIOCM_DTR) ? 1 : 0)];
+}
+
+/* One event line: "<ns> <what>[ fd=<fd>][ arg=<lines>] RTS=<r> DTR=<d>[ HUPCL=<h>]";
+ * `arg` is -1 for events that are not line requests. */
+static void trace(const char *what, int fd, int arg, int hupcl) {
     char buf[160];
     char *p = buf;
     struct timespec ts;
@@ -121,6 +129,7 @@ static void trace(const char *what, int fd, int hupcl) {
         p = put_str(p, " fd=");
         p = put_num(p, (unsigned long long)fd);
     }
+    if (arg >= 0) p = put_str(p, arg_name(arg));
     p = put_str(p, (fm.lines & TIOCM_RTS) ? " RTS=1" : " RTS=0");
     p = put_str(p, (fm.lines & TIOCM_DTR) ? " DTR=1" : " DTR=0");
     if (hupcl >= 0) p = put_str(p, hupcl ? " HUPCL=1" : " HUPCL=0");
@@ -133,7 +142,7 @@ static int note_open(int fd) {
     if (fd < 0 || !is_fake_port(fd)) return fd;
     if (fd < FM_MAX_FDS) fm.open_fds[fd] = 1;
     fm.lines = 0;
-    trace("OPEN", fd, -1);
+    trace("OPEN", fd, -1, -1);
     return fd;
 }
 
@@ -148,9 +157,9 @@ static int modem_ioctl(int fd, unsigned long req, int *arg) {
         case TIOCMGET:
             *arg = fm.lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
             return 0;
-        case TIOCMSET: fm.lines = *arg & mask; trace("TIOCMSET", -1, -1); return 0;
-        case TIOCMBIS: fm.lines |= *arg & mask; trace("TIOCMBIS", -1, -1); return 0;
-        default: fm.lines &= ~(*arg & mask); trace("TIOCMBIC", -1, -1); return 0;
+        case TIOCMSET: fm.lines = *arg & mask; trace("TIOCMSET", -1, *arg, -1); return 0;
+        case TIOCMBIS: fm.lines |= *arg & mask; trace("TIOCMBIS", -1, *arg, -1); return 0;
+        default: fm.lines &= ~(*arg & mask); trace("TIOCMBIC", -1, *arg, -1); return 0;
     }
 }
 
@@ -173,7 +182,7 @@ int close(int fd) {
         struct termios tio;
         int hupcl = tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
         fm.open_fds[fd] = 0;
-        trace("CLOSE", fd, hupcl);
+        trace("CLOSE", fd, -1, hupcl);
         if (hupcl) fm.lines = 0; /* what the driver does at the last close */
     }
     return real_close(fd);

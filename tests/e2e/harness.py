@@ -20,6 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINDOW_TITLE = "BRELVIA v1.5 - by ZORBUNE -"
+# The message box's title, matched without regard to case as xdotool's search does.
 BOX_TITLE = "Brelvia"
 DEFAULT_TIMEOUT = 20.0
 
@@ -117,7 +118,7 @@ class Display:
         """Visible windows whose name is exactly `title` (and of `pid` when given)."""
         args = ["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"]
         if pid is not None:
-            args[2:2] = ["--pid", str(pid)]
+            args[2:2] = ["--all", "--pid", str(pid)]
         out = self.run(*args, check=False).decode()
         return [int(w) for w in out.split()]
 
@@ -127,7 +128,10 @@ class Display:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def click(self, wid, x, y):
-        self.run("xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1")
+        """Clicks at a point of a window, then moves the pointer out of the way so that no
+        hover highlight stays in later screenshots."""
+        self.run("xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1",
+                 "mousemove", "--sync", "1000", "700")
 
     def focus(self, wid):
         self.run("xdotool", "windowfocus", "--sync", str(wid))
@@ -135,9 +139,6 @@ class Display:
     def key(self, wid, keys):
         self.focus(wid)
         self.run("xdotool", "key", keys)
-
-    def clipboard(self):
-        return self.run("xclip", "-o", "-selection", "clipboard", check=False).decode()
 
     def pixels(self, x, y, width, height):
         """The screen's pixels in a rectangle, as rows of (r, g, b)."""
@@ -242,7 +243,8 @@ def minimal_env():
 class Trace:
     """The fake modem's trace: OPEN, TIOCMBIS/TIOCMBIC/TIOCMSET and CLOSE events."""
 
-    LINE = re.compile(r"(\d+) (\w+)(?: fd=\d+)? RTS=([01]) DTR=([01])(?: HUPCL=([01]))?")
+    LINE = re.compile(
+        r"(\d+) (\w+)(?: fd=\d+)?(?: arg=([A-Z+-]+))? RTS=([01]) DTR=([01])(?: HUPCL=([01]))?")
 
     def __init__(self, path):
         self.path = path
@@ -257,24 +259,47 @@ class Trace:
         for line in text.splitlines():
             m = self.LINE.fullmatch(line)
             if m:
-                out.append({"ns": int(m.group(1)), "op": m.group(2), "rts": int(m.group(3)),
-                            "dtr": int(m.group(4)),
-                            "hupcl": None if m.group(5) is None else int(m.group(5))})
+                out.append({"ns": int(m.group(1)), "op": m.group(2), "arg": m.group(3),
+                            "rts": int(m.group(4)), "dtr": int(m.group(5)),
+                            "hupcl": None if m.group(6) is None else int(m.group(6))})
         return out
 
     def states(self):
-        """(op, rts, dtr) for each event, without the time."""
-        return [(e["op"], e["rts"], e["dtr"]) for e in self.events()]
+        """(op, arg, rts, dtr) for each event, without the time; arg is None for OPEN/CLOSE."""
+        return [(e["op"], e["arg"], e["rts"], e["dtr"]) for e in self.events()]
 
     def last_state(self):
         events = self.events()
         return (events[-1]["rts"], events[-1]["dtr"]) if events else None
 
 
+class Audio:
+    """A private PulseAudio server whose default input is a silent remapped source."""
+
+    def __init__(self, folder):
+        script = env_path("BRELVIA_E2E_PULSE_SCRIPT")
+        self.proc = subprocess.Popen([script, folder], stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, start_new_session=True,
+                                     env=minimal_env())
+        out, _ = self.proc.communicate(timeout=60)
+        values = dict(l.split("=", 1) for l in out.decode().splitlines() if "=" in l)
+        if self.proc.returncode != 0 or "PULSE_SERVER" not in values:
+            raise HarnessError("the private PulseAudio server did not start")
+        self.server = values["PULSE_SERVER"]
+        self.pid = int(values["PULSE_PID"])
+
+    def stop(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        kill_group(self.proc)
+
+
 class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
-    def __init__(self, display, ttys="ttyBRV0", sysfs="list"):
+    def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0"):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -286,8 +311,10 @@ class Session:
         self.trace = Trace(os.path.join(self.dir, "modem.trace"))
         self.ttys = ttys
         self.sysfs = sysfs
+        self.node = node
         self.procs = []
         self._stages = 0
+        self.audio = Audio(os.path.join(self.dir, "pulse")) if audio else None
 
     def env(self):
         env = self.display.env()
@@ -301,8 +328,11 @@ class Session:
             "FAKEPORT_PTY": self.port.path,
             "FAKEPORT_TTYS": self.ttys,
             "FAKEPORT_SYSFS": self.sysfs,
+            "FAKEPORT_NODE": self.node,
             "FAKEPORT_PRELOAD": env_path("BRELVIA_E2E_PRELOAD"),
         })
+        if self.audio:
+            env["PULSE_SERVER"] = self.audio.server
         return env
 
     def start(self, program, *args, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
@@ -323,7 +353,8 @@ class Session:
         folder = os.path.join(self.dir, "bin")
         os.makedirs(folder, exist_ok=True)
         target = os.path.join(folder, os.path.basename(program))
-        shutil.copy2(program, target)
+        if not os.path.exists(target):
+            shutil.copy2(program, target)
         return target
 
     def stderr_text(self):
@@ -339,6 +370,8 @@ class Session:
             if proc.stdout:
                 proc.stdout.close()
         self.port.close()
+        if self.audio:
+            self.audio.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -388,13 +421,22 @@ class App:
         return wait_until(found, "the message box", timeout)
 
     def message_text(self, box):
-        """The box's text, copied the way the box offers it (Ctrl+C)."""
-        def copied():
-            self.display.key(box, "ctrl+c")
-            text = self.display.clipboard()
-            return text if text.strip() else None
-        return wait_until(copied, "the message box text on the clipboard", timeout=10,
-                          interval=0.3)
+        """The box's text, selected with a triple click on its label (the box's text can be
+        selected with the mouse) and read back from the primary selection."""
+        _, _, width, height = self.display.geometry(box)
+        points = [(width * 2 // 5, y) for y in range(12, max(13, height - 30), 6)]
+
+        def selected():
+            for x, y in points:
+                self.display.run("xdotool", "mousemove", "--window", str(box), str(x), str(y),
+                                 "click", "--repeat", "3", "1")
+                text = self.display.run("xclip", "-o", "-selection", "primary",
+                                        check=False).decode()
+                if text.strip():
+                    return text
+            return None
+        return wait_until(selected, "the message box text in the primary selection",
+                          timeout=10, interval=0.3)
 
     def dismiss(self, box):
         self.display.key(box, "Return")

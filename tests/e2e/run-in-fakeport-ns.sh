@@ -5,7 +5,8 @@
 #
 # usage: run-in-fakeport-ns.sh STAGE_DIR -- COMMAND [ARG...]
 # environment:
-#   FAKEPORT_PTY      path of the pty slave to show as /dev/<first port name> (required)
+#   FAKEPORT_PTY      path of the pty slave to show as /dev/$FAKEPORT_NODE (required)
+#   FAKEPORT_NODE     name of that node, default ttyBRV0
 #   FAKEPORT_TTYS     sysfs entries to list, "name[:type]" separated by spaces, default
 #                     "ttyBRV0"; an entry with :0 gets a type file reading 0 (a phantom UART)
 #   FAKEPORT_SYSFS    "list" (default), "empty" (an empty /sys/class/tty) or "missing"
@@ -66,10 +67,9 @@ ln -s /proc/self/fd /dev/fd
 ln -s /proc/self/fd/0 /dev/stdin
 ln -s /proc/self/fd/1 /dev/stdout
 ln -s /proc/self/fd/2 /dev/stderr
-first=${ttys%% *}
-first=${first%%:*}
-touch "/dev/$first"
-mount --bind "$FAKEPORT_PTY" "/dev/$first"
+node=${FAKEPORT_NODE:-ttyBRV0}
+touch "/dev/$node"
+mount --bind "$FAKEPORT_PTY" "/dev/$node"
 umount -l "$stage/orig-dev" "$stage/orig-class"
 
 if [ -n "${FAKEPORT_PRELOAD:-}" ]; then

@@ -54,8 +54,9 @@ class FakePortNamespaceTest(unittest.TestCase):
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=30), 0)
         self.assertEqual(session.trace.states(), [
-            ("OPEN", 0, 0), ("TIOCMBIS", 1, 1), ("TIOCMBIC", 0, 1), ("TIOCMBIS", 0, 1),
-            ("TIOCMBIC", 0, 0), ("TIOCMBIC", 0, 0), ("CLOSE", 0, 0)])
+            ("OPEN", None, 0, 0), ("TIOCMBIS", "RTS+DTR", 1, 1), ("TIOCMBIC", "RTS", 0, 1),
+            ("TIOCMBIS", "DTR", 0, 1), ("TIOCMBIC", "DTR", 0, 0), ("TIOCMBIC", "RTS", 0, 0),
+            ("CLOSE", None, 0, 0)])
         self.assertEqual(session.trace.events()[-1]["hupcl"], 1)
         times = [e["ns"] for e in session.trace.events()]
         self.assertEqual(times, sorted(times))

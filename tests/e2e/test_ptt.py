@@ -1,0 +1,154 @@
+"""Push to talk by hand, end to end: the real program under Xvfb keys a fake serial port whose
+RTS and DTR changes land in a trace, and the window shows the state."""
+
+import os
+import signal
+import unittest
+
+import harness
+
+# The fake modem's view of one keying with the first-run lines (RTS unticked, DTR ticked): the
+# line settings raise both, then RTS is set as chosen (dropped), then DTR (kept up).
+KEYED_DTR_ONLY = [
+    ("OPEN", None, 0, 0),
+    ("TIOCMBIS", "RTS+DTR", 1, 1),
+    ("TIOCMBIC", "RTS", 0, 1),
+    ("TIOCMBIS", "DTR", 0, 1),
+]
+# A release: DTR first, then RTS, then the device is closed with HUPCL set.
+RELEASED = [
+    ("TIOCMBIC", "DTR", 0, 0),
+    ("TIOCMBIC", "RTS", 0, 0),
+    ("CLOSE", None, 0, 0),
+]
+
+
+def program():
+    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
+    if not path or not os.path.exists(path):
+        raise unittest.SkipTest("the brelvia program is not built")
+    return path
+
+
+class PttTestCase(unittest.TestCase):
+    def setUp(self):
+        self.program = program()
+        self.display = harness.Display(tray=True)
+        self.addCleanup(self.display.stop)
+
+    def start(self, show=True, **session_args):
+        """Starts the program in a fresh session; a previous one of this test is ended first."""
+        if getattr(self, "session", None):
+            self.session.cleanup()
+        self.session = harness.Session(self.display, audio=True, **session_args)
+        self.addCleanup(self.session.cleanup)
+        app = harness.App(self.session, self.program)
+        if show:
+            app.wait_window()
+        return app
+
+    def key(self, app):
+        self.released_button = app.control_pixels("btnPTT")
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.session.trace.states() == KEYED_DTR_ONLY and
+                           app.on_air(), "the keyed state on the port and the window")
+
+    def assert_released_by_program(self):
+        harness.wait_until(lambda: len(self.session.trace.states()) >= 7, "the release")
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
+        self.assertEqual(self.session.trace.events()[-1]["hupcl"], 1)
+
+
+class ButtonTest(PttTestCase):
+    def test_click_keys_dtr_only_and_second_click_releases(self):
+        app = self.start()
+        self.assertFalse(app.on_air())
+        self.key(app)
+        self.assertTrue(self.session.port.hupcl())
+        self.assertNotEqual(app.control_pixels("btnPTT"), self.released_button)
+
+        app.click("btnPTT")
+        self.assert_released_by_program()
+        harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
+        harness.wait_until(lambda: app.control_pixels("btnPTT") == self.released_button,
+                           "the button to show its released caption again")
+
+    def test_pressing_again_after_release_keys_again(self):
+        app = self.start()
+        self.key(app)
+        app.click("btnPTT")
+        self.assert_released_by_program()
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.session.trace.states()[7:] == KEYED_DTR_ONLY and
+                           app.on_air(), "the second keying")
+
+
+class EndWhileKeyedTest(PttTestCase):
+    def test_close_or_termination_drops_the_lines_and_exits_0(self):
+        endings = {
+            "window close": lambda app: app.close(),
+            "SIGTERM": lambda app: app.proc.send_signal(signal.SIGTERM),
+            "SIGHUP": lambda app: app.proc.send_signal(signal.SIGHUP),
+        }
+        for name, end in endings.items():
+            with self.subTest(ending=name):
+                app = self.start()
+                self.key(app)
+                end(app)
+                self.assertEqual(app.wait_exit(), 0)
+                self.assert_released_by_program()
+
+    def test_killed_program_leaves_hupcl_set_for_the_driver_to_drop_the_lines(self):
+        app = self.start()
+        self.key(app)
+        app.proc.send_signal(signal.SIGKILL)
+        self.assertEqual(app.wait_exit(), -signal.SIGKILL)
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY)
+        self.assertTrue(self.session.port.hupcl())
+
+
+class SingleInstanceTest(PttTestCase):
+    def test_second_copy_exits_0_without_a_window(self):
+        first = self.start()
+        second = harness.App(self.session, self.program)
+        self.assertEqual(second.wait_exit(), 0)
+        self.assertEqual(self.display.search(harness.WINDOW_TITLE), [first.wid])
+        self.assertEqual(self.display.search(harness.BOX_TITLE), [])
+
+
+class PortErrorTest(PttTestCase):
+    def assert_box_says(self, app, text):
+        box = app.message_box()
+        self.assertIn(text, app.message_text(box))
+        app.dismiss(box)
+
+    def test_open_failures_show_a_box_and_raise_no_line(self):
+        cases = [
+            # The first run selects the first port of the sorted list, here one without a node.
+            ("missing node", dict(ttys="ttyAAA0 ttyBRV0"), False,
+             "Попытка открыть несуществующий COM-порт."),
+            ("held by another program", {}, True, "Порт занят другой программой."),
+            ("empty port list", dict(sysfs="empty"), False,
+             "Попытка открыть несуществующий COM-порт."),
+        ]
+        for name, session_args, busy, message in cases:
+            with self.subTest(case=name):
+                app = self.start(**session_args)
+                if busy:
+                    self.session.port.hold_busy()
+                self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+                app.click("btnPTT")
+                self.assert_box_says(app, message)
+                self.assertFalse(any(op.startswith("TIOCM")
+                                     for op, *_ in self.session.trace.states()))
+                self.assertFalse(app.on_air())
+
+    def test_unreadable_port_list_is_reported_and_the_window_still_opens(self):
+        app = self.start(show=False, sysfs="missing")
+        self.assert_box_says(app, "Ошибка обращения к системному реестру.")
+        app.wait_window()
+        self.assertFalse(app.on_air())
+
+
+if __name__ == "__main__":
+    unittest.main()
