@@ -138,6 +138,14 @@ TEST_F(ProfileFileTest, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(std::filesystem::exists(profile.Path() + ".tmp"));
 }
 
+TEST_F(ProfileFileTest, LinkedFileStaysALink) {
+    WriteText(dir.file("real.ini"), "[BRELVIA_SETUP]\n");
+    std::filesystem::create_symlink(dir.file("real.ini"), profile.Path());
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "1"));
+    EXPECT_TRUE(std::filesystem::is_symlink(profile.Path()));
+    EXPECT_EQ(ReadText(dir.file("real.ini")), "[BRELVIA_SETUP]\nRTS=1\n");
+}
+
 TEST_F(ProfileFileTest, MissingFoldersAreCreatedPrivate) {
     TProfileFile nested(dir.file("config/brelvia/ptt.ini"));
     ASSERT_TRUE(nested.WriteString(kSec, "RTS", "1"));
