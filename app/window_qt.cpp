@@ -141,7 +141,7 @@ void TMainWindow::BuildVoxGroup() {
     seDelay_Level->setRange(kDelayMin, kDelayMax);
     seDelay_Level->setSingleStep(kDelayStep);
     // Changed only by the arrows and the Up and Down keys, never typed.
-    for (QSpinBox* s : {seSensitivity, seDelay_Level}) s->lineEdit()->setReadOnly(true);
+    for (QSpinBox* s : {seSensitivity, seDelay_Level}) s->findChild<QLineEdit*>()->setReadOnly(true);
 }
 
 void TMainWindow::SetTabOrder() {

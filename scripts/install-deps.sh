@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing BRELVIA needs on Debian 12, when it is missing.
+# Runs apt-get as root, or through sudo.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake g++ clang libclang-rt-14-dev pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-qpa-plugins libgl-dev
+    libx11-dev libxi-dev libxtst-dev
+    # run: Qt Multimedia reads the microphone through PulseAudio; a Tahoma-metric font
+    libpulse0 fonts-wine fonts-dejavu-core
+    # end-to-end tests: display, tray host, input, screenshots, audio server, speech
+    xvfb xdotool x11-utils x11-xserver-utils trayer imagemagick
+    pulseaudio pulseaudio-utils espeak-ng sox
+    python3 util-linux procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

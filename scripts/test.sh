@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds BRELVIA twice (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test: unit tests in both builds, end-to-end tests
+# of the real program in the plain one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRELVIA_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks inside the GUI and audio libraries are theirs, not ours.
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+
+status=0
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE e2e) || status=1
+(cd build && ctest --output-on-failure -j"$jobs" -LE e2e) || status=1
+(cd build && ctest --output-on-failure -L e2e) || status=1
+exit $status
