@@ -1,0 +1,206 @@
+#include "app/window_win32_impl.h"
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <exception>
+
+#include "app/errorreport.h"
+#include "settings/settings.h"
+
+namespace brelvia {
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = static_cast<int>(text.size());
+    UINT page = CP_UTF8;
+    int len = ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), n, nullptr, 0);
+    if (len == 0) {
+        page = CP_ACP;
+        len = ::MultiByteToWideChar(page, 0, text.data(), n, nullptr, 0);
+    }
+    std::wstring out(static_cast<size_t>(len), L'\0');
+    ::MultiByteToWideChar(page, 0, text.data(), n, out.data(), len);
+    return out;
+}
+
+std::string Narrow(const std::wstring& text) {
+    const int n = static_cast<int>(text.size());
+    const int len = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(len), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), n, out.data(), len, nullptr, nullptr);
+    return out;
+}
+
+void TTimerWin32::Start(unsigned periodMs) {
+    // SetTimer with the id of a running timer restarts it with the new period.
+    FRunning = ::SetTimer(FWindow, FId, periodMs, nullptr) != 0;
+}
+
+void TTimerWin32::Stop() {
+    if (FRunning) ::KillTimer(FWindow, FId);
+    FRunning = false;
+}
+
+TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title)
+    : FComm(comm), FProfile(exeFolder + kSettingsFile), FTitle(std::move(title)) {
+    CreateMainWindow();
+    FDelayTimer.SetWindow(FWindow);
+    FWave.SetWindow(FWindow);
+    frm = std::make_unique<TfrmMain>(
+        TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer});
+    FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
+    ::SetTimer(FWindow, kPollTimer, 150, nullptr);
+    Sync();
+}
+
+TMainWindowWin32::Impl::~Impl() {
+    FTray.reset();
+    if (FWindow && ::IsWindow(FWindow)) ::DestroyWindow(FWindow);
+    // The port component closes a port that is still open as it goes.
+    frm.reset();
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(FFont), static_cast<HGDIOBJ>(FBoldFont),
+                      static_cast<HGDIOBJ>(FBlack)})
+        if (o) ::DeleteObject(o);
+}
+
+LRESULT CALLBACK TMainWindowWin32::Impl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // Messages before the window is ours to handle (creation) or while the logic is not yet
+    // built go to the system's default handling.
+    if (!self || !self->frm) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return self->Handle(msg, wp, lp);
+}
+
+LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_COMMAND:
+            Command(LOWORD(wp), HIWORD(wp));
+            return 0;
+        case WM_VSCROLL:
+            if (lp) SpinChanged(reinterpret_cast<HWND>(lp));
+            return 0;
+        case WM_TIMER:
+            if (wp == kPollTimer) Guard([this] { frm->sTimerTimer(); });
+            if (wp == kDelayTimer) Guard([this] { frm->sTimer_DelayTimer(); });
+            return 0;
+        case MM_WIM_DATA:
+            Guard([this] { frm->MMWimData(); });
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+        case kTrayMessage:
+            TrayMouse(lp);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_MINIMIZE) {
+                HideToTray();
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            Close();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wp) EndSession();
+            return 0;
+        case WM_DESTROY:
+            ::KillTimer(FWindow, kPollTimer);
+            FDelayTimer.Stop();
+            if (FTray) FTray->Remove();
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            if (msg == FTaskbarCreated && FTaskbarCreated) {
+                FTray->Readd();
+                return 0;
+            }
+    }
+    return ::DefWindowProcW(FWindow, msg, wp, lp);
+}
+
+namespace {
+
+bool Checked(HWND box) { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+}  // namespace
+
+void TMainWindowWin32::Impl::Command(int id, int code) {
+    TView& v = frm->view;
+    if (code == CBN_SELCHANGE) {
+        if (id == idPort) v.portIndex = static_cast<int>(
+                              ::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
+        if (id == idHotKey)
+            v.hotKeyIndex = static_cast<int>(::SendMessageW(c.cbHotKey, CB_GETCURSEL, 0, 0));
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (id) {
+        case idRTS:
+            v.rtsChosen = Checked(c.cbRTS);
+            break;
+        case idDTR:
+            v.dtrChosen = Checked(c.cbDTR);
+            break;
+        case idMinimizeOnStart:
+            v.minimizeOnStart = Checked(c.cbMinimizeOnStart);
+            break;
+        case idVOX:
+            v.voxOn = Checked(c.cbEnabledVOX);
+            Guard([this] { frm->cbEnabledVOXClick(); });
+            break;
+        case idPTT:
+            Guard([this] { frm->btnPTTClick(); });
+            break;
+    }
+}
+
+void TMainWindowWin32::Impl::SpinChanged(HWND upDown) {
+    if (FSyncing) return;
+    const int value = static_cast<int>(::SendMessageW(upDown, UDM_GETPOS32, 0, 0));
+    if (upDown == c.seSensitivityUpDown) frm->view.setSensitivity(value);
+    if (upDown == c.seDelay_LevelUpDown) frm->view.setDelayLevel(value);
+}
+
+LRESULT TMainWindowWin32::Impl::ColorStatic(HDC dc, HWND control) {
+    if (control == c.OnAIR_Label) {
+        const auto rgb = static_cast<uint32_t>(frm->view.indicatorColor);
+        ::SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        ::SetBkColor(dc, RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(FBlack);
+    }
+    // The spin edits refuse typing but look like ordinary edits while enabled.
+    if ((control == c.seSensitivity || control == c.seDelay_Level) && ::IsWindowEnabled(control)) {
+        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    }
+    return ::DefWindowProcW(FWindow, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                            reinterpret_cast<LPARAM>(control));
+}
+
+void TMainWindowWin32::Impl::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        Sync();
+        Report(e.what());
+    }
+    Sync();
+}
+
+void TMainWindowWin32::Impl::Report(const std::string& message) {
+    // The box runs its own loop: timers and capture go on while it is open.
+    HWND owner = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow) ? FWindow : nullptr;
+    ::MessageBoxW(owner, Widen(ReportText(message)).c_str(), FTitle.c_str(),
+                  MB_OK | MB_ICONERROR);
+}
+
+}  // namespace brelvia

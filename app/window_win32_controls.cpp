@@ -1,0 +1,148 @@
+// The main window and its controls, as the stored layout places them (pixels at 96 dpi, client
+// coordinates; the VOX controls are offset by their group box). Created in tab order, since the
+// dialog keys walk the controls in the order they were made.
+#include "app/window_win32_impl.h"
+
+#include <commctrl.h>
+
+#include "app/resources_win32.h"
+#include "app/view.h"
+#include "hotkey/hotkeys.h"
+
+namespace brelvia {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"TfrmMain";
+constexpr const wchar_t* kCaption = L"BRELVIA v1.5 - by ZORBUNE -";
+constexpr int kGroupLeft = 8, kGroupTop = 88;
+constexpr int kDropDownHeight = 240;  // the list of a combo box, below its 21-pixel field
+
+HFONT UiFont(int pixels, bool bold) {
+    return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+}
+
+HICON MainIcon(int size) {
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                           size, size, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+void TMainWindowWin32::Impl::CreateMainWindow() {
+    HINSTANCE inst = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &Impl::WndProc;
+    wc.hInstance = inst;
+    wc.hIcon = MainIcon(::GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = MainIcon(::GetSystemMetrics(SM_CXSMICON));
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    ::RegisterClassExW(&wc);
+
+    FFont = UiFont(11, false);
+    FBoldFont = UiFont(13, true);
+    FBlack = ::CreateSolidBrush(RGB(0, 0, 0));
+    FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+
+    // Fixed single border; system menu and minimize box only.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    FWindow = ::CreateWindowExW(0, kClassName, kCaption, style, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+                                220, nullptr, nullptr, inst, this);
+    BuildControls();
+}
+
+HWND TMainWindowWin32::Impl::Make(const wchar_t* cls, const wchar_t* text, DWORD style, int left,
+                                  int top, int width, int height, int id, DWORD exStyle) {
+    HWND w = ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, left, top, width,
+                               height, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+    return w;
+}
+
+void TMainWindowWin32::Impl::BuildControls() {
+    constexpr DWORD tab = WS_TABSTOP;
+    constexpr DWORD pickOnly = CBS_DROPDOWNLIST | WS_VSCROLL | tab;
+    c.Label1 = Make(L"STATIC", L"Port:", SS_LEFT, 8, 8, 33, 13, idLabel);
+    c.cbCommPort_List = Make(L"COMBOBOX", L"", pickOnly, 40, 8, 89, kDropDownHeight, idPort);
+    c.cbRTS = Make(L"BUTTON", L"RTS", BS_AUTOCHECKBOX | tab, 136, 8, 49, 17, idRTS);
+    c.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | tab, 184, 8, 49, 17, idDTR);
+    c.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFT, 8, 40, 41, 13, idLabel);
+    c.cbHotKey = Make(L"COMBOBOX", L"", pickOnly, 56, 40, 137, kDropDownHeight, idHotKey);
+    for (const char* name : HotKeyNames)
+        ::SendMessageW(c.cbHotKey, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(Widen(name).c_str()));
+    // On black; its text colour is the indicator colour (WM_CTLCOLORSTATIC).
+    c.OnAIR_Label = Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20,
+                         idOnAir);
+    ::SendMessageW(c.OnAIR_Label, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
+    c.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | tab, 200, 40,
+                               105, 17, idMinimizeOnStart);
+    c.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | tab, 8, 64, 297, 25,
+                    idPTT);
+    ::SendMessageW(c.btnPTT, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
+    BuildVoxGroup();
+}
+
+void TMainWindowWin32::Impl::BuildVoxGroup() {
+    constexpr int x = kGroupLeft, y = kGroupTop;
+    c.GroupBox1 = Make(L"BUTTON", L" VOX setup ", BS_GROUPBOX, x, y, 297, 97, idGroup);
+    c.cbEnabledVOX = Make(L"BUTTON", L"Enabled VOX", BS_AUTOCHECKBOX | WS_TABSTOP, x + 8, y + 16,
+                          89, 17, idVOX);
+    c.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, x + 8, y + 40, 281, 17, idLevel);
+    ::SendMessageW(c.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
+    AddHint(c.pbMicSignalLevel, L"From the microphone signal level");
+    c.Label3 = Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, x + 144, y + 16, 81, 13, idLabel);
+    c.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin,
+                                   kSensitivityMax, 1, c.seSensitivityUpDown);
+    c.Label4 = Make(L"STATIC", L"Delay level (ms):", SS_RIGHT, x + 136, y + 64, 89, 13, idLabel);
+    c.seDelay_Level = MakeSpinEdit(x + 235, y + 64, idDelay, kDelayMin, kDelayMax, kDelayStep,
+                                   c.seDelay_LevelUpDown);
+}
+
+// A read-only edit with up-down arrows: the value changes only by the arrows (or the Up and
+// Down keys), by `step`, within lo..hi.
+HWND TMainWindowWin32::Impl::MakeSpinEdit(int left, int top, int id, int lo, int hi, int step,
+                                          HWND& upDown) {
+    HWND edit = Make(L"EDIT", L"", ES_LEFT | ES_READONLY | ES_NUMBER | WS_TABSTOP, left, top, 54,
+                     22, id, WS_EX_CLIENTEDGE);
+    upDown = Make(UPDOWN_CLASSW, L"",
+                  UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
+                  id + 1);
+    ::SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    ::SendMessageW(upDown, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
+    UDACCEL accel{0, static_cast<UINT>(step)};
+    ::SendMessageW(upDown, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+    return edit;
+}
+
+// The hover hint, also while the control is disabled: then the mouse reaches the window
+// instead, so the hint is tied to the control's rectangle in the window as well.
+void TMainWindowWin32::Impl::AddHint(HWND control, const wchar_t* text) {
+    if (!c.Hint)
+        c.Hint = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   FWindow, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW onControl{};
+    onControl.cbSize = sizeof onControl;
+    onControl.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    onControl.hwnd = FWindow;
+    onControl.uId = reinterpret_cast<UINT_PTR>(control);
+    onControl.lpszText = const_cast<wchar_t*>(text);
+    ::SendMessageW(c.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onControl));
+
+    TOOLINFOW onWindow = onControl;
+    onWindow.uFlags = TTF_SUBCLASS;
+    onWindow.uId = static_cast<UINT_PTR>(::GetDlgCtrlID(control));
+    ::GetWindowRect(control, &onWindow.rect);
+    ::MapWindowPoints(nullptr, FWindow, reinterpret_cast<POINT*>(&onWindow.rect), 2);
+    ::SendMessageW(c.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onWindow));
+}
+
+}  // namespace brelvia

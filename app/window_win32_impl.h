@@ -1,0 +1,108 @@
+// Inside of the Win32 main window, shared by its files. The project's headers come before
+// windows.h: their constants share names with the system's macros.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frmmain.h"
+#include "app/window_win32.h"
+#include "hotkey/keystate_win32.h"
+#include "keyline/portsource_win32.h"
+#include "settings/profile_win32.h"
+#include "tray/tray_win32.h"
+#include "voice/wavein_win32.h"
+
+#include <windows.h>  // after the project's headers, see above
+
+namespace brelvia {
+
+// A timer of the main window (WM_TIMER with its own id).
+class TTimerWin32 : public ITimer {
+public:
+    explicit TTimerWin32(UINT_PTR id) : FId(id) {}
+    void SetWindow(HWND window) { FWindow = window; }
+    void Start(unsigned periodMs) override;
+    void Stop() override;
+    bool Running() const override { return FRunning; }
+
+private:
+    HWND FWindow = nullptr;
+    UINT_PTR FId;
+    bool FRunning = false;
+};
+
+// The window's own controls, by their names in the stored layout.
+struct TControlsWin32 {
+    HWND Label1, cbCommPort_List, cbRTS, cbDTR, OnAIR_Label, Label2, cbHotKey, cbMinimizeOnStart;
+    HWND btnPTT, GroupBox1, cbEnabledVOX, Label3, seSensitivity, seSensitivityUpDown;
+    HWND pbMicSignalLevel, Label4, seDelay_Level, seDelay_LevelUpDown, Hint;
+};
+
+// Control ids (above IDOK and IDCANCEL, which the dialog keys send).
+enum TControlId : int {
+    idPort = 100, idRTS, idDTR, idOnAir, idHotKey, idMinimizeOnStart, idPTT, idGroup, idVOX,
+    idLevel, idSensitivity, idSensitivityUpDown, idDelay, idDelayUpDown, idLabel
+};
+
+inline constexpr UINT kTrayMessage = WM_APP + 1;
+inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
+inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
+
+struct TMainWindowWin32::Impl {
+    Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title);
+    ~Impl();
+
+    // Window and controls (window_win32_controls.cpp).
+    void CreateMainWindow();
+    void BuildControls();
+    void BuildVoxGroup();
+    HWND Make(const wchar_t* cls, const wchar_t* text, DWORD style, int left, int top, int width,
+              int height, int id, DWORD exStyle = 0);
+    HWND MakeSpinEdit(int left, int top, int id, int lo, int hi, int step, HWND& upDown);
+    void AddHint(HWND control, const wchar_t* text);
+
+    // Events (window_win32.cpp).
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    void Command(int id, int code);
+    void SpinChanged(HWND upDown);
+    LRESULT ColorStatic(HDC dc, HWND control);
+    void TrayMouse(LPARAM lp);
+    void HideToTray();
+    void RestoreFromTray();
+    void Close();
+    void EndSession();
+    void StorePosition();
+    // Runs one event of the logic; an exception goes to the error report.
+    void Guard(const std::function<void()>& handler);
+    void Report(const std::string& message);
+    void Sync();
+
+    ICommApi& FComm;
+    TPortSourceWin32 FPorts;
+    TWaveInWin32 FWave;
+    TKeyStateWin32 FKeys;
+    TProfileWin32 FProfile;
+    TTimerWin32 FDelayTimer{kDelayTimer};
+    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TTrayIconWin32> FTray;
+
+    std::wstring FTitle;
+    HWND FWindow = nullptr;
+    TControlsWin32 c{};
+    HFONT FFont = nullptr, FBoldFont = nullptr;
+    HBRUSH FBlack = nullptr;
+    UINT FTaskbarCreated = 0;
+    TColor FShownColor = TColor::clLime;
+    bool FSyncing = false;
+    bool FClosed = false;
+};
+
+// UTF-16 for the system's wide calls: the program's texts are UTF-8; anything that is not (an
+// ANSI path) is taken in the ANSI code page.
+std::wstring Widen(const std::string& text);
+std::string Narrow(const std::wstring& text);
+
+}  // namespace brelvia

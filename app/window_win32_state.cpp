@@ -1,0 +1,171 @@
+// Mirroring the view elements into the controls, hiding to and restoring from the tray, the
+// close and the end of the session.
+#include "app/window_win32_impl.h"
+
+#include <commctrl.h>
+
+#include <exception>
+
+namespace brelvia {
+
+namespace {
+
+void SetCheck(HWND box, bool on) {
+    ::SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void SetItems(HWND combo, const std::vector<std::string>& items) {
+    if (::SendMessageW(combo, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(items.size())) return;
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+}
+
+void SetText(HWND w, const std::string& text) {
+    const std::wstring wide = Widen(text);
+    wchar_t now[64] = {};
+    ::GetWindowTextW(w, now, 64);
+    if (wide != now) ::SetWindowTextW(w, wide.c_str());
+}
+
+void Enable(HWND w, bool on) {
+    if ((::IsWindowEnabled(w) != FALSE) != on) ::EnableWindow(w, on);
+}
+
+}  // namespace
+
+void TMainWindowWin32::Impl::Sync() {
+    const TView& v = frm->view;
+    FSyncing = true;
+    SetItems(c.cbCommPort_List, v.ports);
+    ::SendMessageW(c.cbCommPort_List, CB_SETCURSEL, static_cast<WPARAM>(v.portIndex), 0);
+    SetCheck(c.cbRTS, v.rtsChosen);
+    SetCheck(c.cbDTR, v.dtrChosen);
+    ::SendMessageW(c.cbHotKey, CB_SETCURSEL, static_cast<WPARAM>(v.hotKeyIndex), 0);
+    SetCheck(c.cbMinimizeOnStart, v.minimizeOnStart);
+    SetCheck(c.cbEnabledVOX, v.voxOn);
+    ::SendMessageW(c.seSensitivityUpDown, UDM_SETPOS32, 0, v.sensitivity);
+    ::SendMessageW(c.seDelay_LevelUpDown, UDM_SETPOS32, 0, v.delayLevel);
+    ::SendMessageW(c.pbMicSignalLevel, PBM_SETPOS, static_cast<WPARAM>(v.micLevel), 0);
+    SetText(c.btnPTT, v.pttCaption);
+    FSyncing = false;
+
+    static_assert(sizeof(TColor) == sizeof(uint32_t));
+    if (v.indicatorColor != FShownColor) {
+        FShownColor = v.indicatorColor;
+        ::InvalidateRect(c.OnAIR_Label, nullptr, TRUE);
+    }
+    FTray->SetIconIndex(v.trayImage);
+
+    const std::pair<TControl, HWND> controls[] = {
+        {TControl::cbCommPort_List, c.cbCommPort_List},
+        {TControl::cbRTS, c.cbRTS},
+        {TControl::cbDTR, c.cbDTR},
+        {TControl::cbHotKey, c.cbHotKey},
+        {TControl::cbMinimizeOnStart, c.cbMinimizeOnStart},
+        {TControl::btnPTT, c.btnPTT},
+        {TControl::Label3, c.Label3},
+        {TControl::seSensitivity, c.seSensitivity},
+        {TControl::seSensitivity, c.seSensitivityUpDown},
+        {TControl::Label4, c.Label4},
+        {TControl::seDelay_Level, c.seDelay_Level},
+        {TControl::seDelay_Level, c.seDelay_LevelUpDown},
+        {TControl::pbMicSignalLevel, c.pbMicSignalLevel}};
+    for (const auto& [control, w] : controls) Enable(w, v.isEnabled(control));
+}
+
+void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
+    switch (TTrayIconWin32::ActionOf(static_cast<long>(lp))) {
+        case TTrayIconWin32::TAction::HideOrRestore:
+            if (::IsWindowVisible(FWindow) && !::IsIconic(FWindow))
+                HideToTray();
+            else
+                RestoreFromTray();
+            break;
+        case TTrayIconWin32::TAction::Menu:
+            // The menu's one item closes the window exactly as its close box does.
+            if (FTray->RunMenu()) ::SendMessageW(FWindow, WM_CLOSE, 0, 0);
+            break;
+        case TTrayIconWin32::TAction::None:
+            break;
+    }
+}
+
+// Minimize, then drop the taskbar button: only the tray icon is left.
+void TMainWindowWin32::Impl::HideToTray() {
+    if (::IsWindowVisible(FWindow) && !::IsIconic(FWindow)) ::ShowWindow(FWindow, SW_MINIMIZE);
+    ::ShowWindow(FWindow, SW_HIDE);
+}
+
+void TMainWindowWin32::Impl::RestoreFromTray() {
+    ::ShowWindow(FWindow, SW_RESTORE);
+    ::SetForegroundWindow(FWindow);
+}
+
+// The restored window's top-left corner, also while it is minimized or hidden.
+void TMainWindowWin32::Impl::StorePosition() {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ::GetWindowPlacement(FWindow, &wp);
+    RECT r = wp.rcNormalPosition;  // in work-area coordinates
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    frm->view.left = r.left + work.left;
+    frm->view.top = r.top + work.top;
+}
+
+void TMainWindowWin32::Impl::Close() {
+    if (FClosed) return;
+    StorePosition();
+    try {
+        frm->FormClose();
+    } catch (const std::exception& e) {
+        // The close is abandoned: the window stays open and working.
+        Sync();
+        Report(e.what());
+        return;
+    }
+    FClosed = true;
+    ::DestroyWindow(FWindow);
+}
+
+// Log-off or shutdown: the lines drop and the port closes; nothing is saved.
+void TMainWindowWin32::Impl::EndSession() {
+    frm->SessionEnd();
+    FTray->Remove();
+    FClosed = true;
+    ::DestroyWindow(FWindow);
+}
+
+TMainWindowWin32::TMainWindowWin32(ICommApi& comm, const std::string& exeFolder,
+                                   std::wstring title)
+    : FImpl(std::make_unique<Impl>(comm, exeFolder, std::move(title))) {}
+
+TMainWindowWin32::~TMainWindowWin32() = default;
+
+void TMainWindowWin32::Start() {
+    Impl& m = *FImpl;
+    TView& v = m.frm->view;
+    m.Guard([&m] { m.frm->FormCreate(); });
+    if (v.width > 0) {
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (v.positionSet ? 0 : SWP_NOMOVE);
+        ::SetWindowPos(m.FWindow, nullptr, v.left, v.top, v.width, v.height, flags);
+    }
+    if (v.focusPTT) ::SetFocus(m.c.btnPTT);
+    // Started minimized: only a minimized taskbar button until the user restores it.
+    ::ShowWindow(m.FWindow, v.minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    if (v.focusPTT && !v.minimized) ::SetFocus(m.c.btnPTT);
+}
+
+void TMainWindowWin32::Run() {
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // The dialog keys: Tab between the controls, Space and Enter on the focused button.
+        if (::IsWindow(FImpl->FWindow) && ::IsDialogMessageW(FImpl->FWindow, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    FImpl->FWindow = nullptr;
+}
+
+}  // namespace brelvia

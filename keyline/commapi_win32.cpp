@@ -1,0 +1,58 @@
+// Our header comes first: the interface's constants share their names with windows.h macros.
+#include "keyline/commapi_win32.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+// windows.h maps these names to their ANSI/wide variants; here they are our method names.
+#undef CreateFile
+
+namespace brelvia {
+
+static_assert(sizeof(DCB) == sizeof(TDCB));
+static_assert(sizeof(COMMTIMEOUTS) == sizeof(TCOMMTIMEOUTS));
+
+namespace {
+
+HANDLE Native(TCommHandle h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+TCommHandle TCommApiWin32::CreateFile(const std::string& path) {
+    // Exclusive, overlapped: the device is ours alone and may be waited on while lines change.
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OVERLAPPED, nullptr);
+    return reinterpret_cast<TCommHandle>(h);
+}
+
+uint32_t TCommApiWin32::GetLastError() { return ::GetLastError(); }
+
+bool TCommApiWin32::SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) {
+    return ::SetupComm(Native(h), static_cast<DWORD>(inQueue), static_cast<DWORD>(outQueue));
+}
+
+bool TCommApiWin32::SetCommState(TCommHandle h, const TDCB& dcb) {
+    // TDCB is laid out field for field (flag bits included) as the system's DCB.
+    DCB native;
+    std::memcpy(&native, &dcb, sizeof native);
+    return ::SetCommState(Native(h), &native);
+}
+
+bool TCommApiWin32::SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) {
+    COMMTIMEOUTS native;
+    std::memcpy(&native, &t, sizeof native);
+    return ::SetCommTimeouts(Native(h), &native);
+}
+
+bool TCommApiWin32::EscapeCommFunction(TCommHandle h, uint32_t func) {
+    return ::EscapeCommFunction(Native(h), func);
+}
+
+bool TCommApiWin32::PurgeComm(TCommHandle h, uint32_t flags) {
+    return ::PurgeComm(Native(h), flags);
+}
+
+bool TCommApiWin32::CloseHandle(TCommHandle h) { return ::CloseHandle(Native(h)); }
+
+}  // namespace brelvia

@@ -1,0 +1,95 @@
+#include "tray/tray_win32.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "app/resources_win32.h"
+
+namespace brelvia {
+
+namespace {
+
+constexpr const wchar_t* kTrayHint = L"BRELVIA for PowerSDR";
+constexpr const wchar_t* kExitCaption = L"Close \"BRELVIA for PowerSDR\"";
+constexpr UINT kIconId = 1;
+constexpr UINT kExitCommand = 1;
+
+HICON LoadTrayPicture(int resource) {
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                           IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+TTrayIconWin32::TTrayIconWin32(void* window, unsigned callbackMessage)
+    : FWindow(window),
+      FCallback(callbackMessage),
+      FIcons{LoadTrayPicture(BRELVIA_IDI_TRAY0), LoadTrayPicture(BRELVIA_IDI_TRAY1)} {
+    Readd();
+}
+
+TTrayIconWin32::~TTrayIconWin32() {
+    Remove();
+    for (void* icon : FIcons)
+        if (icon) ::DestroyIcon(static_cast<HICON>(icon));
+}
+
+bool TTrayIconWin32::Notify(unsigned message) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = static_cast<HWND>(FWindow);
+    data.uID = kIconId;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = FCallback;
+    data.hIcon = static_cast<HICON>(FIcons[FIndex]);
+    std::wcsncpy(data.szTip, kTrayHint, sizeof data.szTip / sizeof(wchar_t) - 1);
+    return ::Shell_NotifyIconW(message, &data);
+}
+
+void TTrayIconWin32::SetIconIndex(int index) {
+    if (index == FIndex || index < 0 || index > 1) return;
+    FIndex = index;
+    if (FAdded) Notify(NIM_MODIFY);
+}
+
+void TTrayIconWin32::Readd() {
+    // A restarted shell has forgotten the icon: a delete that fails is of no concern.
+    if (FAdded) Notify(NIM_DELETE);
+    FAdded = Notify(NIM_ADD);
+}
+
+void TTrayIconWin32::Remove() {
+    if (FAdded) Notify(NIM_DELETE);
+    FAdded = false;
+}
+
+TTrayIconWin32::TAction TTrayIconWin32::ActionOf(long lParam) {
+    switch (static_cast<UINT>(lParam)) {
+        case WM_LBUTTONDBLCLK:
+            return TAction::HideOrRestore;
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU:
+            return TAction::Menu;
+        default:
+            return TAction::None;
+    }
+}
+
+bool TTrayIconWin32::RunMenu() {
+    HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
+    POINT at{};
+    ::GetCursorPos(&at);
+    HWND window = static_cast<HWND>(FWindow);
+    // The menu closes on a click elsewhere only while our window is in the foreground.
+    ::SetForegroundWindow(window);
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
+    ::PostMessageW(window, WM_NULL, 0, 0);
+    ::DestroyMenu(menu);
+    return chosen == kExitCommand;
+}
+
+}  // namespace brelvia

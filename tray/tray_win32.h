@@ -1,0 +1,44 @@
+// The notification-area icon on Windows (Shell_NotifyIcon): blue while released, red while keyed,
+// with the tooltip and the one-item menu. The main window forwards the icon's mouse messages and
+// the shell's "TaskbarCreated" broadcast; hiding and restoring are the window's business.
+#pragma once
+
+namespace brelvia {
+
+class TTrayIconWin32 {
+public:
+    // What a mouse message of the icon asks for.
+    enum class TAction { None, HideOrRestore, Menu };
+
+    // Adds the icon (picture 0) at once. `window` (an HWND) receives the icon's mouse messages
+    // as `callbackMessage`.
+    TTrayIconWin32(void* window, unsigned callbackMessage);
+    // Removes the icon.
+    ~TTrayIconWin32();
+    TTrayIconWin32(const TTrayIconWin32&) = delete;
+    TTrayIconWin32& operator=(const TTrayIconWin32&) = delete;
+
+    // Shows picture `index` (0 released, 1 keyed); setting the current index does nothing.
+    void SetIconIndex(int index);
+    int IconIndex() const { return FIndex; }
+    // Adds the icon again, with the current picture: the taskbar was restarted.
+    void Readd();
+    // Takes the icon out of the notification area (log-off, end of the program).
+    void Remove();
+
+    // The action the icon's callback message (its lParam) asks for.
+    static TAction ActionOf(long lParam);
+    // Opens the menu at the mouse position; true when its close item was chosen.
+    bool RunMenu();
+
+private:
+    bool Notify(unsigned message);
+
+    void* FWindow;
+    unsigned FCallback;
+    void* FIcons[2];
+    int FIndex = 0;
+    bool FAdded = false;
+};
+
+}  // namespace brelvia
