@@ -15,6 +15,7 @@ class FakeComm : public ICommApi {
 public:
     std::vector<std::string> calls;
     std::map<std::string, bool> fail;  // call name -> fail it
+    std::string failOnce;              // call name that fails once, then works
     uint32_t openError = 0;           // non-zero: CreateFile fails with it
     bool rts = false, dtr = false, open = false;
 
@@ -51,6 +52,10 @@ public:
 private:
     bool Ok(const std::string& name, TCommHandle h) {
         calls.push_back(name);
+        if (name == failOnce) {
+            failOnce.clear();
+            return false;
+        }
         return h == 7 && open && !fail[name];
     }
 };

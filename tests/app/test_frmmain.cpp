@@ -123,7 +123,7 @@ class LineStepFails : public MainWindow, public ::testing::WithParamInterface<Li
 TEST_P(LineStepFails, ClosesThePortAndStaysReleased) {
     view.rtsChosen = GetParam().rts;
     view.dtrChosen = GetParam().dtr;
-    rig.comm.fail[GetParam().failing] = true;
+    rig.comm.failOnce = GetParam().failing;
     EXPECT_THROW(
         {
             try {
@@ -139,7 +139,6 @@ TEST_P(LineStepFails, ClosesThePortAndStaysReleased) {
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_FALSE(frm.FTransmitting);
 
-    rig.comm.fail.clear();
     frm.btnPTTClick();
     EXPECT_TRUE(frm.FTransmitting);
 }
@@ -148,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, LineStepFails,
                          ::testing::Values(LineFailure{"CLRRTS", false, true},
                                            LineFailure{"SETRTS", true, true},
                                            LineFailure{"SETDTR", false, true},
-                                           LineFailure{"CLRDTR", true, false}));
+                                           LineFailure{"CLRDTR", true, false}),
+                         [](const auto& info) { return std::string(info.param.failing); });
 
 TEST_F(MainWindow, AFailingCloseAfterAFailingLineStepKeepsTheFirstError) {
     view.rtsChosen = true;
