@@ -77,10 +77,23 @@ def kill_group(proc, sig=signal.SIGKILL):
         proc.wait()
 
 
+TOOLS = ("Xvfb", "xdotool", "xclip", "import", "unshare", "mount", "pulseaudio", "pactl")
+
+
+def check_tools():
+    """Fails with the names of the missing programs (scripts/install-deps.sh installs them)."""
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing:
+        raise HarnessError("missing programs for the end-to-end tests: " + " ".join(missing))
+    if os.geteuid() != 0:
+        raise HarnessError("the end-to-end tests need root for their mount namespace")
+
+
 class Display:
     """A private Xvfb server, optionally with trayer as the tray host."""
 
     def __init__(self, tray=False, size="1024x768x24"):
+        check_tools()
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp",

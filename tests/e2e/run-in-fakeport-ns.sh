@@ -25,21 +25,24 @@ shift
 ttys=${FAKEPORT_TTYS:-ttyBRV0}
 sysfs=${FAKEPORT_SYSFS:-list}
 
-# Keep the original trees reachable for the bind mounts below.
-mkdir -p "$stage/orig-dev" "$stage/orig-class" "$stage/devices"
+# Keep the original /dev reachable for the bind mounts below.
+mkdir -p "$stage/orig-dev" "$stage/devices"
 mount --rbind /dev "$stage/orig-dev"
-mount --rbind /sys/class "$stage/orig-class"
 
-# /sys/class: every class as before, except tty.
-mount -t tmpfs -o mode=0755 brelvia-class /sys/class
-for entry in "$stage"/orig-class/*; do
-    name=${entry##*/}
-    [ "$name" = tty ] && continue
-    mkdir "/sys/class/$name"
-    mount --rbind "$entry" "/sys/class/$name"
-done
-if [ "$sysfs" != missing ]; then
-    mkdir /sys/class/tty
+if [ "$sysfs" = missing ]; then
+    # /sys/class with every class as before except tty (one mount per class, so only here).
+    mkdir -p "$stage/orig-class"
+    mount --rbind /sys/class "$stage/orig-class"
+    mount -t tmpfs -o mode=0755 brelvia-class /sys/class
+    for entry in "$stage"/orig-class/*; do
+        name=${entry##*/}
+        [ "$name" = tty ] && continue
+        mkdir "/sys/class/$name"
+        mount --rbind "$entry" "/sys/class/$name"
+    done
+    umount -l "$stage/orig-class"
+else
+    mount -t tmpfs -o mode=0755 brelvia-tty /sys/class/tty
     if [ "$sysfs" = list ]; then
         for spec in $ttys; do
             name=${spec%%:*}
@@ -70,7 +73,7 @@ ln -s /proc/self/fd/2 /dev/stderr
 node=${FAKEPORT_NODE:-ttyBRV0}
 touch "/dev/$node"
 mount --bind "$FAKEPORT_PTY" "/dev/$node"
-umount -l "$stage/orig-dev" "$stage/orig-class"
+umount -l "$stage/orig-dev"
 
 if [ -n "${FAKEPORT_PRELOAD:-}" ]; then
     export LD_PRELOAD="$FAKEPORT_PRELOAD${LD_PRELOAD:+:$LD_PRELOAD}"
