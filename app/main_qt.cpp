@@ -1,6 +1,7 @@
 // Program entry: one copy per user, the main window, and the message loop. Exit status 0 on
 // every path.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -33,6 +34,14 @@ void WatchEndSignals(brelvia::TMainWindow& window) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 
+// The layout is measured in Tahoma. Where fontconfig has no Tahoma, use the metric-compatible
+// one that Debian's fonts-wine package ships, when it is installed.
+void LoadTahoma() {
+    if (QFontDatabase::families().contains("Tahoma")) return;
+    for (const char* f : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        QFontDatabase::addApplicationFont(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +49,10 @@ int main(int argc, char** argv) {
     if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) return 0;
 
     QApplication app(argc, argv);
+    // Pictures compiled into the static libraries.
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(tray);
+    LoadTahoma();
     // The window may be hidden in the tray while an error box closes: that must not end the
     // program. Only the window's close does.
     QApplication::setQuitOnLastWindowClosed(false);
