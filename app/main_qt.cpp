@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     brelvia::TMainWindow window(QCoreApplication::applicationDirPath().toStdString(), title);
     WatchEndSignals(window);
     window.Start();
-    app.exec();
+    // The session may already have ended while a start-up error box ran its own loop; an exit
+    // asked for before the main loop runs would be lost, so do not enter it then.
+    if (!window.Ended()) app.exec();
     return 0;
 }

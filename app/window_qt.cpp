@@ -233,6 +233,8 @@ void TMainWindow::Sync() {
 void TMainWindow::Start() {
     TView& v = frm->view;
     Guard([this] { frm->FormCreate(); });
+    // A termination signal handled while a start-up error was on screen ends the program here.
+    if (FClosed) return;
     if (v.positionSet) move(v.left, v.top);
     if (v.focusPTT) btnPTT->setFocus();
     if (v.minimized)

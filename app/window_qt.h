@@ -36,6 +36,8 @@ public:
     void Start();
     // Log-off or a termination signal: the lines drop and the port closes; nothing is saved.
     void EndSession();
+    // True once the program is to end: a completed close or the end of the session.
+    bool Ended() const { return FClosed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
