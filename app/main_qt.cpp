@@ -25,8 +25,13 @@ void OnSignal(int) {
 void WatchEndSignals(brelvia::TMainWindow& window) {
     if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window,
-                     [&window] { window.EndSession(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+        char bytes[16];
+        while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        notifier->setEnabled(false);
+        window.EndSession();
+    });
     struct sigaction sa{};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);

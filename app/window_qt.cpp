@@ -75,7 +75,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       FTitle(std::move(title)) {
     FPlatform = std::make_unique<TPlatform>(this, exeDir, [this] {
-        Guard([this] { frm->MMWimData(); });
+        if (frm) Guard([this] { frm->MMWimData(); });
     });
     TPlatform& p = *FPlatform;
     frm = std::make_unique<TfrmMain>(
@@ -90,13 +90,21 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     Connect();
 
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
+    connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
+            [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
     sTimer = new QTimer(this);
     sTimer->start(150);
     connect(sTimer, &QTimer::timeout, this, [this] { Guard([this] { frm->sTimerTimer(); }); });
     Sync();
 }
 
-TMainWindow::~TMainWindow() = default;
+TMainWindow::~TMainWindow() {
+    sTimer->stop();
+    FPlatform->sTimer_Delay.Stop();
+    // The logic goes first (its port closes while the comm service still exists); the audio
+    // service may still run the event loop while it is torn down, and must find no logic then.
+    frm.reset();
+}
 
 void TMainWindow::BuildControls() {
     Label1 = Place(new QLabel("Port:", this), "Label1", 8, 8, 33, 13);
@@ -263,6 +271,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWindow::EndSession() {
+    if (FClosed) return;
     frm->SessionEnd();
     FClosed = true;
     QCoreApplication::exit(0);

@@ -107,6 +107,18 @@ class EndWhileKeyedTest(PttTestCase):
         self.assertTrue(self.session.port.hupcl())
 
 
+class EndDuringStartErrorTest(PttTestCase):
+    def test_termination_while_a_start_up_error_shows_ends_the_program(self):
+        # Without a sound server the start reports the missing input before the window shows.
+        self.session = harness.Session(self.display, audio=False)
+        self.addCleanup(self.session.cleanup)
+        app = harness.App(self.session, self.program)
+        app.message_box()
+        app.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.display.search(harness.WINDOW_TITLE), [])
+
+
 class SingleInstanceTest(PttTestCase):
     def test_second_copy_exits_0_without_a_window(self):
         first = self.start()
