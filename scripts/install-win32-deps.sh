@@ -17,6 +17,9 @@ packages=(
     binutils-mingw-w64-i686    # windres for the resources
     googletest                 # sources, built with the cross compiler
     wine wine32:i386           # runs the exe and its tests
+    wine64                     # runs the 64-bit test build where 32-bit code cannot run
+    g++-mingw-w64-x86-64-posix # that 64-bit test build
+    file                       # tells the test programs' architecture
     xvfb xdotool x11-utils     # headless display, input, window queries
     imagemagick librsvg2-bin   # icon generation and screenshots
     fonts-wine                 # Tahoma for the window font
