@@ -1,0 +1,154 @@
+"""The tray icon of the real program, hosted by trayer under Xvfb: its picture follows the
+transmit state, minimizing hides the window to the tray, a double click on the icon brings it
+back, and the icon's menu closes the program. twm stands in for the desktop's window manager,
+which is what turns a minimize request into an iconic window."""
+
+import os
+import unittest
+
+import harness
+import x11_helpers as xh
+
+
+def program():
+    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
+    if not path or not os.path.exists(path):
+        raise unittest.SkipTest("the brelvia program is not built")
+    return path
+
+
+class TrayTestCase(unittest.TestCase):
+    TRAY_HOST = True
+    WINDOW_MANAGER = True
+
+    def setUp(self):
+        self.display = harness.Display(tray=self.TRAY_HOST)
+        self.addCleanup(self.display.stop)
+        self.session = None
+        self.addCleanup(lambda: self.session and self.session.cleanup())
+        if self.WINDOW_MANAGER:
+            wm = xh.WindowManager(self.display)
+            self.addCleanup(wm.stop)
+
+    def start(self):
+        """Starts the program in a fresh session; a previous one of this test is ended first."""
+        if self.session:
+            self.session.cleanup()
+        self.session = harness.Session(self.display, audio=True)
+        self.history = xh.LineHistory(self.session.trace)
+        app = harness.App(self.session, program())
+        app.wait_window()
+        return app
+
+    def icon(self, app):
+        return harness.wait_until(lambda: xh.tray_icon(self.display, app.proc.pid),
+                                  "the icon in the tray host")
+
+    def wait_colour(self, icon, colour):
+        harness.wait_until(lambda: xh.icon_colour(self.display, icon) == colour,
+                           f"a {colour} tray icon")
+
+    def wait_line(self, toggles):
+        """Waits for the keyings and releases so far to be exactly `toggles`."""
+        harness.wait_until(lambda: self.history.toggles() == toggles,
+                           f"the line changes {toggles}")
+
+    def double_click(self, icon):
+        self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11",
+                         "click", "--repeat", "2", "--delay", "80", "1")
+
+    def hide_to_tray(self, app):
+        self.display.run("xdotool", "windowminimize", str(app.wid))
+        self.wait_hidden(app)
+
+    def wait_hidden(self, app):
+        # Hidden, not merely iconic: a withdrawn window has no taskbar entry either.
+        harness.wait_until(lambda: not xh.viewable(self.display, app.wid) and
+                           xh.wm_state(self.display, app.wid) in (None, "Withdrawn"),
+                           "the window to be hidden to the tray")
+
+    def wait_shown(self, app):
+        harness.wait_until(lambda: xh.viewable(self.display, app.wid) and
+                           xh.wm_state(self.display, app.wid) == "Normal",
+                           "the window to be shown again")
+
+
+class IconPictureTest(TrayTestCase):
+    def test_blue_while_released_red_while_keyed_blue_after_release(self):
+        app = self.start()
+        icon = self.icon(app)
+        self.wait_colour(icon, "blue")
+        app.click("btnPTT")
+        self.wait_line(["OPEN"])
+        self.wait_colour(icon, "red")
+        app.click("btnPTT")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.wait_colour(icon, "blue")
+
+
+class HideAndRestoreTest(TrayTestCase):
+    def test_minimize_hides_and_double_click_on_the_icon_restores(self):
+        app = self.start()
+        icon = self.icon(app)
+        self.hide_to_tray(app)
+        self.assertTrue(xh.viewable(self.display, icon))
+        self.double_click(icon)
+        self.wait_shown(app)
+        # And the same double click hides a shown program again.
+        self.double_click(icon)
+        self.wait_hidden(app)
+
+    def test_hot_key_while_hidden_turns_the_icon_red_then_blue(self):
+        app = self.start()
+        icon = self.icon(app)
+        self.hide_to_tray(app)
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN"])
+        self.wait_colour(icon, "red")
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.wait_colour(icon, "blue")
+
+
+class MenuTest(TrayTestCase):
+    CLOSE_CAPTION = 'Close "BRELVIA for PowerSDR"'
+
+    def close_from_menu(self, app, icon):
+        self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11", "click", "3")
+        menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid), "the icon's menu")
+        info = xh.window_info(self.display, menu)
+        # The menu has one item, which fills it.
+        self.display.run("xdotool", "mousemove", "--window", str(menu),
+                         str(info["width"] // 2), str(info["height"] // 2), "click", "1")
+
+    def test_close_item_ends_the_program_and_drops_the_line(self):
+        for hidden in (False, True):
+            with self.subTest(hidden=hidden):
+                app = self.start()
+                icon = self.icon(app)
+                app.click("btnPTT")
+                self.wait_line(["OPEN"])
+                self.wait_colour(icon, "red")
+                if hidden:
+                    self.hide_to_tray(app)
+                self.close_from_menu(app, icon)
+                self.assertEqual(app.wait_exit(), 0)
+                self.assertEqual(self.history.toggles(), ["OPEN", "CLOSE"])
+                self.assertEqual(self.session.trace.last_state(), (0, 0))
+
+
+class LateTrayHostTest(TrayTestCase):
+    TRAY_HOST = False
+    WINDOW_MANAGER = False
+
+    def test_icon_shows_in_a_tray_host_started_after_the_program(self):
+        app = self.start()
+        self.assertEqual(xh.tray_panels(self.display), [])
+        host = xh.TrayHost(self.display)
+        self.addCleanup(host.stop)
+        icon = self.icon(app)
+        self.wait_colour(icon, "blue")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,228 @@
+"""X11 pieces for the hot key and tray suites: a window that holds the keyboard focus and records
+the keys it receives, a late tray host, a small window manager for minimizing, window lookups
+with xwininfo, and the tray icon's colour.
+
+Standard library only; every process started here runs in its own session and is ended by
+killing its group, as the harness does.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+import harness
+
+# A window manager is needed only to turn the minimize request into an iconic window: without
+# one the request goes to the root window and nobody answers it. twm is small and places new
+# windows by itself with RandomPlacement; unmapping instead of drawing icons keeps the screen
+# clear for the pixel checks.
+TWM_RC = "RandomPlacement\nIconifyByUnmapping\nNoTitle\n"
+
+
+def start_client(display, args, stdout=subprocess.DEVNULL):
+    return subprocess.Popen(list(args), env=display.env(), start_new_session=True,
+                            stdout=stdout, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+
+
+def tap(display, key):
+    """Presses and releases a key at once (one xdotool call: a few ms apart)."""
+    display.run("xdotool", "keydown", key, "keyup", key)
+
+
+def key_down(display, key):
+    display.run("xdotool", "keydown", key)
+
+
+def key_up(display, key):
+    display.run("xdotool", "keyup", key)
+
+
+def window_info(display, wid):
+    """xwininfo's facts about a window: absolute x, y, width, height and map state."""
+    out = display.run("xwininfo", "-id", str(wid)).decode()
+
+    def field(name):
+        return re.search(rf"^\s*{name}:\s*(.+)$", out, re.M).group(1).strip()
+    return {"x": int(field("Absolute upper-left X")), "y": int(field("Absolute upper-left Y")),
+            "width": int(field("Width")), "height": int(field("Height")),
+            "map_state": field("Map State")}
+
+
+def viewable(display, wid):
+    """Whether the window is mapped and all its ancestors too (False once it is gone)."""
+    out = display.run("xwininfo", "-id", str(wid), check=False).decode()
+    return "Map State: IsViewable" in out
+
+
+def wm_state(display, wid):
+    """The ICCCM WM_STATE a window manager gave the window: "Normal", "Iconic", "Withdrawn", or
+    None while it has none."""
+    out = display.run("xprop", "-id", str(wid), "WM_STATE", check=False).decode()
+    match = re.search(r"window state:\s*(\w+)", out)
+    return match.group(1) if match else None
+
+
+def descendants(display, wid):
+    """Ids of every window below `wid`, from xwininfo -tree."""
+    out = display.run("xwininfo", "-children", "-tree", "-id", str(wid)).decode()
+    ids = [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+) ", out, re.M)]
+    return [w for w in ids if w != wid]
+
+
+def program_windows(display, pid):
+    out = display.run("xdotool", "search", "--all", "--pid", str(pid), check=False).decode()
+    return [int(w) for w in out.split()]
+
+
+def tray_panels(display):
+    """trayer's panel windows (class "trayer", name "panel")."""
+    out = display.run("xdotool", "search", "--classname", "^panel$", check=False).decode()
+    panels = [int(w) for w in out.split()]
+    return [w for w in panels if descendants(display, w)]
+
+
+def tray_icon(display, pid):
+    """The program's window embedded in a tray host, or None while there is none."""
+    mine = set(program_windows(display, pid))
+    for panel in tray_panels(display):
+        for wid in descendants(display, panel):
+            if wid in mine and viewable(display, wid):
+                return wid
+    return None
+
+
+def popup(display, pid):
+    """The program's viewable override-redirect window (an open menu), or None."""
+    for wid in program_windows(display, pid):
+        out = display.run("xwininfo", "-id", str(wid), check=False).decode()
+        if "Map State: IsViewable" in out and "Override Redirect State: yes" in out:
+            return wid
+    return None
+
+
+def colour_counts(display, wid):
+    """How many of the window's pixels are clearly blue and clearly red."""
+    info = window_info(display, wid)
+    rows = display.pixels(info["x"], info["y"], info["width"], info["height"])
+    blue = red = 0
+    for row in rows:
+        for r, g, b in row:
+            if b >= 150 and b - r >= 60:
+                blue += 1
+            elif r >= 150 and r - b >= 60 and r - g >= 60:
+                red += 1
+    return blue, red
+
+
+def icon_colour(display, wid):
+    """"blue" or "red" when the icon shows clearly one of them, else None."""
+    blue, red = colour_counts(display, wid)
+    if blue >= 8 and red == 0:
+        return "blue"
+    if red >= 8 and blue == 0:
+        return "red"
+    return None
+
+
+class FocusHolder:
+    """Another X client holding the keyboard focus: xev's window, whose keyboard events are
+    written to a file as they come."""
+
+    NAME = "brelvia-e2e-focus"
+
+    def __init__(self, display):
+        self.display = display
+        self.log = tempfile.NamedTemporaryFile(prefix="brelvia-xev-", suffix=".log", delete=False)
+        self.proc = start_client(display, ["xev", "-event", "keyboard", "-name", self.NAME],
+                                 stdout=self.log)
+        self.wid = harness.wait_until(lambda: self._find(), "the focus holder's window")
+
+    def _find(self):
+        out = self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                               f"^{self.NAME}$", check=False).decode().split()
+        return int(out[0]) if out else None
+
+    def focus(self):
+        self.display.focus(self.wid)
+        harness.wait_until(lambda: self.has_focus(), "the focus on the holder's window")
+
+    def has_focus(self):
+        out = self.display.run("xdotool", "getwindowfocus", check=False).decode().strip()
+        return out == str(self.wid)
+
+    def keys(self):
+        """[(event, keysym name)] of the KeyPress and KeyRelease events received so far."""
+        with open(self.log.name, errors="replace") as f:
+            text = f.read()
+        return re.findall(r"^(KeyPress|KeyRelease) event.*?keysym 0x[0-9a-f]+, (\w+)\)", text,
+                          re.M | re.S)
+
+    def stop(self):
+        harness.kill_group(self.proc)
+        self.log.close()
+        os.unlink(self.log.name)
+
+
+class TrayHost:
+    """trayer started on demand, for a tray host that appears after the program."""
+
+    def __init__(self, display):
+        self.proc = start_client(display, [
+            "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+            "--width", "120", "--height", "24"])
+
+    def stop(self):
+        harness.kill_group(self.proc)
+
+
+class WindowManager:
+    """twm with a configuration that needs no user to place windows."""
+
+    def __init__(self, display):
+        if not shutil.which("twm"):
+            raise harness.HarnessError("twm is not installed (scripts/install-deps.sh)")
+        fd, self.rc = tempfile.mkstemp(prefix="brelvia-twmrc-")
+        with os.fdopen(fd, "w") as f:
+            f.write(TWM_RC)
+        self.proc = start_client(display, ["twm", "-f", self.rc])
+        harness.wait_until(lambda: self._running(display), "twm to manage the screen")
+
+    def _running(self, display):
+        if self.proc.poll() is not None:
+            raise harness.HarnessError("twm exited at start")
+        # Its icon manager window exists once it has taken the screen.
+        out = display.run("xdotool", "search", "--name", "^TWM Icon Manager$",
+                          check=False).decode()
+        return bool(out.split())
+
+    def stop(self):
+        harness.kill_group(self.proc)
+        os.unlink(self.rc)
+
+
+class LineHistory:
+    """The keyings and releases in a fake modem trace: each OPEN is a keying and each CLOSE a
+    release (the port is opened to key and closed to release)."""
+
+    def __init__(self, trace):
+        self.trace = trace
+
+    def toggles(self):
+        return [e["op"] for e in self.trace.events() if e["op"] in ("OPEN", "CLOSE")]
+
+    def settled(self, quiet=0.6, timeout=harness.DEFAULT_TIMEOUT):
+        """Waits until no new event arrived for `quiet` seconds (a few timer ticks) and returns
+        the toggles then."""
+        last = [len(self.trace.events()), time.monotonic()]
+
+        def still():
+            n = len(self.trace.events())
+            if n != last[0]:
+                last[0], last[1] = n, time.monotonic()
+                return False
+            return time.monotonic() - last[1] >= quiet
+        harness.wait_until(still, "the line to settle", timeout)
+        return self.toggles()
