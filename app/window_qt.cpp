@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTimer>
 #include <exception>
@@ -92,6 +93,10 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
+    if (const int fd = p.keys.ConnectionFd(); fd >= 0) {
+        auto* keyEvents = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(keyEvents, &QSocketNotifier::activated, this, [&p] { p.keys.Pump(); });
+    }
     sTimer = new QTimer(this);
     sTimer->start(150);
     connect(sTimer, &QTimer::timeout, this, [this] { Guard([this] { frm->sTimerTimer(); }); });

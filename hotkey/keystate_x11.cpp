@@ -221,4 +221,12 @@ int16_t TKeyStateX11::GetAsyncKeyState(int vk) {
     return FImpl->Query(vk);
 }
 
+int TKeyStateX11::ConnectionFd() const {
+    return FImpl->dpy ? ConnectionNumber(FImpl->dpy) : -1;
+}
+
+void TKeyStateX11::Pump() {
+    if (FImpl->dpy) FImpl->Drain();
+}
+
 }  // namespace brelvia

@@ -13,6 +13,11 @@ public:
     TKeyStateX11();
     ~TKeyStateX11() override;
     int16_t GetAsyncKeyState(int vk) override;
+    // The X connection's descriptor (-1 without a display). While no question is asked (VOX
+    // on, no row chosen) the owner calls Pump when it turns readable, so that press events are
+    // taken in as they come instead of piling up in the connection.
+    int ConnectionFd() const;
+    void Pump();
 
 private:
     struct Impl;

@@ -11,6 +11,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
 #include <X11/keysym.h>
 // clang-format on
 
@@ -70,6 +71,19 @@ TEST_F(KeyStateX11, TapBetweenTwoQuestionsAnswersOnceThenZero) {
     Tap(XK_Escape);
     EXPECT_EQ(Ask(VK_ESCAPE), 1);
     EXPECT_EQ(Ask(VK_ESCAPE), 0);
+}
+
+// While nobody asks (VOX on), the owner pumps the connection as it turns readable; a press
+// taken in that way still counts at the next question.
+TEST_F(KeyStateX11, PumpedPressesStillCountAtTheNextQuestion) {
+    Ask(VK_ESCAPE);
+    Tap(XK_Escape);
+    pollfd pfd{FKeys->ConnectionFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&pfd, 1, 10000), 1) << "the press never reached the connection";
+    FKeys->Pump();
+    pfd.revents = 0;
+    EXPECT_EQ(poll(&pfd, 1, 0), 0) << "Pump left the connection readable";
+    EXPECT_EQ(Ask(VK_ESCAPE), 1);
 }
 
 TEST_F(KeyStateX11, EachKeyKeepsItsOwnPressSinceItsOwnQuestion) {
