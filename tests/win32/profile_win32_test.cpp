@@ -1,0 +1,129 @@
+// "ptt.ini" through the system's private-profile functions: the settings steps round trip, and
+// a file that cannot be written gives the close its error.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/exception.h"
+#include "settings/profile_win32.h"
+#include "settings/settings.h"
+// windows.h after the project's headers: their constants share names with its macros.
+#include <windows.h>
+
+namespace brelvia {
+namespace {
+
+// A fresh folder in the prefix's temp folder.
+class ProfileFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, tmp);
+        folder = std::string(tmp) + "brelvia-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+        ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+        path = folder + kSettingsFile;
+    }
+    void TearDown() override {
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(path.c_str());
+        ::RemoveDirectoryA(path.c_str());
+        ::RemoveDirectoryA(folder.c_str());
+    }
+    std::string FileText() const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static TView ListedView() {
+        TView v;
+        v.ports = {"COM1", "COM7"};
+        return v;
+    }
+
+    std::string folder, path;
+};
+
+TEST_F(ProfileFolder, SavedSettingsLoadBackTheSame) {
+    TView saved = ListedView();
+    saved.portIndex = 1;
+    saved.rtsChosen = true;
+    saved.dtrChosen = false;
+    saved.hotKeyIndex = 20;
+    saved.sensitivity = 33;
+    saved.delayLevel = 1250;
+    saved.left = -40;
+    saved.top = 77;
+    TProfileWin32 profile(path);
+    SaveSettings(profile, saved);
+
+    TView loaded = ListedView();
+    TProfileWin32 again(path);
+    LoadSettings(again, loaded);
+    EXPECT_EQ(loaded.portName(), "COM7");
+    EXPECT_TRUE(loaded.rtsChosen);
+    EXPECT_FALSE(loaded.dtrChosen);
+    EXPECT_EQ(loaded.hotKeyIndex, 20);
+    EXPECT_FALSE(loaded.minimizeOnStart);
+    EXPECT_EQ(loaded.sensitivity, 33);
+    EXPECT_EQ(loaded.delayLevel, 1250);
+    EXPECT_EQ(loaded.left, -40);
+    EXPECT_EQ(loaded.top, 77);
+
+    const std::string text = FileText();
+    EXPECT_NE(text.find("[BRELVIA_SETUP]"), std::string::npos) << text;
+    EXPECT_NE(text.find("CommPort=COM7"), std::string::npos) << text;
+    EXPECT_NE(text.find("HotKey=20"), std::string::npos) << text;
+    EXPECT_NE(text.find("Position_X=-40"), std::string::npos) << text;
+}
+
+TEST_F(ProfileFolder, OtherSectionsAndKeysSurviveASave) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[Other]\r\nkeep=1\r\n[BRELVIA_SETUP]\r\nExtra=yes\r\nHotKey=5\r\n";
+    }
+    TProfileWin32 profile(path);
+    TView v = ListedView();
+    v.hotKeyIndex = 7;
+    SaveSettings(profile, v);
+    const std::string text = FileText();
+    EXPECT_NE(text.find("keep=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Extra=yes"), std::string::npos) << text;
+    EXPECT_NE(text.find("HotKey=7"), std::string::npos) << text;
+    EXPECT_EQ(text.find("HotKey=5"), std::string::npos) << text;
+}
+
+TEST_F(ProfileFolder, OnlyARegularFileCountsAsPresent) {
+    TProfileWin32 profile(path);
+    EXPECT_FALSE(profile.Exists());
+    ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr));
+    EXPECT_FALSE(profile.Exists());
+    ::RemoveDirectoryA(path.c_str());
+    SaveSettings(profile, ListedView());
+    EXPECT_TRUE(profile.Exists());
+}
+
+TEST_F(ProfileFolder, AValueIsReadCutToTheBufferLessOne) {
+    TProfileWin32 profile(path);
+    ASSERT_TRUE(profile.WriteString(kSettingsSection, "CommPort", std::string(3000, 'P')));
+    EXPECT_EQ(profile.GetString(kSettingsSection, "CommPort", "", 2048), std::string(2047, 'P'));
+    EXPECT_EQ(profile.GetString(kSettingsSection, "Missing", "dflt", 2048), "dflt");
+}
+
+TEST_F(ProfileFolder, AFileThatCannotBeWrittenGivesTheCloseItsError) {
+    // The settings file's path names a folder: nothing can be written there.
+    ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr));
+    TProfileWin32 profile(path);
+    try {
+        SaveSettings(profile, ListedView());
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+}
+
+}  // namespace
+}  // namespace brelvia
