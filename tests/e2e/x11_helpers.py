@@ -6,6 +6,8 @@ Standard library only; every process started here runs in its own session and is
 killing its group, as the harness does.
 """
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -38,6 +40,40 @@ def key_down(display, key):
 
 def key_up(display, key):
     display.run("xdotool", "keyup", key)
+
+
+def _xlib():
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+    return x11, xtst
+
+
+def exact_key(display, keysym, down):
+    """Presses or releases exactly the key that carries `keysym`, through XTest. xdotool adds
+    a Shift_L press of its own around some keys (Shift_R among them), which a test of one-sided
+    keys cannot have."""
+    x11, xtst = _xlib()
+    dpy = x11.XOpenDisplay(display.name.encode())
+    if not dpy:
+        raise harness.HarnessError("cannot open display " + display.name)
+    try:
+        code = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(keysym.encode()))
+        if not code:
+            raise harness.HarnessError(f"no key carries {keysym}")
+        xtst.XTestFakeKeyEvent(dpy, code, 1 if down else 0, 0)
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 def window_info(display, wid):
@@ -136,7 +172,8 @@ class FocusHolder:
     def __init__(self, display):
         self.display = display
         self.log = tempfile.NamedTemporaryFile(prefix="brelvia-xev-", suffix=".log", delete=False)
-        self.proc = start_client(display, ["xev", "-event", "keyboard", "-name", self.NAME],
+        self.proc = start_client(display, ["xev", "-event", "keyboard", "-name", self.NAME,
+                                  "-geometry", "200x100+600+300"],
                                  stdout=self.log)
         self.wid = harness.wait_until(lambda: self._find(), "the focus holder's window")
 

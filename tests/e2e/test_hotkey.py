@@ -1,0 +1,157 @@
+"""The hot key of the real program, end to end: xdotool presses keys through XTest while another
+X client (xev) holds the keyboard focus, and the fake modem's trace shows what the poll did.
+Keyings and releases are counted as the port's OPEN and CLOSE (it is opened to key and closed to
+release)."""
+
+import os
+import time
+import unittest
+
+import harness
+import x11_helpers as xh
+
+ROW_LEFT_SHIFT = 62
+ROW_RIGHT_SHIFT = 63
+# Several ticks of the 150 ms poll: how long a press that must do nothing is given to show an
+# effect. Under load fewer ticks may fit, which can only hide a fault, never invent one.
+OBSERVE_SECONDS = 1.0
+
+
+def program():
+    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
+    if not path or not os.path.exists(path):
+        raise unittest.SkipTest("the brelvia program is not built")
+    return path
+
+
+class HotKeyTestCase(unittest.TestCase):
+    def setUp(self):
+        self.display = harness.Display()
+        self.addCleanup(self.display.stop)
+        self.session = self.holder = None
+        self.addCleanup(self.end)
+
+    def end(self):
+        """Ends this test's program and focus holder, once each."""
+        if self.holder:
+            self.holder.stop()
+        if self.session:
+            self.session.cleanup()
+        self.session = self.holder = None
+
+    def start(self, hot_key_row=None):
+        """Starts the program (with a stored hot key row when given), then puts the keyboard
+        focus on another client's window. A previous program of this test is ended first."""
+        self.end()
+        self.session = harness.Session(self.display, audio=True)
+        if hot_key_row is not None:
+            folder = os.path.join(self.session.config, "brelvia")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "ptt.ini"), "w") as f:
+                f.write(f"[BRELVIA_SETUP]\nHotKey={hot_key_row}\n")
+        self.history = xh.LineHistory(self.session.trace)
+        self.app = harness.App(self.session, program())
+        self.app.wait_window()
+        self.holder = xh.FocusHolder(self.display)
+        self.holder.focus()
+        return self.app
+
+    def wait_line(self, toggles):
+        harness.wait_until(lambda: self.history.toggles() == toggles,
+                           f"the line changes {toggles}")
+
+    def assert_keyed(self):
+        """The line is up: DTR raised, RTS down (the first-run lines)."""
+        self.assertEqual(self.session.trace.last_state(), (0, 1))
+
+    def assert_released(self):
+        self.assertEqual(self.session.trace.last_state(), (0, 0))
+
+
+class TapTest(HotKeyTestCase):
+    def test_tap_keys_and_holds_until_the_next_tap_releases(self):
+        self.start()
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN"])
+        self.assert_keyed()
+        time.sleep(OBSERVE_SECONDS)  # later ticks must leave it keyed
+        self.assertEqual(self.history.toggles(), ["OPEN"])
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.assert_released()
+        self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"])
+
+    def test_press_still_reaches_the_focused_window(self):
+        self.start()
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN"])
+        harness.wait_until(lambda: self.holder.keys() == [("KeyPress", "Escape"),
+                                                          ("KeyRelease", "Escape")],
+                           "the focused window to receive the Escape press and release")
+        self.assertTrue(self.holder.has_focus())
+
+
+class HeldKeyTest(HotKeyTestCase):
+    def test_held_key_toggles_at_each_tick(self):
+        self.start()
+        xh.key_down(self.display, "Escape")
+        try:
+            harness.wait_until(lambda: len(self.history.toggles()) >= 4,
+                               "several toggles while the key is held")
+        finally:
+            xh.key_up(self.display, "Escape")
+        toggles = self.history.settled()
+        self.assertGreater(len(toggles), 2)
+        self.assertEqual(toggles, ["OPEN", "CLOSE"] * (len(toggles) // 2) +
+                         ["OPEN"] * (len(toggles) % 2))
+
+
+class OneSidedShiftTest(HotKeyTestCase):
+    def test_one_sided_shift_rows_ignore_the_other_side(self):
+        cases = [
+            ("Left SHIFT", ROW_LEFT_SHIFT, "Shift_R", "Shift_L"),
+            ("Right SHIFT", ROW_RIGHT_SHIFT, "Shift_L", "Shift_R"),
+        ]
+        for name, row, other, own in cases:
+            with self.subTest(row=name):
+                self.start(hot_key_row=row)
+                # Held across several ticks: a poll that counted this key would toggle often.
+                xh.exact_key(self.display, other, True)
+                try:
+                    time.sleep(OBSERVE_SECONDS)
+                finally:
+                    xh.exact_key(self.display, other, False)
+                self.assertEqual(self.history.toggles(), [])
+                xh.exact_key(self.display, own, True)
+                xh.exact_key(self.display, own, False)
+                self.wait_line(["OPEN"])
+                self.assertEqual(self.history.settled(), ["OPEN"])
+
+
+class VoxTest(HotKeyTestCase):
+    def set_vox(self, app, on):
+        before = app.control_pixels("cbEnabledVOX")
+        app.click("cbEnabledVOX")
+        harness.wait_until(lambda: app.control_pixels("cbEnabledVOX") != before,
+                           f"the VOX box to be {'ticked' if on else 'unticked'}")
+        self.holder.focus()
+
+    def test_hot_key_does_nothing_while_vox_is_enabled(self):
+        app = self.start()
+        self.set_vox(app, True)
+        xh.key_down(self.display, "Escape")
+        try:
+            time.sleep(OBSERVE_SECONDS)
+        finally:
+            xh.key_up(self.display, "Escape")
+        xh.tap(self.display, "Escape")
+        time.sleep(OBSERVE_SECONDS)
+        self.assertEqual(self.history.toggles(), [])
+        # With VOX off again the same key keys the line.
+        self.set_vox(app, False)
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN"])
+
+
+if __name__ == "__main__":
+    unittest.main()
