@@ -1,0 +1,196 @@
+"""Microphone level and VOX, end to end: the real program under Xvfb captures the default input of
+a private PulseAudio server, into whose null sink the tests play speech (espeak-ng) and tones
+(sox); the level bar is read from the screen and the keying from the fake serial port's trace.
+
+Times are CLOCK_MONOTONIC on both sides (the trace's and the playback's), so the tests check the
+order of events; the delays are printed, never compared with a limit.
+"""
+
+import fcntl
+import os
+import sys
+import time
+import unittest
+
+import harness
+import voice_helpers as vh
+from test_ptt import KEYED_DTR_ONLY, RELEASED, program
+
+SPEECH = "Testing the voice keying, one two three."
+
+
+def report(what, ns):
+    print(f"\n    {what}: {ns / 1e6:.1f} ms", file=sys.stderr)
+
+
+class VoiceTestCase(unittest.TestCase):
+    def setUp(self):
+        self.program = program()
+        vh.check_tools()
+        self.display = harness.Display(tray=True)
+        self.addCleanup(self.display.stop)
+
+    def start(self, session_class=harness.Session, audio=True, show=True):
+        self.session = session_class(self.display, audio=audio)
+        self.addCleanup(self.session.cleanup)
+        self.sounds = os.path.join(self.session.dir, "sounds")
+        os.makedirs(self.sounds)
+        app = harness.App(self.session, self.program)
+        if show:
+            app.wait_window()
+        return app
+
+    def play(self, sound):
+        playback = vh.Playback(self.session, sound)
+        self.addCleanup(playback.stop)
+        return playback
+
+    def tick_vox(self, app):
+        """Ticks "Enabled VOX" and waits until the window shows it (the button greys out)."""
+        button = app.control_pixels("btnPTT")
+        app.click("cbEnabledVOX")
+        harness.wait_until(lambda: app.control_pixels("btnPTT") != button,
+                           "the push-to-talk button to be disabled by VOX")
+
+    def wait_released(self, count=1):
+        """Waits until `count` keyings have each been released; returns the trace's events."""
+        def done():
+            events = self.session.trace.events()
+            keyings = vh.cycles(events)
+            return events if len(keyings) >= count and keyings[count - 1][1] else None
+        return harness.wait_until(done, f"keying number {count} to be released")
+
+    def close_and_expect_clean_exit(self, app):
+        app.close()
+        self.assertEqual(app.wait_exit(), 0, self.session.stderr_text())
+        self.assertEqual(self.display.search(harness.BOX_TITLE), [])
+
+
+class LevelBarTest(VoiceTestCase):
+    def test_bar_fills_while_speech_is_heard_and_empties_in_silence(self):
+        app = self.start()
+        silent = vh.bar_pixels(app)
+        playback = self.play(vh.speech(self.sounds, SPEECH))
+        # VOX is off, so the bar is disabled, yet it follows the microphone.
+        harness.wait_until(lambda: vh.changed_columns(silent, vh.bar_pixels(app)) > 0,
+                           "the level bar to fill while speech plays", interval=0.02)
+        playback.wait()
+        harness.wait_until(lambda: vh.bar_pixels(app) == silent,
+                           "the level bar to empty after the speech")
+        self.assertEqual(self.session.trace.events(), [])
+
+
+class VoxTest(VoiceTestCase):
+    def test_speech_keys_the_line_and_the_first_quiet_tick_after_it_releases(self):
+        app = self.start()
+        self.tick_vox(app)
+        self.assertEqual(self.session.trace.events(), [])
+        playback = self.play(vh.speech(self.sounds, SPEECH, tail=1.5))
+        playback.wait()
+        # Pauses between words may release and key again. paplay ends once the whole file has
+        # been played, 1.5 s after the last word: the program, which hears the sink a fraction of
+        # a second late, has heard every word by then, so the release still to come (or already
+        # seen) is the last one.
+        events = harness.wait_until(
+            lambda: (lambda e: e if vh.cycles(e)[-1][1] else None)(self.session.trace.events()),
+            "the line to be released after the speech")
+        keyings = vh.cycles(events)
+        self.assertEqual([(e["op"], e["arg"], e["rts"], e["dtr"]) for e in events[:7]],
+                         KEYED_DTR_ONLY + RELEASED)
+        self.assertGreater(keyings[0][0]["ns"], playback.first_loud_ns())
+        self.assertGreater(keyings[-1][1]["ns"], playback.last_loud_ns())
+        self.assertEqual(events[-1]["hupcl"], 1)
+        harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
+        report("speech start in the file to the line keyed",
+               vh.keyed_ns(events) - playback.first_loud_ns())
+        report(f"keyings during the speech: {len(keyings)}; last loud sample in the file to the "
+               "last release", keyings[-1][1]["ns"] - playback.last_loud_ns())
+        self.close_and_expect_clean_exit(app)
+
+    def test_a_held_tone_keeps_the_line_keyed_until_it_ends(self):
+        app = self.start()
+        self.tick_vox(app)
+        playback = self.play(vh.tone(self.sounds, 2))
+        harness.wait_until(lambda: app.on_air(), "the indicator to light up")
+        playback.wait()
+        events = self.wait_released()
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED,
+                         "one keying and one release for one tone")
+        self.assertGreater(events[0]["ns"], playback.first_loud_ns())
+        self.assertGreater(events[-1]["ns"], playback.last_loud_ns())
+        report("tone start in the file to the line keyed",
+               vh.keyed_ns(events) - playback.first_loud_ns())
+        report("tone end in the file to the line closed", events[-1]["ns"] -
+               playback.last_loud_ns())
+        harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
+        self.close_and_expect_clean_exit(app)
+
+
+class NoSoundServerTest(VoiceTestCase):
+    def test_reported_once_then_the_button_works_and_vox_never_keys(self):
+        app = self.start(vh.SilentSession, audio=False, show=False)
+        box = app.message_box()
+        self.assertIn("Не найдено устройств ввода.", app.message_text(box))
+        app.dismiss(box)
+        app.wait_window()
+
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.session.trace.states() == KEYED_DTR_ONLY and
+                           app.on_air(), "the button to key the line")
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.session.trace.states() == KEYED_DTR_ONLY + RELEASED,
+                           "the button to release the line")
+
+        self.tick_vox(app)
+        # Nothing can be heard, so no block ever comes: watch ten release-timer periods.
+        before = vh.bar_pixels(app)
+        watch_end = time.monotonic() + 1.0
+        harness.wait_until(lambda: time.monotonic() >= watch_end,
+                           "a second of VOX without sound", interval=0.1)
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
+        self.assertEqual(vh.bar_pixels(app), before)
+        self.assertFalse(app.on_air())
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.close_and_expect_clean_exit(app)
+
+
+class CloseWhileCapturingTest(VoiceTestCase):
+    def test_close_during_sound_stops_capture_and_exits_0(self):
+        app = self.start()
+        silent = vh.bar_pixels(app)
+        playback = self.play(vh.tone(self.sounds, 10, lead=0))
+        harness.wait_until(lambda: vh.bar_pixels(app) != silent, "the bar to show the tone",
+                           interval=0.02)
+        self.close_and_expect_clean_exit(app)
+        self.assertIsNone(playback.proc.poll(), "the tone was still playing at the close")
+        self.assertEqual(self.session.trace.events(), [])
+
+
+class BusyPortTest(VoiceTestCase):
+    def test_held_tone_gives_one_box_and_vox_keys_again_after_a_quiet_gap(self):
+        app = self.start()
+        self.session.port.hold_busy()
+        self.tick_vox(app)
+        held = self.play(vh.tone(self.sounds, 3))
+        box = app.message_box()
+        self.assertIn("Порт занят другой программой.", app.message_text(box))
+        held.wait()
+        # The tone went on for seconds after the first report: still one box.
+        self.assertEqual(len(self.display.search(harness.BOX_TITLE, pid=app.proc.pid)), 1)
+        app.dismiss(box)
+
+        # One attempt for the whole tone: the port opened, found held, and closed again.
+        self.assertEqual(self.session.trace.states(), [("OPEN", None, 0, 0), ("CLOSE", None, 0, 0)])
+
+        fcntl.flock(self.session.port.slave, fcntl.LOCK_UN)
+        again = self.play(vh.tone(self.sounds, 1, name="again.wav"))
+        again.wait()
+        events = self.wait_released(count=2)
+        self.assertEqual(self.session.trace.states()[2:], KEYED_DTR_ONLY + RELEASED)
+        self.assertGreater(events[2]["ns"], again.first_loud_ns())
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.close_and_expect_clean_exit(app)
+
+
+if __name__ == "__main__":
+    unittest.main()
