@@ -92,9 +92,11 @@ class VoxTest(VoiceTestCase):
         # a second late, has heard every word by then, so the release still to come (or already
         # seen) is the last one.
         events = harness.wait_until(
-            lambda: (lambda e: e if vh.cycles(e)[-1][1] else None)(self.session.trace.events()),
+            lambda: (lambda e, k: e if k and k[-1][1] else None)(
+                self.session.trace.events(), vh.cycles(self.session.trace.events())),
             "the line to be released after the speech")
         keyings = vh.cycles(events)
+        self.assertTrue(all(closed for _, closed in keyings), "every keying was released")
         self.assertEqual([(e["op"], e["arg"], e["rts"], e["dtr"]) for e in events[:7]],
                          KEYED_DTR_ONLY + RELEASED)
         self.assertGreater(keyings[0][0]["ns"], playback.first_loud_ns())
