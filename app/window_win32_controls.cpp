@@ -51,7 +51,7 @@ void TMainWindowWin32::Impl::CreateMainWindow() {
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 
     // Fixed single border; system menu and minimize box only.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     FWindow = ::CreateWindowExW(0, kClassName, kCaption, style, CW_USEDEFAULT, CW_USEDEFAULT, 320,
                                 220, nullptr, nullptr, inst, this);
     BuildControls();
@@ -69,11 +69,11 @@ HWND TMainWindowWin32::Impl::Make(const wchar_t* cls, const wchar_t* text, DWORD
 void TMainWindowWin32::Impl::BuildControls() {
     constexpr DWORD tab = WS_TABSTOP;
     constexpr DWORD pickOnly = CBS_DROPDOWNLIST | WS_VSCROLL | tab;
-    c.Label1 = Make(L"STATIC", L"Port:", SS_LEFT, 8, 8, 33, 13, idLabel);
+    c.Label1 = Make(L"STATIC", L"Port:", SS_LEFTNOWORDWRAP, 8, 8, 33, 13, idLabel);
     c.cbCommPort_List = Make(L"COMBOBOX", L"", pickOnly, 40, 8, 89, kDropDownHeight, idPort);
     c.cbRTS = Make(L"BUTTON", L"RTS", BS_AUTOCHECKBOX | tab, 136, 8, 49, 17, idRTS);
     c.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | tab, 184, 8, 49, 17, idDTR);
-    c.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFT, 8, 40, 41, 13, idLabel);
+    c.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, idLabel);
     c.cbHotKey = Make(L"COMBOBOX", L"", pickOnly, 56, 40, 137, kDropDownHeight, idHotKey);
     for (const char* name : HotKeyNames)
         ::SendMessageW(c.cbHotKey, CB_ADDSTRING, 0,

@@ -1,0 +1,77 @@
+#include "tests/win32/recording_comm.h"
+
+#include <cstdlib>
+
+namespace brelvia::test {
+
+namespace {
+
+constexpr TCommHandle kHandle = 0x5eed;
+
+const char* Env(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+}  // namespace
+
+TRecordingComm::TRecordingComm()
+    : FTrace(std::fopen(Env("BRELVIA_COMM_TRACE", "comm-trace.txt"), "a")),
+      FPort(Env("BRELVIA_COMM_PORT", "COM5")) {}
+
+TRecordingComm::~TRecordingComm() {
+    if (FTrace) std::fclose(FTrace);
+}
+
+bool TRecordingComm::Record(const std::string& line, TCommHandle h) {
+    const bool ok = FOpen && h == kHandle;
+    if (FTrace) {
+        std::fprintf(FTrace, "%s%s\n", line.c_str(), ok ? "" : " failed");
+        std::fflush(FTrace);
+    }
+    return ok;
+}
+
+TCommHandle TRecordingComm::CreateFile(const std::string& path) {
+    const bool exists = path == "\\\\.\\" + FPort;
+    if (FTrace) {
+        std::fprintf(FTrace, "CreateFile %s%s\n", path.c_str(), exists ? "" : " failed");
+        std::fflush(FTrace);
+    }
+    if (!exists) {
+        FLastError = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    FOpen = true;
+    return kHandle;
+}
+
+bool TRecordingComm::SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) {
+    return Record("SetupComm " + std::to_string(inQueue) + " " + std::to_string(outQueue), h);
+}
+
+bool TRecordingComm::SetCommState(TCommHandle h, const TDCB& dcb) {
+    // The block raises both lines (DTR and RTS control enabled).
+    return Record("SetCommState " + std::to_string(dcb.BaudRate) + " RTS=1 DTR=1", h);
+}
+
+bool TRecordingComm::SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS&) {
+    return Record("SetCommTimeouts", h);
+}
+
+bool TRecordingComm::EscapeCommFunction(TCommHandle h, uint32_t func) {
+    static const char* const names[] = {"?", "?", "?", "RTS=1", "RTS=0", "DTR=1", "DTR=0"};
+    return Record(std::string("EscapeCommFunction ") + (func < 7 ? names[func] : "?"), h);
+}
+
+bool TRecordingComm::PurgeComm(TCommHandle h, uint32_t flags) {
+    return Record("PurgeComm " + std::to_string(flags), h);
+}
+
+bool TRecordingComm::CloseHandle(TCommHandle h) {
+    const bool ok = Record("CloseHandle", h);
+    FOpen = false;
+    return ok;
+}
+
+}  // namespace brelvia::test
