@@ -53,11 +53,12 @@ class VoiceTestCase(unittest.TestCase):
                            "the push-to-talk button to be disabled by VOX")
 
     def wait_released(self, count=1):
-        """Waits until `count` keyings have each been released; returns the trace's events."""
+        """Waits until at least `count` keyings are traced and the last one is released; returns
+        the trace's events."""
         def done():
             events = self.session.trace.events()
             keyings = vh.cycles(events)
-            return events if len(keyings) >= count and keyings[count - 1][1] else None
+            return events if len(keyings) >= count and keyings[-1][1] else None
         return harness.wait_until(done, f"keying number {count} to be released")
 
     def close_and_expect_clean_exit(self, app):
@@ -91,10 +92,7 @@ class VoxTest(VoiceTestCase):
         # been played, 1.5 s after the last word: the program, which hears the sink a fraction of
         # a second late, has heard every word by then, so the release still to come (or already
         # seen) is the last one.
-        events = harness.wait_until(
-            lambda: (lambda e, k: e if k and k[-1][1] else None)(
-                self.session.trace.events(), vh.cycles(self.session.trace.events())),
-            "the line to be released after the speech")
+        events = self.wait_released()
         keyings = vh.cycles(events)
         self.assertTrue(all(closed for _, closed in keyings), "every keying was released")
         self.assertEqual([(e["op"], e["arg"], e["rts"], e["dtr"]) for e in events[:7]],
