@@ -56,9 +56,7 @@ class SettingsTestCase(unittest.TestCase):
                            "the line to be keyed")
 
     def assert_box_says(self, app, text):
-        box = app.message_box()
-        self.assertIn(text, app.message_text(box))
-        app.dismiss(box)
+        self.assertIn(text, sh.box_says(app, text))
 
 
 class FirstRunTest(SettingsTestCase):
