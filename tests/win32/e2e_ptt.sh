@@ -102,6 +102,18 @@ PurgeComm 12
 CloseHandle"
 check "indicator dark again" none_of released-again $((wx + 234)) $((wy + 10)) 69 16 '#00FF00'
 
+# The hot key (first run: ESC) keys and releases through GetAsyncKeyState's poll.
+xdotool mousemove $((wx + 20)) $((wy + 180)) click 1
+xdotool key Escape
+sleep 1
+shot hotkey-keyed
+check "hot key keys the line" at_least hotkey-keyed $((wx + 234)) $((wy + 10)) 69 16 '#00FF00'
+xdotool key Escape
+sleep 1
+shot hotkey-released
+check "hot key releases it" none_of hotkey-released $((wx + 234)) $((wy + 10)) 69 16 '#00FF00'
+check "hot key went through the same toggle" test "$(grep -c '^CreateFile' "$trace")" -eq 2
+
 # Memory of the running program, as the system counts it.
 pid=$(pgrep -x BRELVIA.exe | head -1 || true)
 [[ -n $pid ]] && echo "resident memory: $(awk '/VmRSS/ {print $2, $3}' "/proc/$pid/status")"
@@ -119,5 +131,5 @@ check "ptt.ini holds the first-run hot key" grep -q 'HotKey=13' "$ini"
 "$WINESERVER" -k || true
 wait "$program" || true
 [[ -n ${BRELVIA_SHOTS_DIR:-} ]] || rm -rf "$shots"
-echo "$((14 - failures)) passed, $failures failed"
+echo "$((17 - failures)) passed, $failures failed"
 ((failures == 0)) || { echo "trace:"; cat "$trace"; exit 1; }
