@@ -71,6 +71,10 @@ if [[ $WINEARCH == win64 ]]; then
 else
     export WINELOADER=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
 fi
+if [[ $WINEARCH == win32 ]] && ! timeout 30 "$WINELOADER" --version >/dev/null 2>&1; then
+    echo "wine-env: this machine cannot start 32-bit wine; test the 64-bit build" >&2
+    exit 77  # the tests' skip code
+fi
 template=${BRELVIA_WINE_TEMPLATE:-${TMPDIR:-/tmp}/brelvia-wine-$WINEARCH-template-$(id -u)}
 
 # Wine maps COM1.. to the machine's serial devices: take every such mapping out of a prefix.
