@@ -50,8 +50,10 @@ int BlockLevel(const TWaveHdr& hdr) {
 TCapture::TCapture(IWaveIn& wave) : FWave(wave) {}
 
 TCapture::~TCapture() {
-    // A buffer still here was not handed back for sure (Stop did not run, or its reset or
-    // unprepare failed): the device may still write into it, so it lives as long as the process.
+    // The device must never write into freed memory: stop it first when that has not happened.
+    if (FBuffer) Stop();
+    // A buffer still here was not handed back for sure (its reset or unprepare failed): the
+    // device may still write into it, so it lives as long as the process.
     static_cast<void>(FBuffer.release());
 }
 

@@ -268,6 +268,18 @@ TEST_F(CaptureBlock, StopResetsUnpreparesFreesAndCloses) {
     EXPECT_TRUE(wave.calls.empty());
 }
 
+// A capture that goes away without Stop (the session ended) stops the device before its buffer
+// is freed; a sanitizer build reports the buffer as leaked if it is kept instead.
+TEST(CaptureLifetime, DestroyingARunningCaptureStopsTheDeviceFirst) {
+    FakeWaveIn wave;
+    {
+        TCapture capture{wave};
+        capture.Start();
+        wave.calls.clear();
+    }
+    EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close"}));
+}
+
 TEST_F(CaptureBlock, BlockInHandAfterStopIsNotQueuedAgain) {
     wave.Return(Loud(1024, 0));
     capture.FStopCapture = true;
