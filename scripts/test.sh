@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds BRELVIA twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test: unit tests in both builds, end-to-end tests
-# of the real program in the plain one.
+# of the real program in the plain one; then cross-builds the Windows program and runs its tests
+# under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/install-win32-deps.sh
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -21,4 +23,5 @@ status=0
 (cd build-asan && ctest --output-on-failure -j"$jobs" -LE e2e) || status=1
 (cd build && ctest --output-on-failure -j"$jobs" -LE e2e) || status=1
 (cd build && ctest --output-on-failure -L e2e) || status=1
+scripts/test-win32.sh || status=1
 exit $status
