@@ -27,13 +27,6 @@ char FoldCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Case-insensitive order over the full length, the terminating zero included.
-bool LessIgnoreCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
-    });
-}
-
 std::vector<std::string> ReadEntries(IPortSource& source) {
     std::vector<std::string> entries;
     std::string name, data;
@@ -47,11 +40,24 @@ std::vector<std::string> ReadEntries(IPortSource& source) {
 
 }  // namespace
 
+int IPortSource::CompareText(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 void EnumComPorts(IPortSource& source, std::vector<std::string>& strings) {
     if (source.RegOpenKey() != ERROR_SUCCESS) throw EComPort(msg::Registry);
     const TOpenKey key(source);
     std::vector<std::string> entries = ReadEntries(source);
-    std::stable_sort(entries.begin(), entries.end(), LessIgnoreCase);
+    // The terminating zero of each entry takes part in the comparison.
+    std::stable_sort(entries.begin(), entries.end(), [&source](const auto& a, const auto& b) {
+        return source.CompareText(a, b) < 0;
+    });
     strings.clear();
     for (const std::string& entry : entries) strings.push_back(entry.substr(0, entry.find('\0')));
 }

@@ -23,6 +23,10 @@ public:
     virtual int32_t RegEnumValue(uint32_t index, uint32_t nameSize, uint32_t dataSize,
                                  std::string& name, std::string& data) = 0;
     virtual void RegCloseKey() = 0;
+    // The order of the list: negative, zero or positive like strcmp, ignoring case, over the
+    // full length of both entries. The default folds ASCII letters; a platform with a
+    // locale-aware comparison of its own overrides it.
+    virtual int CompareText(const std::string& a, const std::string& b);
 };
 
 // Replaces `strings` with the sorted port names (each cut at its first zero character).

@@ -46,6 +46,10 @@ void TPortSourceWin32::RegCloseKey() {
     FKey = nullptr;
 }
 
+int TPortSourceWin32::CompareText(const std::string& a, const std::string& b) {
+    return CompareTextIgnoreCase(a, b);
+}
+
 int CompareTextIgnoreCase(const std::string& a, const std::string& b) {
     // CompareStringA answers 1, 2 or 3 for less, equal and greater.
     return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),

@@ -18,6 +18,7 @@ public:
     int32_t RegEnumValue(uint32_t index, uint32_t nameSize, uint32_t dataSize, std::string& name,
                          std::string& data) override;
     void RegCloseKey() override;
+    int CompareText(const std::string& a, const std::string& b) override;
 
 private:
     void* FKey = nullptr;  // HKEY while open

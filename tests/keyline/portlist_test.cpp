@@ -78,6 +78,23 @@ TEST(EnumComPorts, IgnoresCaseAndKeepsEqualsAndDuplicates) {
     EXPECT_THAT(Strings(target.begin() + 3, target.end()), ElementsAre("COM5", "COM5", "ttyUSB0"));
 }
 
+// A platform's own comparison decides the order; it sees each entry with its terminating zero.
+TEST(EnumComPorts, SortsWithTheSourcesComparison) {
+    struct TReversed : TFakePortSource {
+        std::vector<std::string> Seen;
+        int CompareText(const std::string& a, const std::string& b) override {
+            Seen.push_back(a);
+            return -IPortSource::CompareText(a, b);
+        }
+    } source;
+    source.AddPorts({"COM1", "COM3", "COM2"});
+    Strings target;
+    EnumComPorts(source, target);
+    EXPECT_THAT(target, ElementsAre("COM3", "COM2", "COM1"));
+    ASSERT_FALSE(source.Seen.empty());
+    EXPECT_EQ(source.Seen.front().back(), '\0');
+}
+
 TEST(EnumComPorts, OffersFullBuffersForEveryRead) {
     TFakePortSource source;
     source.AddPorts({"COM1", "COM2"});
