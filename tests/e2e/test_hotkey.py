@@ -129,16 +129,37 @@ class OneSidedShiftTest(HotKeyTestCase):
 
 
 class VoxTest(HotKeyTestCase):
-    def set_vox(self, app, on):
-        before = app.control_pixels("cbEnabledVOX")
+    def set_vox(self, app, on, start_selector):
+        """Clicks "Enabled VOX" and waits for the window to show the new state: the box's
+        picture changes (the click handler has run by then), and going on also greys the hot
+        key selector, which is disabled while VOX is on."""
+        box_before = app.control_pixels("cbEnabledVOX")
         app.click("cbEnabledVOX")
-        harness.wait_until(lambda: app.control_pixels("cbEnabledVOX") != before,
-                           f"the VOX box to be {'ticked' if on else 'unticked'}")
         self.holder.focus()
+
+        def shown():
+            if app.control_pixels("cbEnabledVOX") == box_before:
+                return False
+            return not on or app.control_pixels("cbHotKey") != start_selector
+        harness.wait_until(shown, f"the window to show VOX {'on' if on else 'off'}")
+
+    @staticmethod
+    def steady_pixels(app, control):
+        """The control's picture once two looks a few frames apart agree: the window repaints
+        after losing the focus to the holder."""
+        last = [None]
+
+        def same():
+            time.sleep(0.2)
+            now = app.control_pixels(control)
+            same_as_last, last[0] = now == last[0], now
+            return now if same_as_last else None
+        return harness.wait_until(same, f"a steady picture of {control}")
 
     def test_hot_key_does_nothing_while_vox_is_enabled(self):
         app = self.start()
-        self.set_vox(app, True)
+        start_selector = self.steady_pixels(app, "cbHotKey")
+        self.set_vox(app, True, start_selector)
         xh.key_down(self.display, "Escape")
         try:
             time.sleep(OBSERVE_SECONDS)
@@ -147,10 +168,13 @@ class VoxTest(HotKeyTestCase):
         xh.tap(self.display, "Escape")
         time.sleep(OBSERVE_SECONDS)
         self.assertEqual(self.history.toggles(), [])
-        # With VOX off again the same key keys the line.
-        self.set_vox(app, False)
+        # With VOX off the poll asks again. The key went down since its previous question, so
+        # that first answer may count once; after it, each tap toggles as usual.
+        self.set_vox(app, False, start_selector)
+        before = self.history.settled()
+        self.assertIn(before, ([], ["OPEN"]))
         xh.tap(self.display, "Escape")
-        self.wait_line(["OPEN"])
+        self.wait_line(["OPEN", "CLOSE"][:len(before) + 1])
 
 
 if __name__ == "__main__":
