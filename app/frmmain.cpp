@@ -102,10 +102,18 @@ void TfrmMain::cbEnabledVOXClick() {
 }
 
 void TfrmMain::sTimerTimer() {
-    if (view.voxOn) return;
     const int row = view.hotKeyIndex;
-    if (row < 0 || row >= kHotKeyCount) return;
-    if (FKeys.GetAsyncKeyState(HotKeyCodes[static_cast<size_t>(row)]) != 0) btnPTTClick();
+    if (view.voxOn || row < 0 || row >= kHotKeyCount) {
+        FPolledRow = -1;
+        return;
+    }
+    int16_t state = FKeys.GetAsyncKeyState(HotKeyCodes[static_cast<size_t>(row)]);
+    // "Went down since the last question" may hold a press from before this key was polled
+    // (while VOX was on, or another row was chosen): that press was not meant for the
+    // transmitter, so the first question of a key counts only a key that is down now.
+    if (FPolledRow != row) state = static_cast<int16_t>(state & kKeyDownNow);
+    FPolledRow = row;
+    if (state != 0) btnPTTClick();
 }
 
 void TfrmMain::MMWimData() {

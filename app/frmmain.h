@@ -64,6 +64,8 @@ private:
     bool FSettingsLoaded = false;
     // Set when VOX pressed the toggle and it failed; VOX waits for a quiet block before retrying.
     bool FVoxFailed = false;
+    // The hot key row asked at the previous tick, -1 when none was asked.
+    int FPolledRow = -1;
 };
 
 }  // namespace brelvia

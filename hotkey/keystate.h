@@ -5,6 +5,9 @@
 
 namespace brelvia {
 
+// The bit of a key-state answer that says the key is down at the moment of the question.
+inline constexpr int16_t kKeyDownNow = static_cast<int16_t>(0x8000);
+
 class IKeyState {
 public:
     virtual ~IKeyState() = default;

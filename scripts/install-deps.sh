@@ -12,7 +12,7 @@ packages=(
     # run: Qt Multimedia reads the microphone through PulseAudio; a Tahoma-metric font
     libpulse0 fonts-wine fonts-dejavu-core
     # end-to-end tests: display, tray host, input, screenshots, audio server, speech
-    xvfb xdotool xclip x11-utils x11-xserver-utils trayer imagemagick
+    xvfb xdotool xclip x11-utils x11-xserver-utils trayer twm imagemagick
     pulseaudio pulseaudio-utils espeak-ng sox
     python3 util-linux procps
 )

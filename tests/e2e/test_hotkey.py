@@ -168,13 +168,13 @@ class VoxTest(HotKeyTestCase):
         xh.tap(self.display, "Escape")
         time.sleep(OBSERVE_SECONDS)
         self.assertEqual(self.history.toggles(), [])
-        # With VOX off the poll asks again. The key went down since its previous question, so
-        # that first answer may count once; after it, each tap toggles as usual.
+        # With VOX off the poll asks again. The presses made while VOX was on are not carried
+        # over into the first question: nothing keys until the next tap.
         self.set_vox(app, False, start_selector)
-        before = self.history.settled()
-        self.assertIn(before, ([], ["OPEN"]))
+        time.sleep(OBSERVE_SECONDS)
+        self.assertEqual(self.history.settled(), [])
         xh.tap(self.display, "Escape")
-        self.wait_line(["OPEN", "CLOSE"][:len(before) + 1])
+        self.wait_line(["OPEN"])
 
 
 if __name__ == "__main__":

@@ -99,6 +99,37 @@ TEST_F(HotKeyPoll, EachRowAsksExactlyItsOwnCodeOncePerTick) {
     EXPECT_FALSE(Keyed());
 }
 
+// A press the key state remembers from before its key was polled is not a press of the hot key:
+// not at the first tick, nor after VOX was on, nor after another row was chosen. A key that is
+// down at that moment still counts.
+TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
+    constexpr int kSpace = 0x20, kSpaceRow = 14;
+    const int16_t wentDown = 1, downNow = static_cast<int16_t>(0x8000);
+    struct Step {
+        const char* what;
+        bool vox;
+        int row;
+        int16_t answer;
+        bool keyed;
+    };
+    const Step steps[] = {
+        {"first tick ever", false, kEscRow, wentDown, false},
+        {"polled before", false, kEscRow, wentDown, true},
+        {"VOX on", true, kEscRow, wentDown, true},
+        {"first tick after VOX", false, kEscRow, wentDown, true},
+        {"held down after VOX", false, kEscRow, downNow, false},
+        {"another row chosen", false, kSpaceRow, wentDown, false},
+        {"that row polled before", false, kSpaceRow, wentDown, true},
+    };
+    for (const Step& step : steps) {
+        rig.frm.view.voxOn = step.vox;
+        rig.frm.view.hotKeyIndex = step.row;
+        rig.keys.state[step.row == kEscRow ? kEsc : kSpace] = step.answer;
+        rig.frm.sTimerTimer();
+        EXPECT_EQ(Keyed(), step.keyed) << step.what;
+    }
+}
+
 TEST_F(HotKeyPoll, AFailingToggleRaisesAndTheNextTickTriesAgain) {
     rig.comm.openError = ERROR_FILE_NOT_FOUND;
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
