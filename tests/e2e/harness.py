@@ -17,6 +17,7 @@ import subprocess
 import tempfile
 import termios
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINDOW_TITLE = "BRELVIA v1.5 - by ZORBUNE -"
@@ -48,6 +49,14 @@ def env_path(name, required=True):
     if required and not value:
         raise HarnessError(f"{name} is not set (run through ctest)")
     return value
+
+
+def program():
+    """The program under test, or a skip when it was not built."""
+    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
+    if not path or not os.path.exists(path):
+        raise unittest.SkipTest("the brelvia program is not built")
+    return path
 
 
 def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
@@ -464,3 +473,42 @@ class App:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise HarnessError("program did not exit") from None
+
+
+def clear_primary(display):
+    """Makes the primary selection empty: an xclip in the foreground owns it, empty, until the
+    next owner takes over (it then ends by itself) or the returned process is ended."""
+    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "primary", "-i", "/dev/null"],
+                             env=display.env(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+    try:
+        wait_until(
+            lambda: display.run("xclip", "-o", "-selection", "primary", check=False) == b"",
+            "the primary selection to be empty")
+    except BaseException:
+        kill_group(owner)
+        raise
+    return owner
+
+
+def read_box(app, expected, timeout=60.0):
+    """Waits for the program's message box and reads it until its text holds `expected`, then
+    dismisses it. The primary selection is emptied before each reading, so a text left there
+    by an earlier box is never taken for this one's; a triple click that a busy machine splits
+    into a double click (one word) is simply read again."""
+    box = app.message_box()
+    deadline = time.monotonic() + timeout
+    text = ""
+    while expected not in text:
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"the box says {text!r}, not {expected!r}")
+        owner = clear_primary(app.display)
+        try:
+            text = app.message_text(box)
+        except HarnessError:
+            text = ""
+        finally:
+            kill_group(owner)
+    app.dismiss(box)
+    return text

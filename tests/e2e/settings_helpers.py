@@ -124,45 +124,6 @@ class SettingsApp(harness.App):
         return harness.wait_until(lambda: (self.popups() or [None])[0], "a drop-down list")
 
 
-def clear_primary(display):
-    """Makes the primary selection empty: an xclip in the foreground owns it, empty, until the
-    next owner takes over (it then ends by itself) or the returned process is ended."""
-    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "primary", "-i", "/dev/null"],
-                             env=display.env(), stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             start_new_session=True)
-    try:
-        harness.wait_until(
-            lambda: display.run("xclip", "-o", "-selection", "primary", check=False) == b"",
-            "the primary selection to be empty")
-    except BaseException:
-        harness.kill_group(owner)
-        raise
-    return owner
-
-
-def box_says(app, expected, timeout=60.0):
-    """Waits for the program's message box and reads it until its text holds `expected`, then
-    dismisses it. The primary selection is emptied before each reading, so a text left there
-    by an earlier box is never taken for this one's; a triple click that a busy machine splits
-    into a double click (one word) is simply read again."""
-    box = app.message_box()
-    deadline = time.monotonic() + timeout
-    text = ""
-    while expected not in text:
-        if time.monotonic() >= deadline:
-            raise harness.HarnessError(f"the box says {text!r}, not {expected!r}")
-        owner = clear_primary(app.display)
-        try:
-            text = app.message_text(box)
-        except harness.HarnessError:
-            text = ""
-        finally:
-            harness.kill_group(owner)
-    app.dismiss(box)
-    return text
-
-
 def no_box(app):
     return app.display.search(harness.BOX_TITLE, pid=app.proc.pid) == []
 

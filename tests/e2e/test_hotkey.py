@@ -17,13 +17,6 @@ ROW_RIGHT_SHIFT = 63
 OBSERVE_SECONDS = 1.0
 
 
-def program():
-    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
-    if not path or not os.path.exists(path):
-        raise unittest.SkipTest("the brelvia program is not built")
-    return path
-
-
 class HotKeyTestCase(unittest.TestCase):
     def setUp(self):
         self.display = harness.Display()
@@ -50,7 +43,7 @@ class HotKeyTestCase(unittest.TestCase):
             with open(os.path.join(folder, "ptt.ini"), "w") as f:
                 f.write(f"[BRELVIA_SETUP]\nHotKey={hot_key_row}\n")
         self.history = xh.LineHistory(self.session.trace)
-        self.app = harness.App(self.session, program())
+        self.app = harness.App(self.session, harness.program())
         self.app.wait_window()
         self.holder = xh.FocusHolder(self.display)
         self.holder.focus()

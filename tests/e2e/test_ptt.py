@@ -1,7 +1,6 @@
 """Push to talk by hand, end to end: the real program under Xvfb keys a fake serial port whose
 RTS and DTR changes land in a trace, and the window shows the state."""
 
-import os
 import signal
 import unittest
 
@@ -23,16 +22,9 @@ RELEASED = [
 ]
 
 
-def program():
-    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
-    if not path or not os.path.exists(path):
-        raise unittest.SkipTest("the brelvia program is not built")
-    return path
-
-
 class PttTestCase(unittest.TestCase):
     def setUp(self):
-        self.program = program()
+        self.program = harness.program()
         self.display = harness.Display(tray=True)
         self.addCleanup(self.display.stop)
 
@@ -130,9 +122,7 @@ class SingleInstanceTest(PttTestCase):
 
 class PortErrorTest(PttTestCase):
     def assert_box_says(self, app, text):
-        box = app.message_box()
-        self.assertIn(text, app.message_text(box))
-        app.dismiss(box)
+        self.assertIn(text, harness.read_box(app, text))
 
     def test_open_failures_show_a_box_and_raise_no_line(self):
         cases = [

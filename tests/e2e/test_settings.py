@@ -17,16 +17,9 @@ GROUP_LEFT, GROUP_TOP = harness.LAYOUT["GroupBox1"][:2]
 SENSITIVITY_UP = (GROUP_LEFT + 235 + 54 - 6, GROUP_TOP + 16 + 5)
 
 
-def program():
-    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
-    if not path or not os.path.exists(path):
-        raise unittest.SkipTest("the brelvia program is not built")
-    return path
-
-
 class SettingsTestCase(unittest.TestCase):
     def setUp(self):
-        self.program = program()
+        self.program = harness.program()
         self.display = harness.Display(tray=True)
         self.addCleanup(self.display.stop)
 
@@ -56,7 +49,7 @@ class SettingsTestCase(unittest.TestCase):
                            "the line to be keyed")
 
     def assert_box_says(self, app, text):
-        self.assertIn(text, sh.box_says(app, text))
+        self.assertIn(text, harness.read_box(app, text))
 
 
 class FirstRunTest(SettingsTestCase):

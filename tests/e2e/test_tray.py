@@ -3,18 +3,10 @@ transmit state, minimizing hides the window to the tray, a double click on the i
 back, and the icon's menu closes the program. twm stands in for the desktop's window manager,
 which is what turns a minimize request into an iconic window."""
 
-import os
 import unittest
 
 import harness
 import x11_helpers as xh
-
-
-def program():
-    path = os.environ.get("BRELVIA_E2E_PROGRAM", "")
-    if not path or not os.path.exists(path):
-        raise unittest.SkipTest("the brelvia program is not built")
-    return path
 
 
 class TrayTestCase(unittest.TestCase):
@@ -36,7 +28,7 @@ class TrayTestCase(unittest.TestCase):
             self.session.cleanup()
         self.session = harness.Session(self.display, audio=True)
         self.history = xh.LineHistory(self.session.trace)
-        app = harness.App(self.session, program())
+        app = harness.App(self.session, harness.program())
         app.wait_window()
         return app
 

@@ -14,7 +14,7 @@ import unittest
 
 import harness
 import voice_helpers as vh
-from test_ptt import KEYED_DTR_ONLY, RELEASED, program
+from test_ptt import KEYED_DTR_ONLY, RELEASED
 
 SPEECH = "Testing the voice keying, one two three."
 
@@ -25,7 +25,7 @@ def report(what, ns):
 
 class VoiceTestCase(unittest.TestCase):
     def setUp(self):
-        self.program = program()
+        self.program = harness.program()
         vh.check_tools()
         self.display = harness.Display(tray=True)
         self.addCleanup(self.display.stop)
@@ -129,9 +129,8 @@ class VoxTest(VoiceTestCase):
 class NoSoundServerTest(VoiceTestCase):
     def test_reported_once_then_the_button_works_and_vox_never_keys(self):
         app = self.start(vh.SilentSession, audio=False, show=False)
-        box = app.message_box()
-        self.assertIn("Не найдено устройств ввода.", app.message_text(box))
-        app.dismiss(box)
+        text = "Не найдено устройств ввода."
+        self.assertIn(text, harness.read_box(app, text))
         app.wait_window()
 
         app.click("btnPTT")
