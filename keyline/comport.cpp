@@ -87,6 +87,7 @@ bool TBComPort::Open() {
         ApplyTimeouts();
     } catch (const EComPort&) {
         if (FPortHandle != INVALID_HANDLE_VALUE) FApi.CloseHandle(FPortHandle);
+        FPortHandle = INVALID_HANDLE_VALUE;
         FConnected = false;
         throw;
     }
@@ -101,6 +102,9 @@ bool TBComPort::Close() {
     // No monitor thread runs, but its last act still belongs here: discard both driver buffers.
     FApi.PurgeComm(FPortHandle, PURGE_TXCLEAR | PURGE_RXCLEAR);
     if (FPortHandle != INVALID_HANDLE_VALUE) FApi.CloseHandle(FPortHandle);
+    // A closed descriptor's number is soon given to another file of the process: never let a
+    // later line call reach it.
+    FPortHandle = INVALID_HANDLE_VALUE;
     FConnected = false;
     return true;
 }

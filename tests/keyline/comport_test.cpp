@@ -205,6 +205,21 @@ TEST_F(ComPortTest, LineChangesFailOnAClosedPortAndAfterAFailedCallStayOpen) {
     EXPECT_TRUE(port.Connected());
 }
 
+// After a close, or an open undone by a failed setting, the old handle is never used again: on
+// POSIX its number soon belongs to another file of the process.
+TEST_F(ComPortTest, LineCallsAfterACloseNeverReachTheOldHandle) {
+    OpenQuietly();
+    port.Close();
+    api.Fail = {"SetCommState"};
+    EXPECT_EQ(Raised([&] { port.Open(); }), msg::SetCommState);
+    api.Fail.clear();
+    api.Handles.clear();
+    EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::EscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::EscapeCommFunction);
+    EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
+    for (TCommHandle h : api.Handles) EXPECT_NE(h, TFakeCommApi::kHandle);
+}
+
 TEST(ComPortLifetime, DestructorClosesAnOpenPortAndSwallowsAFailure) {
     TFakeCommApi api;
     {
