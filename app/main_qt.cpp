@@ -54,9 +54,8 @@ int main(int argc, char** argv) {
     if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) return 0;
 
     QApplication app(argc, argv);
-    // Pictures compiled into the static libraries.
+    // The window icon, compiled into a static library.
     Q_INIT_RESOURCE(resources);
-    Q_INIT_RESOURCE(tray);
     LoadTahoma();
     // The window may be hidden in the tray while an error box closes: that must not end the
     // program. Only the window's close does.
