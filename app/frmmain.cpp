@@ -104,14 +104,16 @@ void TfrmMain::cbEnabledVOXClick() {
 void TfrmMain::sTimerTimer() {
     const int row = view.hotKeyIndex;
     if (view.voxOn || row < 0 || row >= kHotKeyCount) {
-        FPolledRow = -1;
+        FPolledRow = kNoRowPolled;
         return;
     }
     int16_t state = FKeys.GetAsyncKeyState(HotKeyCodes[static_cast<size_t>(row)]);
     // "Went down since the last question" may hold a press from before this key was polled
     // (while VOX was on, or another row was chosen): that press was not meant for the
-    // transmitter, so the first question of a key counts only a key that is down now.
-    if (FPolledRow != row) state = static_cast<int16_t>(state & kKeyDownNow);
+    // transmitter, so the first question of a key after such a pause counts only a key that
+    // is down now. At the first tick of the run every press counts: it came after the start.
+    if (FPolledRow != row && FPolledRow != kFirstTick)
+        state = static_cast<int16_t>(state & kKeyDownNow);
     FPolledRow = row;
     if (state != 0) btnPTTClick();
 }

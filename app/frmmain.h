@@ -64,8 +64,10 @@ private:
     bool FSettingsLoaded = false;
     // Set when VOX pressed the toggle and it failed; VOX waits for a quiet block before retrying.
     bool FVoxFailed = false;
-    // The hot key row asked at the previous tick, -1 when none was asked.
-    int FPolledRow = -1;
+    // The hot key row asked at the previous tick: kNoRowPolled when none was asked (VOX on, no
+    // row), kFirstTick before the first tick.
+    static constexpr int kNoRowPolled = -1, kFirstTick = -2;
+    int FPolledRow = kFirstTick;
 };
 
 }  // namespace brelvia

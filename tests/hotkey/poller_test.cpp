@@ -100,8 +100,8 @@ TEST_F(HotKeyPoll, EachRowAsksExactlyItsOwnCodeOncePerTick) {
 }
 
 // A press the key state remembers from before its key was polled is not a press of the hot key:
-// not at the first tick, nor after VOX was on, nor after another row was chosen. A key that is
-// down at that moment still counts.
+// not after VOX was on, nor after another row was chosen; a key that is down at that moment
+// still counts. At the first tick of the run every press counts.
 TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
     constexpr int kSpace = 0x20, kSpaceRow = 14;
     const int16_t wentDown = 1, downNow = static_cast<int16_t>(0x8000);
@@ -113,13 +113,13 @@ TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
         bool keyed;
     };
     const Step steps[] = {
-        {"first tick ever", false, kEscRow, wentDown, false},
-        {"polled before", false, kEscRow, wentDown, true},
-        {"VOX on", true, kEscRow, wentDown, true},
-        {"first tick after VOX", false, kEscRow, wentDown, true},
-        {"held down after VOX", false, kEscRow, downNow, false},
-        {"another row chosen", false, kSpaceRow, wentDown, false},
-        {"that row polled before", false, kSpaceRow, wentDown, true},
+        {"first tick of the run", false, kEscRow, wentDown, true},
+        {"polled before", false, kEscRow, wentDown, false},
+        {"VOX on", true, kEscRow, wentDown, false},
+        {"first tick after VOX", false, kEscRow, wentDown, false},
+        {"held down after VOX", false, kEscRow, downNow, true},
+        {"another row chosen", false, kSpaceRow, wentDown, true},
+        {"that row polled before", false, kSpaceRow, wentDown, false},
     };
     for (const Step& step : steps) {
         rig.frm.view.voxOn = step.vox;
