@@ -1,7 +1,7 @@
 /* A small stand-in for the program, used to check the end-to-end harness on its own: it keys
  * the fake port the way the program does and reports what it sees of the namespace.
  *
- *   probe list            print the /sys/class/tty entries and which /dev nodes exist
+ *   probe list            print the /sys/class/tty entries and every /dev node
  *   probe key RTS DTR     open /dev/ttyBRV0, set HUPCL and raise both lines, then set each
  *                         line as asked (0/1), print "KEYED", and release on SIGTERM:
  *                         drops DTR then RTS, flushes, closes and exits 0
@@ -17,19 +17,21 @@
 #include <termios.h>
 #include <unistd.h>
 
-static int list(void) {
-    const char *nodes[] = {"/dev/null", "/dev/ttyBRV0", "/dev/ttyS0", "/dev/pts/ptmx"};
-    DIR *d = opendir("/sys/class/tty");
+static void print_dir(const char *path, const char *tag, const char *missing) {
+    DIR *d = opendir(path);
     struct dirent *e;
     if (!d) {
-        printf("no-sysfs\n");
-    } else {
-        while ((e = readdir(d)) != NULL)
-            if (e->d_name[0] != '.') printf("entry %s\n", e->d_name);
-        closedir(d);
+        printf("%s\n", missing);
+        return;
     }
-    for (size_t i = 0; i < sizeof nodes / sizeof nodes[0]; ++i)
-        printf("%s %s\n", nodes[i], access(nodes[i], F_OK) == 0 ? "present" : "absent");
+    while ((e = readdir(d)) != NULL)
+        if (e->d_name[0] != '.') printf("%s %s\n", tag, e->d_name);
+    closedir(d);
+}
+
+static int list(void) {
+    print_dir("/sys/class/tty", "entry", "no-sysfs");
+    print_dir("/dev", "dev", "no-dev");
     return 0;
 }
 

@@ -44,12 +44,12 @@ if [ "$sysfs" = missing ]; then
 else
     mount -t tmpfs -o mode=0755 brelvia-tty /sys/class/tty
     if [ "$sysfs" = list ]; then
-        for spec in $ttys; do
-            name=${spec%%:*}
+        for entry in $ttys; do
+            name=${entry%%:*}
             mkdir "/sys/class/tty/$name"
             mkdir -p "$stage/devices/$name"
             ln -s "$stage/devices/$name" "/sys/class/tty/$name/device"
-            case $spec in *:*) echo "${spec#*:}" >"/sys/class/tty/$name/type" ;; esac
+            case $entry in *:*) echo "${entry#*:}" >"/sys/class/tty/$name/type" ;; esac
         done
     fi
 fi

@@ -2,6 +2,7 @@
 checked with a small stand-in program so that a fault in the harness is not blamed on the app."""
 
 import os
+import re
 import signal
 import subprocess
 import unittest
@@ -42,9 +43,11 @@ class FakePortNamespaceTest(unittest.TestCase):
                 lines = set(out.splitlines())
                 listed = {l for l in lines if l.startswith("entry") or l == "no-sysfs"}
                 self.assertEqual(listed, expected)
-                self.assertIn("/dev/ttyBRV0 present", lines)
-                self.assertIn("/dev/ttyS0 absent", lines)
-                self.assertIn("/dev/null present", lines)
+                self.assertIn("dev ttyBRV0", lines)
+                self.assertIn("dev null", lines)
+                # The fake port is the only serial device the program can reach.
+                serial = [l for l in lines if re.match(r"dev tty(S|USB|ACM|AMA)\d", l)]
+                self.assertEqual(serial, [])
 
     def test_trace_records_every_line_change_between_open_and_close(self):
         session = self.session()

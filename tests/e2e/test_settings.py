@@ -125,8 +125,8 @@ class StoredPortTest(SettingsTestCase):
         cases = {
             "not listed": "ttyUSB7",
             "case differs": "TTYBRV9",
-            "relative path": "../../../dev/ttyS0",
-            "absolute path": "/dev/ttyS0",
+            "relative path": "../../../dev/ttyUSB0",
+            "absolute path": "/dev/ttyUSB0",
             "device path of a listed port": "/dev/ttyBRV9",
         }
         for name, stored in cases.items():
