@@ -1,0 +1,123 @@
+# Shared by the end-to-end scripts of the program's window (sourced inside wine-env.sh --display):
+# the program and the helper in the prefix, fixture ports, a virtual desktop that every wine
+# program of the run shares, checks, waits with deadlines, and pixel counts on screenshots.
+# Needs: BRELVIA_EXE (the recording build), BRELVIA_WINTOOL (tests/win32/wintool.cpp).
+
+dir=$WINEPREFIX/drive_c/brelvia
+mkdir -p "$dir"
+cp "$BRELVIA_EXE" "$dir/BRELVIA.exe"
+cp "$BRELVIA_WINTOOL" "$dir/wintool.exe"
+trace=$dir/trace.txt
+ini=$dir/ptt.ini
+export BRELVIA_COMM_TRACE='C:\brelvia\trace.txt' BRELVIA_COMM_PORT=COM12
+shots=$(mktemp -d)
+failures=0
+passes=0
+caption='BRELVIA v1.5 - by ZORBUNE -'
+program=
+
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+        passes=$((passes + 1))
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+finish() {
+    "$WINESERVER" -k 2>/dev/null || true
+    [[ -z $program ]] || wait "$program" 2>/dev/null || true
+    rm -rf "$shots"
+    echo "$passes passed, $failures failed"
+    if ((failures)); then
+        [[ -f $trace ]] && { echo "trace:"; cat "$trace"; }
+        exit 1
+    fi
+    exit 0
+}
+
+# The registry lives while the wineserver does: keep it up for the whole run.
+"$WINESERVER" -p
+wine_t 30 reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /va /f >/dev/null 2>&1 || true
+wine_t 30 reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Fixture12' /d COM12 /f \
+    >/dev/null
+# Every program of the run opens in one virtual desktop with its taskbar and notification area,
+# so the program is started directly (its exit status is ours to see) and the helper finds it.
+wine_t 30 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d brelvia /f >/dev/null
+wine_t 30 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v brelvia /d 640x480 /f >/dev/null
+
+wintool() { wine_t 30 'C:\brelvia\wintool.exe' "$@" 2>/dev/null | tr -d '\r'; }
+state() { wintool state "$caption"; }
+
+# until SECONDS COMMAND...: polls COMMAND until it succeeds or the deadline passes.
+until_ok() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while ((SECONDS < deadline)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    "$@"
+}
+state_is() { [[ $(state) == "$1" ]]; }
+window_gone() { ! wintool state "$caption" >/dev/null; }
+traced() { [[ $(tr -d '\r' <"$trace" 2>/dev/null) == "$1" ]]; }
+
+# Starts the program (with ARGS for wine_t) in the background; its pid is $program.
+start_program() {
+    wine_t 120 'C:\brelvia\BRELVIA.exe' &
+    program=$!
+}
+# Confirms the start-up box about the missing input device (no audio driver in the prefix).
+box() { xdotool search --name '^Brelvia$' 2>/dev/null | head -1; }
+box_confirmed() {
+    local w
+    w=$(box)
+    [[ -z $w ]] && return 0
+    xdotool key --window "$w" Return 2>/dev/null || true
+    sleep 0.3
+    [[ -z $(box) ]]
+}
+dismiss_startup_box() {
+    until_ok 60 bash -c '[[ -n $(xdotool search --name "^Brelvia$" 2>/dev/null) ]]' || return 1
+    until_ok 30 box_confirmed
+}
+# Waits for the program to end; true when it ended with status 0.
+exited_zero() {
+    local deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)) && kill -0 "$program" 2>/dev/null; do sleep 0.2; done
+    local status=0
+    wait "$program" || status=$?
+    program=
+    echo "program exit status: $status"
+    ((status == 0))
+}
+
+# geom XWINDOW: sets gx gy (on the screen) gw gh of an X window. (xdotool's geometry of a
+# window inside the desktop window counts the desktop's offset twice.)
+geom() {
+    local info
+    info=$(xwininfo -id "$1")
+    gx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    gy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    gw=$(awk '/Width:/ {print $NF}' <<<"$info")
+    gh=$(awk '/Height:/ {print $NF}' <<<"$info")
+}
+main_window() { xdotool search --name "^$caption\$" 2>/dev/null | head -1; }
+
+shot() { import -window root "$shots/$1.png"; }
+# Pixels inside a rectangle of a screenshot whose colour is mostly red, or mostly blue:
+# hue NAME red|blue X Y W H
+hue() {
+    local expr
+    case $2 in
+        red) expr='r > g + 0.25 && r > b + 0.25' ;;
+        blue) expr='b > r + 0.25 && b > g + 0.1' ;;
+    esac
+    convert "$shots/$1.png" -crop "$5x$6+$3+$4" +repage -fx "$expr ? 1 : 0" \
+        -format '%[fx:round(mean*w*h)]' info:
+}

@@ -1,0 +1,61 @@
+# End to end under wine (run through wine-env.sh --display): the notification-area icon in the
+# virtual desktop's taskbar. It shows blue, turns red while keyed and blue after; Minimize hides
+# the window and its taskbar button; a double click on the icon brings the window back.
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+
+start_program
+check "start-up box" dismiss_startup_box
+check "window shown with its taskbar button" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+
+# The icon: the blue picture at the right end of the taskbar (the desktop's bottom 20 rows).
+tray_box() {  # prints "W H X Y" of the blue pixels there
+    shot tray-find
+    convert "$shots/tray-find.png" -crop 160x20+480+460 +repage \
+        -fx 'b > r + 0.25 && b > g + 0.1 ? 1 : 0' -format '%@\n' info: | tr 'x+' '  '
+}
+icon_shown() {
+    read -r iw ih ix iy < <(tray_box)
+    ((iw > 4 && iw <= 20 && ih > 4 && ih <= 20))
+}
+check "tray icon shown" until_ok 30 icon_shown
+icon_x=$((480 + ix + iw / 2)) icon_y=$((460 + iy + ih / 2))
+echo "tray icon at $icon_x,$icon_y (${iw}x$ih)"
+icon_is() {  # icon_is red|blue: most of the icon's coloured pixels are of that hue
+    shot icon
+    local n
+    n=$(hue icon "$1" $((icon_x - 8)) $((icon_y - 8)) 16 16)
+    ((n >= 10)) && (($(hue icon "$([[ $1 == red ]] && echo blue || echo red)" \
+        $((icon_x - 8)) $((icon_y - 8)) 16 16) == 0))
+}
+check "icon blue while released" icon_is blue
+
+# The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
+geom "$(main_window)"
+xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1
+check "icon red while keyed" until_ok 30 icon_is red
+xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1
+check "icon blue after the release" until_ok 30 icon_is blue
+check "click keyed and released the port" until_ok 30 \
+    bash -c '[[ $(grep -c "^CreateFile" "$0") == 1 && $(tail -1 "$0" | tr -d "\r") == CloseHandle ]]' \
+    "$trace"
+
+# Minimize (the system menu's command, as the minimize box sends it): window and button go.
+wintool minimize "$caption" >/dev/null
+check "minimize hides the window and its taskbar button" \
+    until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'
+check "icon stays" icon_is blue
+# A left double click on the icon brings the window back.
+xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 100 1
+check "double click on the icon restores the window" \
+    until_ok 30 state_is 'visible=1 iconic=0 taskbar=1'
+# The minimize box of the frame (the first of the three caption buttons, 48 pixels left of the
+# close box) does too.
+geom "$(main_window)"
+xdotool mousemove $((gx + 272)) $((gy + 11)) click 1
+check "minimize box hides the window and its taskbar button" \
+    until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'
+xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 100 1
+check "restored again" until_ok 30 state_is 'visible=1 iconic=0 taskbar=1'
+
+finish

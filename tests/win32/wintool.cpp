@@ -1,0 +1,59 @@
+// What the end-to-end scripts ask of the windows inside wine, where xdotool sees only X windows:
+//   wintool state TITLE       prints "visible=V iconic=I taskbar=T" for the top-level window
+//                             captioned TITLE (T: whether the taskbar shows a button for it)
+//   wintool minimize TITLE    posts the system menu's Minimize (SC_MINIMIZE) to it
+//   wintool endsession TITLE  sends the log-off pair, WM_QUERYENDSESSION then WM_ENDSESSION,
+//                             and prints the answer to the query as "query=N"
+// Exit status: 0 done, 1 no such window, 2 wrong use.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+HWND Find(const wchar_t* title) { return ::FindWindowW(nullptr, title); }
+
+// Wine's taskbar makes one child button per shown window, with the window as its control id.
+bool HasTaskbarButton(HWND window) {
+    HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray) return false;
+    for (HWND b = ::GetWindow(tray, GW_CHILD); b; b = ::GetWindow(b, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(b) == static_cast<int>(reinterpret_cast<INT_PTR>(window)) &&
+            ::IsWindowVisible(b))
+            return true;
+    }
+    return false;
+}
+
+int State(HWND w) {
+    std::printf("visible=%d iconic=%d taskbar=%d\n", ::IsWindowVisible(w) ? 1 : 0,
+                ::IsIconic(w) ? 1 : 0, HasTaskbarButton(w) ? 1 : 0);
+    return 0;
+}
+
+int EndSession(HWND w) {
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                          &answer);
+    std::printf("query=%d\n", static_cast<int>(answer));
+    std::fflush(stdout);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(w, WM_ENDSESSION, answer ? TRUE : FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                          10000, &ignored);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) return 2;
+    HWND w = Find(argv[2]);
+    if (!w) return 1;
+    const wchar_t* what = argv[1];
+    if (std::wcscmp(what, L"state") == 0) return State(w);
+    if (std::wcscmp(what, L"minimize") == 0)
+        return ::PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
+    if (std::wcscmp(what, L"endsession") == 0) return EndSession(w);
+    return 2;
+}
