@@ -106,12 +106,28 @@ class MenuTest(TrayTestCase):
     CLOSE_CAPTION = 'Close "BRELVIA for PowerSDR"'
 
     def close_from_menu(self, app, icon):
-        self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11", "click", "3")
-        menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid), "the icon's menu")
-        info = xh.window_info(self.display, menu)
-        # The menu has one item, which fills it.
-        self.display.run("xdotool", "mousemove", "--window", str(menu),
-                         str(info["width"] // 2), str(info["height"] // 2), "click", "1")
+        # A menu that has only just opened may not take a click yet (on a busy machine the click
+        # can come before it is ready): open it and choose the item again until the program ends.
+        def chosen():
+            if app.proc.poll() is not None:
+                return True
+            menu = xh.popup(self.display, app.proc.pid, icon)
+            if menu is None:
+                self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11",
+                                 "click", "3")
+                menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
+                                          "the icon's menu")
+            info = xh.window_info(self.display, menu)
+            # The menu has one item, which fills it.
+            self.display.run("xdotool", "mousemove", "--window", str(menu),
+                             str(info["width"] // 2), str(info["height"] // 2), "click", "1",
+                             check=False)
+            try:
+                app.proc.wait(timeout=3)
+            except Exception:
+                return False
+            return True
+        harness.wait_until(chosen, "the program to end from the menu's item", interval=0.1)
 
     def test_close_item_ends_the_program_and_drops_the_line(self):
         for hidden in (False, True):

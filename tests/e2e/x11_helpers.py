@@ -130,9 +130,12 @@ def tray_icon(display, pid):
     return None
 
 
-def popup(display, pid):
-    """The program's viewable override-redirect window (an open menu), or None."""
+def popup(display, pid, icon):
+    """The program's viewable override-redirect window (an open menu), or None. The embedded
+    tray icon is such a window too, so it is passed to be left out."""
     for wid in program_windows(display, pid):
+        if wid == icon:
+            continue
         out = display.run("xwininfo", "-id", str(wid), check=False).decode()
         if "Map State: IsViewable" in out and "Override Redirect State: yes" in out:
             return wid
