@@ -120,8 +120,11 @@ class SettingsApp(harness.App):
                                str(self.proc.pid), check=False).decode()
         return [int(w) for w in out.split() if int(w) != self.wid]
 
-    def wait_popup(self):
-        return harness.wait_until(lambda: (self.popups() or [None])[0], "a drop-down list")
+    def wait_popup(self, before):
+        """A window that was not there before (`before`: popups() then), such as the list a click
+        opened; the tray icon is a visible window of the program too."""
+        return harness.wait_until(lambda: next((w for w in self.popups() if w not in before), None),
+                                  "a drop-down list")
 
 
 def no_box(app):

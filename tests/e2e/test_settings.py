@@ -84,8 +84,9 @@ class ChangedSettingsTest(SettingsTestCase):
         app.click("cbDTR")
         app.click("cbMinimizeOnStart")
         # The port selector's list: the row below the selected one.
+        before = app.popups()
         app.click("cbCommPort_List")
-        popup = app.wait_popup()
+        popup = app.wait_popup(before)
         self.display.run("xdotool", "key", "Down", "Return")
         harness.wait_until(lambda: popup not in app.popups(), "the list to close")
         # The sensitivity arrows work only while VOX is on.
