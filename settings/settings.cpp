@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/exception.h"
+#include "hotkey/hotkeys.h"
 
 namespace brelvia {
 
@@ -12,11 +13,7 @@ namespace {
 // Every value comes back through a buffer of this size, so at most 2047 characters of it.
 constexpr size_t kBufferSize = 2048;
 
-// Rows of the hot key selector: 0..69.
-constexpr int kHotKeyRows = 70;
-
-// First-run and missing-key values.
-constexpr int kDefaultHotKey = 13;  // "ESC key"
+// First-run and missing-key values (the hot key's is kFirstRunHotKey, "ESC key").
 constexpr int kDefaultSensitivity = 25;
 constexpr int kDefaultDelay = 1000;
 constexpr int kDefaultPosition = 5;
@@ -91,7 +88,7 @@ void ApplyFirstRun(TView& view) {
     view.portIndex = view.ports.empty() ? -1 : 0;
     view.rtsChosen = false;
     view.dtrChosen = true;
-    view.hotKeyIndex = kDefaultHotKey;
+    view.hotKeyIndex = kFirstRunHotKey;
     view.minimizeOnStart = false;
     view.voxOn = false;
     view.setSensitivity(kDefaultSensitivity);
@@ -102,8 +99,8 @@ void LoadFromFile(IProfile& profile, TView& view) {
     const std::string port = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
     view.rtsChosen = ReadBool(profile, "RTS", false);
     view.dtrChosen = ReadBool(profile, "DTR", true);
-    const int hotKey = ReadInt(profile, "HotKey", kDefaultHotKey);
-    view.hotKeyIndex = (hotKey >= 0 && hotKey < kHotKeyRows) ? hotKey : -1;
+    const int hotKey = ReadInt(profile, "HotKey", kFirstRunHotKey);
+    view.hotKeyIndex = (hotKey >= 0 && hotKey < kHotKeyCount) ? hotKey : -1;
     view.minimizeOnStart = ReadBool(profile, "MinimizeOnStart", false);
     view.voxOn = false;
     view.setSensitivity(ReadInt(profile, "VOX_Sensitivity", kDefaultSensitivity));
@@ -159,7 +156,7 @@ void LoadSettings(IProfile& profile, TView& view) {
 }
 
 void SaveSettings(IProfile& profile, const TView& view) {
-    const bool hotKeyRow = view.hotKeyIndex >= 0 && view.hotKeyIndex < kHotKeyRows;
+    const bool hotKeyRow = view.hotKeyIndex >= 0 && view.hotKeyIndex < kHotKeyCount;
     Write(profile, "CommPort", view.portName());
     Write(profile, "RTS", view.rtsChosen);
     Write(profile, "DTR", view.dtrChosen);

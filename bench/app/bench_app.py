@@ -13,22 +13,12 @@ that the end-to-end tests use.
 
 import argparse
 import os
-import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tests", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchlib import ms, summary  # noqa: E402
 import harness  # noqa: E402
-
-
-def ms(ns):
-    return ns / 1e6
-
-
-def summary(name, values, unit="ms"):
-    print(f"{name}: median {statistics.median(values):.1f} {unit}, min {min(values):.1f}, "
-          f"max {max(values):.1f} (n={len(values)})")
 
 
 def start_up(display, program, runs):

@@ -13,15 +13,14 @@ variables that the end-to-end tests use.
 
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "tests", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from benchlib import ms, summary  # noqa: E402
 import harness  # noqa: E402
 import voice_helpers as vh  # noqa: E402
 
@@ -116,9 +115,7 @@ def main():
             if name.startswith("keyings"):
                 print(f"{name}: {values}")
                 continue
-            ms = [v / 1e6 for v in values]
-            print(f"{name}: median {statistics.median(ms):.1f} ms, min {min(ms):.1f}, "
-                  f"max {max(ms):.1f} (n={len(ms)})")
+            summary(name, [ms(v) for v in values])
         app.close()
         app.wait_exit()
     finally:
