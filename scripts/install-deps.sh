@@ -13,6 +13,8 @@ packages=(
     libpulse0 fonts-wine fonts-dejavu-core
     # end-to-end tests: display, tray host, input, screenshots, audio server, speech
     xvfb xdotool xclip x11-utils x11-xserver-utils trayer twm imagemagick
+    # twm cannot start without its fonts (only a recommendation of xvfb and twm)
+    xfonts-base xfonts-75dpi
     pulseaudio pulseaudio-utils espeak-ng sox
     python3 util-linux procps
 )
