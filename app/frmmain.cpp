@@ -99,23 +99,7 @@ void TfrmMain::cbEnabledVOXClick() {
     // disabled: let VOX release it at its first quiet tick.
     if (on && FTransmitting && !sTimer_Delay.Running())
         sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));
-}
-
-void TfrmMain::sTimerTimer() {
-    const int row = view.hotKeyIndex;
-    if (view.voxOn || row < 0 || row >= kHotKeyCount) {
-        FPolledRow = kNoRowPolled;
-        return;
-    }
-    int16_t state = FKeys.GetAsyncKeyState(HotKeyCodes[static_cast<size_t>(row)]);
-    // "Went down since the last question" may hold a press from before this key was polled
-    // (while VOX was on, or another row was chosen): that press was not meant for the
-    // transmitter, so the first question of a key after such a pause counts only a key that
-    // is down now. At the first tick of the run every press counts: it came after the start.
-    if (FPolledRow != row && FPolledRow != kFirstTick)
-        state = static_cast<int16_t>(state & kKeyDownNow);
-    FPolledRow = row;
-    if (state != 0) btnPTTClick();
+    ResyncHotKey();
 }
 
 void TfrmMain::MMWimData() {

@@ -4,6 +4,7 @@
 // to its constructor, so it runs the same under any front-end and under tests.
 #pragma once
 
+#include "app/clock.h"
 #include "app/timer.h"
 #include "app/view.h"
 #include "hotkey/keystate.h"
@@ -38,8 +39,25 @@ public:
     void btnPTTClick();
     // The VOX enabling rules; the front-end calls it after the user ticks or unticks VOX.
     void cbEnabledVOXClick();
-    // Hot key poll, every 150 ms.
+    // The hot key: asks the key state about the chosen key and presses the toggle once per press
+    // (a key held down toggles once, when it goes down); in hold-to-talk mode the line is keyed
+    // while the key is down. Every 150 ms where the key state is polled; at each key or button
+    // event where the key state tells of them.
     void sTimerTimer();
+    // The hot key row was changed or VOX was switched: a key down at this moment was pressed
+    // before, for something else, and does not count. cbEnabledVOXClick does it itself.
+    void cbHotKeyChange();
+    // A press of key or button `vk` (a Windows virtual-key code: the mouse button, Space or
+    // Enter) went to btnPTT and is about to click it; the front-end tells it as the press comes.
+    void btnPTTPress(int vk);
+    // The user's click of btnPTT: the toggle, unless the hot key already counted the very press
+    // that clicked the button.
+    void btnPTTUserClick();
+    // An error report was closed: a press of the hot key that is down now closed it and does
+    // not count.
+    void ReportClosed();
+    // The clock the hot key pairs presses by; a steady clock unless a test gives its own.
+    void SetClock(IClock& clock) { FClock = &clock; }
     // VOX release tick.
     void sTimer_DelayTimer();
     // A capture buffer came back.
@@ -55,6 +73,13 @@ private:
     void Release();
     void SetKeyedView(bool keyed);
     void VoxRule(int level);
+    // Hot key (frmmain_hotkey.cpp).
+    enum class TEdge { None, Down, Tap, Up };
+    enum class TOwner { None, HotKey, Button, Ignored };
+    bool HotKeyLive(int& vk) const;
+    TEdge AskHotKey(int vk);
+    void HotKeyEdge(TEdge edge);
+    void ResyncHotKey();
 
     ITimer& sTimer_Delay;
     IPortSource& FPorts;
@@ -68,6 +93,17 @@ private:
     // row), kFirstTick before the first tick.
     static constexpr int kNoRowPolled = -1, kFirstTick = -2;
     int FPolledRow = kFirstTick;
+    TSteadyClock FSteadyClock;
+    IClock* FClock = &FSteadyClock;
+    // The hot key was down at the previous question.
+    bool FHotDown = false;
+    // Who counted the latest press of the hot key, and when the hot key did (ms).
+    TOwner FPressOwner = TOwner::None;
+    int64_t FCountedAt = 0;
+    // The latest press keyed in hold-to-talk mode: its release releases the line.
+    bool FPressHolds = false;
+    // The press that is about to click btnPTT was counted by the hot key already.
+    bool FSkipClick = false;
 };
 
 }  // namespace brelvia

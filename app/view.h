@@ -52,6 +52,13 @@ struct TView {
     int sensitivity = 10;            // seSensitivity
     int delayLevel = 100;            // seDelay_Level
     int micLevel = 0;                // position of pbMicSignalLevel
+    // Hold to talk (the tray menu's check item): the hot key keys the line while it is down;
+    // off, each press toggles. Stored only once the file has the key or it was turned on.
+    bool holdToTalk = false;
+    bool holdToTalkStored = false;
+    // An error report has the keyboard focus: a press of the hot key is meant for it. The
+    // front-end keeps this current before it asks the hot key.
+    bool reportActive = false;
 
     std::array<bool, static_cast<size_t>(TControl::Count)> enabled = filled(true);
 

@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -91,20 +93,65 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     Connect();
 
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
+    FTray->AddHoldToTalk([this](bool on) {
+        frm->view.holdToTalk = on;
+        Sync();
+    });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
-    if (const int fd = p.keys.ConnectionFd(); fd >= 0) {
-        auto* keyEvents = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(keyEvents, &QSocketNotifier::activated, this, [&p] { p.keys.Pump(); });
-    }
-    sTimer = new QTimer(this);
-    sTimer->start(150);
-    connect(sTimer, &QTimer::timeout, this, [this] { Guard([this] { frm->sTimerTimer(); }); });
+    WatchHotKey();
     Sync();
 }
 
+// Where the key state tells of each press and release, the hot key is asked at once and nothing
+// runs while no key is pressed; otherwise it is polled every 150 ms.
+void TMainWindow::WatchHotKey() {
+    IKeySource& keys = FPlatform->keys;
+    if (keys.Blind()) return;
+    if (const int fd = keys.EventFd(); fd >= 0) {
+        auto* keyEvents = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(keyEvents, &QSocketNotifier::activated, this, [this] {
+            FPlatform->keys.Pump();
+            AskHotKey();
+        });
+        return;
+    }
+    sTimer = new QTimer(this);
+    sTimer->start(150);
+    connect(sTimer, &QTimer::timeout, this, [this] { AskHotKey(); });
+}
+
+void TMainWindow::AskHotKey() {
+    frm->view.reportActive = FReportBox && FReportBox->isActiveWindow();
+    Guard([this] { frm->sTimerTimer(); });
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != btnPTT || !btnPTT->isEnabled()) return QWidget::eventFilter(watched, event);
+    constexpr int VK_LBUTTON = 0x01, VK_RETURN = 0x0D, VK_SPACE = 0x20;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            Guard([this] { frm->btnPTTPress(VK_LBUTTON); });
+    } else if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat())
+            Guard([this] { frm->btnPTTPress(VK_SPACE); });
+        // Enter on the focused button clicks it, as on Windows: once, when it goes down.
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (!key->isAutoRepeat()) {
+                Guard([this] { frm->btnPTTPress(VK_RETURN); });
+                btnPTT->click();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 TMainWindow::~TMainWindow() {
-    sTimer->stop();
+    if (sTimer) sTimer->stop();
     FPlatform->sTimer_Delay.Stop();
     // The logic goes first (its port closes while the comm service still exists); the audio
     // service may still run the event loop while it is torn down, and must find no logic then.
@@ -134,6 +181,7 @@ void TMainWindow::BuildControls() {
     btnPTT = Place(new QPushButton(kCaptionReleased, this), "btnPTT", 8, 64, 297, 25);
     btnPTT->setFont(UiFont(13, true));
     btnPTT->setAutoDefault(false);
+    btnPTT->installEventFilter(this);
     BuildVoxGroup();
 }
 
@@ -171,7 +219,10 @@ void TMainWindow::Connect() {
             [&v](int i) { v.portIndex = i; });
     connect(cbRTS, &QCheckBox::toggled, this, [&v](bool on) { v.rtsChosen = on; });
     connect(cbDTR, &QCheckBox::toggled, this, [&v](bool on) { v.dtrChosen = on; });
-    connect(cbHotKey, &QComboBox::currentIndexChanged, this, [&v](int i) { v.hotKeyIndex = i; });
+    connect(cbHotKey, &QComboBox::currentIndexChanged, this, [this](int i) {
+        frm->view.hotKeyIndex = i;
+        Guard([this] { frm->cbHotKeyChange(); });
+    });
     connect(cbMinimizeOnStart, &QCheckBox::toggled, this,
             [&v](bool on) { v.minimizeOnStart = on; });
     connect(seSensitivity, &QSpinBox::valueChanged, this, [&v](int x) { v.setSensitivity(x); });
@@ -180,7 +231,8 @@ void TMainWindow::Connect() {
         frm->view.voxOn = on;
         Guard([this] { frm->cbEnabledVOXClick(); });
     });
-    connect(btnPTT, &QPushButton::clicked, this, [this] { Guard([this] { frm->btnPTTClick(); }); });
+    connect(btnPTT, &QPushButton::clicked, this,
+            [this] { Guard([this] { frm->btnPTTUserClick(); }); });
 }
 
 template <class F>
@@ -198,7 +250,18 @@ void TMainWindow::Report(const char* message) {
     // A box of its own loop: timers and capture go on while it is open.
     QMessageBox box(QMessageBox::Critical, FTitle, QString::fromStdString(ReportText(message)),
                     QMessageBox::Ok, isVisible() ? this : nullptr);
+    QWidget* outer = FReportBox;
+    FReportBox = &box;
     box.exec();
+    FReportBox = outer;
+    // The hot key that closed the box does not count as a press.
+    frm->view.reportActive = false;
+    try {
+        frm->ReportClosed();
+    } catch (const std::exception& e) {
+        Sync();
+        Report(e.what());
+    }
 }
 
 void TMainWindow::Sync() {
@@ -227,6 +290,7 @@ void TMainWindow::Sync() {
     pal.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(v.indicatorColor)));
     OnAIR_Label->setPalette(pal);
     FTray->SetIconIndex(v.trayImage);
+    FTray->SetHoldToTalk(v.holdToTalk);
 
     const std::pair<TControl, QWidget*> controls[] = {
         {TControl::cbCommPort_List, cbCommPort_List},

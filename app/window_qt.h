@@ -41,6 +41,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Presses that reach btnPTT, told to the logic before the button sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -52,12 +54,17 @@ private:
     void Guard(F&& handler);
     void Report(const char* message);
     void Sync();
+    // The hot key: asked at each key event (or every 150 ms where they cannot be had).
+    void WatchHotKey();
+    void AskHotKey();
 
     QString FTitle;
     std::unique_ptr<TPlatform> FPlatform;
     std::unique_ptr<TfrmMain> frm;
     std::unique_ptr<TTrayIcon> FTray;
     QTimer* sTimer = nullptr;
+    // The error report on screen, if any.
+    QWidget* FReportBox = nullptr;
 
     QLabel* Label1 = nullptr;
     QComboBox* cbCommPort_List = nullptr;

@@ -86,7 +86,7 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (lp) SpinChanged(reinterpret_cast<HWND>(lp));
             return 0;
         case WM_TIMER:
-            if (wp == kPollTimer) Guard([this] { frm->sTimerTimer(); });
+            if (wp == kPollTimer) HotKeyTick();
             if (wp == kDelayTimer) Guard([this] { frm->sTimer_DelayTimer(); });
             return 0;
         case MM_WIM_DATA:
@@ -137,8 +137,10 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     if (code == CBN_SELCHANGE) {
         if (id == idPort) v.portIndex = static_cast<int>(
                               ::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
-        if (id == idHotKey)
+        if (id == idHotKey) {
             v.hotKeyIndex = static_cast<int>(::SendMessageW(c.cbHotKey, CB_GETCURSEL, 0, 0));
+            Guard([this] { frm->cbHotKeyChange(); });
+        }
         return;
     }
     if (code != BN_CLICKED) return;
@@ -157,7 +159,7 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
             Guard([this] { frm->cbEnabledVOXClick(); });
             break;
         case idPTT:
-            Guard([this] { frm->btnPTTClick(); });
+            Guard([this] { frm->btnPTTUserClick(); });
             break;
     }
 }
@@ -199,8 +201,26 @@ void TMainWindowWin32::Impl::Guard(const std::function<void()>& handler) {
 void TMainWindowWin32::Impl::Report(const std::string& message) {
     // The box runs its own loop: timers and capture go on while it is open.
     HWND owner = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow) ? FWindow : nullptr;
+    ++FReportsOpen;
     ::MessageBoxW(owner, Widen(ReportText(message)).c_str(), FTitle.c_str(),
                   MB_OK | MB_ICONERROR);
+    --FReportsOpen;
+    // The hot key that closed the box does not count as a press.
+    frm->view.reportActive = false;
+    try {
+        frm->ReportClosed();
+    } catch (const std::exception& e) {
+        Sync();
+        Report(e.what());
+    }
+}
+
+void TMainWindowWin32::Impl::HotKeyTick() {
+    DWORD pid = 0;
+    const HWND front = ::GetForegroundWindow();
+    const bool ours = front && ::GetWindowThreadProcessId(front, &pid) == ::GetCurrentThreadId();
+    frm->view.reportActive = FReportsOpen > 0 && ours;
+    Guard([this] { frm->sTimerTimer(); });
 }
 
 }  // namespace brelvia

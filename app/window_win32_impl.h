@@ -79,6 +79,9 @@ struct TMainWindowWin32::Impl {
     void Guard(const std::function<void()>& handler);
     void Report(const std::string& message);
     void Sync();
+    void ButtonPress(const MSG& msg);
+    // Asks the hot key (the 150 ms tick); a report in the foreground takes its presses.
+    void HotKeyTick();
 
     ICommApi& FComm;
     TPortSourceWin32 FPorts;
@@ -98,6 +101,7 @@ struct TMainWindowWin32::Impl {
     TColor FShownColor = TColor::clLime;
     bool FSyncing = false;
     bool FClosed = false;
+    int FReportsOpen = 0;
 };
 
 // UTF-16 for the system's wide calls: the program's texts are UTF-8; anything that is not (an

@@ -83,8 +83,17 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                 RestoreFromTray();
             break;
         case TTrayIconWin32::TAction::Menu:
-            // The menu's one item closes the window exactly as its close box does.
-            if (FTray->RunMenu()) ::SendMessageW(FWindow, WM_CLOSE, 0, 0);
+            switch (FTray->RunMenu(frm->view.holdToTalk)) {
+                case TTrayIconWin32::TChoice::Close:
+                    // Closes the window exactly as its close box does.
+                    ::SendMessageW(FWindow, WM_CLOSE, 0, 0);
+                    break;
+                case TTrayIconWin32::TChoice::HoldToTalk:
+                    frm->view.holdToTalk = !frm->view.holdToTalk;
+                    break;
+                case TTrayIconWin32::TChoice::None:
+                    break;
+            }
             break;
         case TTrayIconWin32::TAction::None:
             break;
@@ -157,9 +166,23 @@ void TMainWindowWin32::Start() {
     if (v.focusPTT && !v.minimized) ::SetFocus(m.c.btnPTT);
 }
 
+// A press that will click btnPTT, told to the logic before the button sees it: the mouse's
+// physical button, Space or Enter (its first key-down, not the repeats).
+void TMainWindowWin32::Impl::ButtonPress(const MSG& msg) {
+    if (msg.hwnd != c.btnPTT || !::IsWindowEnabled(c.btnPTT)) return;
+    int vk = 0;
+    if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)
+        vk = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    const bool firstDown = (msg.lParam & 0x40000000) == 0;
+    if (msg.message == WM_KEYDOWN && firstDown && (msg.wParam == VK_SPACE || msg.wParam == VK_RETURN))
+        vk = static_cast<int>(msg.wParam);
+    if (vk) Guard([this, vk] { frm->btnPTTPress(vk); });
+}
+
 void TMainWindowWin32::Run() {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        FImpl->ButtonPress(msg);
         // The dialog keys: Tab between the controls, Space and Enter on the focused button.
         if (::IsWindow(FImpl->FWindow) && ::IsDialogMessageW(FImpl->FWindow, &msg)) continue;
         ::TranslateMessage(&msg);

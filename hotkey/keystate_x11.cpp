@@ -98,8 +98,11 @@ struct TKeyStateX11::Impl {
             return;
         }
         std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        // Releases only wake the owner: a key that comes up is asked about at once.
         XISetMask(bits.data(), XI_RawKeyPress);
+        XISetMask(bits.data(), XI_RawKeyRelease);
         XISetMask(bits.data(), XI_RawButtonPress);
+        XISetMask(bits.data(), XI_RawButtonRelease);
         XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
         XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
         XFlush(dpy);
@@ -227,6 +230,14 @@ int TKeyStateX11::ConnectionFd() const {
 
 void TKeyStateX11::Pump() {
     if (FImpl->dpy) FImpl->Drain();
+}
+
+int TKeyStateX11::EventFd() const {
+    return FImpl->xiOpcode >= 0 ? ConnectionFd() : -1;
+}
+
+bool TKeyStateX11::Blind() const {
+    return FImpl->dpy == nullptr;
 }
 
 }  // namespace brelvia

@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "hotkey/keystate.h"
+#include "hotkey/keysource.h"
 
 namespace brelvia {
 
-class TKeyStateX11 : public IKeyState {
+class TKeyStateX11 : public IKeySource {
 public:
     // Connects to $DISPLAY; without a display every query answers zero.
     TKeyStateX11();
@@ -17,7 +17,11 @@ public:
     // on, no row chosen) the owner calls Pump when it turns readable, so that press events are
     // taken in as they come instead of piling up in the connection.
     int ConnectionFd() const;
-    void Pump();
+    void Pump() override;
+    // The connection's descriptor once presses and releases come as XInput2 raw events; -1
+    // without them (no display, or a server without XInput 2.1).
+    int EventFd() const override;
+    bool Blind() const override;
 
 private:
     struct Impl;

@@ -9,6 +9,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-qpa-plugins libgl-dev
     libx11-dev libxi-dev libxtst-dev
+    # the hot key through the kernel's input devices (keyboards, mice, foot switches)
+    libevdev-dev
     # run: Qt Multimedia reads the microphone through PulseAudio; a Tahoma-metric font
     libpulse0 fonts-wine fonts-dejavu-core
     # end-to-end tests: display, tray host, input, screenshots, audio server, speech

@@ -108,6 +108,10 @@ void LoadFromFile(IProfile& profile, TView& view) {
     view.left = ReadInt(profile, "Position_X", kDefaultPosition);
     view.top = ReadInt(profile, "Position_Y", kDefaultPosition);
     view.positionSet = true;
+    // Written by versions that offer hold to talk; absent, each press toggles.
+    const std::string hold = profile.GetString(kSettingsSection, "HoldToTalk", "", kBufferSize);
+    view.holdToTalkStored = !hold.empty();
+    view.holdToTalk = StrToIntDef(hold, 0) != 0;
 
     SelectPort(view, port);
     if (view.minimizeOnStart) view.minimized = true;
@@ -166,6 +170,9 @@ void SaveSettings(IProfile& profile, const TView& view) {
     Write(profile, "VOX_Delay_Level", view.delayLevel);
     Write(profile, "Position_X", view.left);
     Write(profile, "Position_Y", view.top);
+    // Only a file that has the key, or a user who chose hold to talk, gets it: the nine keys
+    // stay as they were for everybody else.
+    if (view.holdToTalk || view.holdToTalkStored) Write(profile, "HoldToTalk", view.holdToTalk);
     profile.Flush();
 }
 

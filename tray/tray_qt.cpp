@@ -146,4 +146,23 @@ int TTrayIcon::IconIndex() const {
     return FImpl->index;
 }
 
+void TTrayIcon::AddHoldToTalk(std::function<void(bool)> onHold) {
+    auto* hold = new QAction(QString::fromUtf8(kHoldToTalkCaption), &FImpl->menu);
+    hold->setObjectName("mnuHoldToTalk");
+    hold->setCheckable(true);
+    const QList<QAction*> items = FImpl->menu.actions();
+    FImpl->menu.insertAction(items.isEmpty() ? nullptr : items.first(), hold);
+    connect(hold, &QAction::triggered, this, [onHold = std::move(onHold)](bool on) { onHold(on); });
+}
+
+void TTrayIcon::SetHoldToTalk(bool on) {
+    if (auto* hold = FImpl->menu.findChild<QAction*>("mnuHoldToTalk")) hold->setChecked(on);
+}
+
+bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);
+    return true;
+}
+
 }  // namespace brelvia

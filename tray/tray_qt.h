@@ -5,12 +5,14 @@
 #include <QObject>
 #include <functional>
 
+class QString;
 class QWidget;
 
 namespace brelvia {
 
 inline constexpr const char* kTrayHint = "BRELVIA for PowerSDR";
 inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
+inline constexpr const char* kHoldToTalkCaption = "Hold to talk";
 
 class TTrayIcon : public QObject {
     Q_OBJECT
@@ -22,6 +24,12 @@ public:
     // Shows picture `index` (0 released, 1 keyed); setting the current index does nothing.
     void SetIconIndex(int index);
     int IconIndex() const;
+    // Adds the check item "Hold to talk" above the close item; `onHold` runs with its new state
+    // when the user chooses it.
+    void AddHoldToTalk(std::function<void(bool)> onHold);
+    void SetHoldToTalk(bool on);
+    // A passing message beside the icon; false when no tray is there to show it.
+    bool ShowMessage(const QString& title, const QString& text);
 
 private:
     struct Impl;

@@ -13,8 +13,10 @@ namespace {
 
 constexpr const wchar_t* kTrayHint = L"BRELVIA for PowerSDR";
 constexpr const wchar_t* kExitCaption = L"Close \"BRELVIA for PowerSDR\"";
+constexpr const wchar_t* kHoldToTalkCaption = L"Hold to talk";
 constexpr UINT kIconId = 1;
 constexpr UINT kExitCommand = 1;
+constexpr UINT kHoldToTalkCommand = 2;
 
 HICON LoadTrayPicture(int resource) {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
@@ -77,8 +79,10 @@ TTrayIconWin32::TAction TTrayIconWin32::ActionOf(long lParam) {
     }
 }
 
-bool TTrayIconWin32::RunMenu() {
+TTrayIconWin32::TChoice TTrayIconWin32::RunMenu(bool holdToTalk) {
     HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING | (holdToTalk ? MF_CHECKED : MF_UNCHECKED), kHoldToTalkCommand,
+                  kHoldToTalkCaption);
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
     ::GetCursorPos(&at);
@@ -89,7 +93,8 @@ bool TTrayIconWin32::RunMenu() {
         menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
     ::PostMessageW(window, WM_NULL, 0, 0);
     ::DestroyMenu(menu);
-    return chosen == kExitCommand;
+    if (chosen == kExitCommand) return TChoice::Close;
+    return chosen == kHoldToTalkCommand ? TChoice::HoldToTalk : TChoice::None;
 }
 
 }  // namespace brelvia

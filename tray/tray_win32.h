@@ -28,8 +28,10 @@ public:
 
     // The action the icon's callback message (its lParam) asks for.
     static TAction ActionOf(long lParam);
-    // Opens the menu at the mouse position; true when its close item was chosen.
-    bool RunMenu();
+    // What the user chose in the menu.
+    enum class TChoice { None, HoldToTalk, Close };
+    // Opens the menu at the mouse position; "Hold to talk" carries a tick when `holdToTalk`.
+    TChoice RunMenu(bool holdToTalk);
 
 private:
     bool Notify(unsigned message);

@@ -1,7 +1,7 @@
 """The hot key of the real program, end to end: xdotool presses keys through XTest while another
-X client (xev) holds the keyboard focus, and the fake modem's trace shows what the poll did.
+X client (xev) holds the keyboard focus, and the fake modem's trace shows what the hot key did.
 Keyings and releases are counted as the port's OPEN and CLOSE (it is opened to key and closed to
-release)."""
+release). Each press toggles once; in hold-to-talk mode the line is keyed while the key is down."""
 
 import os
 import time
@@ -10,10 +10,14 @@ import unittest
 import harness
 import x11_helpers as xh
 
+ROW_LEFT_MOUSE = 0
+ROW_ENTER = 7
+ROW_ESC = 13
+ROW_SPACE = 14
 ROW_LEFT_SHIFT = 62
 ROW_RIGHT_SHIFT = 63
-# Several ticks of the 150 ms poll: how long a press that must do nothing is given to show an
-# effect. Under load fewer ticks may fit, which can only hide a fault, never invent one.
+# How long a press that must do nothing more is given to show an effect (several ticks of a
+# 150 ms poll). Under load less may happen, which can only hide a fault, never invent one.
 OBSERVE_SECONDS = 1.0
 
 
@@ -32,16 +36,21 @@ class HotKeyTestCase(unittest.TestCase):
             self.session.cleanup()
         self.session = self.holder = None
 
-    def start(self, hot_key_row=None):
-        """Starts the program (with a stored hot key row when given), then puts the keyboard
-        focus on another client's window. A previous program of this test is ended first."""
+    def start(self, hot_key_row=None, hold=False, **session_args):
+        """Starts the program (with a stored hot key row and hold to talk when given), then puts
+        the keyboard focus on another client's window. A previous program of this test is ended
+        first."""
         self.end()
-        self.session = harness.Session(self.display, audio=True)
-        if hot_key_row is not None:
+        self.session = harness.Session(self.display, audio=True, **session_args)
+        if hot_key_row is not None or hold:
             folder = os.path.join(self.session.config, "brelvia")
             os.makedirs(folder)
             with open(os.path.join(folder, "ptt.ini"), "w") as f:
-                f.write(f"[BRELVIA_SETUP]\nHotKey={hot_key_row}\n")
+                f.write("[BRELVIA_SETUP]\n")
+                if hot_key_row is not None:
+                    f.write(f"HotKey={hot_key_row}\n")
+                if hold:
+                    f.write("HoldToTalk=1\n")
         self.history = xh.LineHistory(self.session.trace)
         self.app = harness.App(self.session, harness.program())
         self.app.wait_window()
@@ -85,18 +94,81 @@ class TapTest(HotKeyTestCase):
 
 
 class HeldKeyTest(HotKeyTestCase):
-    def test_held_key_toggles_at_each_tick(self):
+    def test_held_key_toggles_once_when_it_goes_down(self):
         self.start()
         xh.key_down(self.display, "Escape")
         try:
-            harness.wait_until(lambda: len(self.history.toggles()) >= 4,
-                               "several toggles while the key is held")
+            self.wait_line(["OPEN"])
+            time.sleep(OBSERVE_SECONDS)
         finally:
             xh.key_up(self.display, "Escape")
-        toggles = self.history.settled()
-        self.assertGreater(len(toggles), 2)
-        self.assertEqual(toggles, ["OPEN", "CLOSE"] * (len(toggles) // 2) +
-                         ["OPEN"] * (len(toggles) % 2))
+        self.assertEqual(self.history.settled(), ["OPEN"])
+        self.assert_keyed()
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"])
+
+
+class OwnButtonTest(HotKeyTestCase):
+    """A press that clicks "Push to talk" and is the hot key as well counts once."""
+
+    def test_click_or_key_on_the_button_toggles_once(self):
+        cases = [
+            ("left click", ROW_LEFT_MOUSE, lambda app: app.click("btnPTT")),
+            ("Space", ROW_SPACE, lambda app: self.display.key(app.wid, "space")),
+            ("Enter", ROW_ENTER, lambda app: self.display.key(app.wid, "Return")),
+        ]
+        for name, row, press in cases:
+            with self.subTest(press=name):
+                app = self.start(hot_key_row=row)
+                press(app)
+                self.wait_line(["OPEN"])
+                self.assertEqual(self.history.settled(), ["OPEN"])
+                press(app)
+                self.wait_line(["OPEN", "CLOSE"])
+                self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"])
+
+    def test_enter_on_the_focused_button_clicks_it(self):
+        app = self.start()
+        self.display.key(app.wid, "Return")
+        self.wait_line(["OPEN"])
+        self.assertEqual(self.history.settled(), ["OPEN"])
+
+
+class ReportTest(HotKeyTestCase):
+    def boxes(self):
+        return self.display.search(harness.BOX_TITLE, pid=self.app.proc.pid)
+
+    def test_the_press_that_dismisses_a_report_does_not_press_again(self):
+        # The first run selects the first port of the list, one without a device node.
+        self.start(ttys="ttyAAA0 ttyBRV0")
+        xh.tap(self.display, "Escape")
+        box = self.app.message_box()
+        self.display.key(box, "Escape")
+        harness.wait_until(lambda: box not in self.boxes(), "the report to close")
+        time.sleep(OBSERVE_SECONDS)
+        self.assertEqual(self.boxes(), [], "the dismissing ESC pressed the toggle again")
+        # The next press is a press again: it tries, and is told again.
+        self.holder.focus()
+        xh.tap(self.display, "Escape")
+        self.app.message_box()
+
+
+class HoldToTalkTest(HotKeyTestCase):
+    def test_keyed_while_the_key_is_down(self):
+        self.start(hold=True)
+        xh.key_down(self.display, "Escape")
+        try:
+            self.wait_line(["OPEN"])
+            time.sleep(OBSERVE_SECONDS)
+            self.assertEqual(self.history.toggles(), ["OPEN"])
+            self.assert_keyed()
+        finally:
+            xh.key_up(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.assert_released()
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"] * 2)
+        self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"] * 2)
 
 
 class OneSidedShiftTest(HotKeyTestCase):

@@ -3,6 +3,8 @@ transmit state, minimizing hides the window to the tray, a double click on the i
 back, and the icon's menu closes the program. twm stands in for the desktop's window manager,
 which is what turns a minimize request into an iconic window."""
 
+import os
+import time
 import unittest
 
 import harness
@@ -118,9 +120,10 @@ class MenuTest(TrayTestCase):
                 menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
                                           "the icon's menu")
             info = xh.window_info(self.display, menu)
-            # The menu has one item, which fills it.
+            # The menu has two items, "Hold to talk" and the close item, which fill its upper
+            # and lower half.
             self.display.run("xdotool", "mousemove", "--window", str(menu),
-                             str(info["width"] // 2), str(info["height"] // 2), "click", "1",
+                             str(info["width"] // 2), str(info["height"] * 3 // 4), "click", "1",
                              check=False)
             try:
                 app.proc.wait(timeout=3)
@@ -128,6 +131,39 @@ class MenuTest(TrayTestCase):
                 return False
             return True
         harness.wait_until(chosen, "the program to end from the menu's item", interval=0.1)
+
+    def choose_hold_to_talk(self, app, icon):
+        """Opens the icon's menu and chooses its upper item, "Hold to talk", once: the menu
+        goes away when the item takes the click."""
+        def chosen():
+            menu = xh.popup(self.display, app.proc.pid, icon)
+            if menu is None:
+                self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11",
+                                 "click", "3")
+                menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
+                                          "the icon's menu")
+            info = xh.window_info(self.display, menu)
+            self.display.run("xdotool", "mousemove", "--window", str(menu),
+                             str(info["width"] // 2), str(info["height"] // 4), "click", "1",
+                             check=False)
+            time.sleep(0.5)
+            return xh.popup(self.display, app.proc.pid, icon) is None
+        harness.wait_until(chosen, "the menu's item to be chosen", interval=0.1)
+
+    def test_hold_to_talk_item_switches_the_mode_and_is_kept(self):
+        app = self.start()
+        icon = self.icon(app)
+        self.choose_hold_to_talk(app, icon)
+        xh.key_down(self.display, "Escape")
+        try:
+            self.wait_line(["OPEN"])
+        finally:
+            xh.key_up(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"])
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        with open(os.path.join(self.session.config, "brelvia", "ptt.ini")) as f:
+            self.assertIn("HoldToTalk=1", f.read().split())
 
     def test_close_item_ends_the_program_and_drops_the_line(self):
         for hidden in (False, True):

@@ -63,9 +63,11 @@ TEST_F(HotKeyPoll, ZeroAnswerDoesNothing) {
     EXPECT_TRUE(rig.comm.calls.empty());
 }
 
-TEST_F(HotKeyPoll, AnyNonZeroAnswerTogglesOnce) {
+TEST_F(HotKeyPoll, AnyNonZeroAnswerAfterAZeroTogglesOnce) {
     for (int16_t answer : {int16_t(0x8000), int16_t(1), int16_t(0x8001)}) {
         SCOPED_TRACE(answer);
+        rig.keys.state[kEsc] = 0;
+        rig.frm.sTimerTimer();
         const bool before = Keyed();
         rig.keys.state[kEsc] = answer;
         rig.keys.asked.clear();
@@ -75,17 +77,22 @@ TEST_F(HotKeyPoll, AnyNonZeroAnswerTogglesOnce) {
     }
 }
 
-TEST_F(HotKeyPoll, HeldKeyTogglesAtEveryTickAndReleasesThroughADisabledSelector) {
+TEST_F(HotKeyPoll, HeldKeyTogglesOnceAndTheNextPressReleasesThroughADisabledSelector) {
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
     rig.frm.sTimerTimer();
     EXPECT_TRUE(Keyed());
     EXPECT_FALSE(rig.frm.view.isEnabled(TControl::cbHotKey));
     rig.frm.sTimerTimer();
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(Keyed()) << "a held key toggles once";
+    rig.keys.state[kEsc] = 0;
+    rig.frm.sTimerTimer();
+    EXPECT_TRUE(Keyed()) << "its release does nothing";
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
+    rig.frm.sTimerTimer();
     EXPECT_FALSE(Keyed());
     EXPECT_FALSE(rig.comm.open);
-    rig.frm.sTimerTimer();
-    EXPECT_TRUE(Keyed());
-    EXPECT_EQ(rig.keys.asked, (std::vector<int>{kEsc, kEsc, kEsc}));
+    EXPECT_EQ(rig.keys.asked, (std::vector<int>{kEsc, kEsc, kEsc, kEsc, kEsc}));
 }
 
 TEST_F(HotKeyPoll, EachRowAsksExactlyItsOwnCodeOncePerTick) {
@@ -100,8 +107,8 @@ TEST_F(HotKeyPoll, EachRowAsksExactlyItsOwnCodeOncePerTick) {
 }
 
 // A press the key state remembers from before its key was polled is not a press of the hot key:
-// not after VOX was on, nor after another row was chosen; a key that is down at that moment
-// still counts. At the first tick of the run every press counts.
+// not after VOX was on, nor after another row was chosen. At the first tick of the run every
+// press counts.
 TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
     constexpr int kSpace = 0x20, kSpaceRow = 14;
     const int16_t wentDown = 1, downNow = static_cast<int16_t>(0x8000);
@@ -117,7 +124,7 @@ TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
         {"polled before", false, kEscRow, wentDown, false},
         {"VOX on", true, kEscRow, wentDown, false},
         {"first tick after VOX", false, kEscRow, wentDown, false},
-        {"held down after VOX", false, kEscRow, downNow, true},
+        {"pressed after VOX", false, kEscRow, downNow, true},
         {"another row chosen", false, kSpaceRow, wentDown, true},
         {"that row polled before", false, kSpaceRow, wentDown, false},
     };
@@ -130,13 +137,15 @@ TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
     }
 }
 
-TEST_F(HotKeyPoll, AFailingToggleRaisesAndTheNextTickTriesAgain) {
+TEST_F(HotKeyPoll, AFailingToggleRaisesOnceAndTheNextPressTriesAgain) {
     rig.comm.openError = ERROR_FILE_NOT_FOUND;
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
     EXPECT_THROW(rig.frm.sTimerTimer(), Exception);
-    EXPECT_THROW(rig.frm.sTimerTimer(), Exception);
-    EXPECT_EQ(rig.keys.asked.size(), 2u);
+    EXPECT_NO_THROW(rig.frm.sTimerTimer()) << "the same press, still held";
+    rig.keys.state[kEsc] = 0;
+    rig.frm.sTimerTimer();
     rig.comm.openError = 0;
+    rig.keys.state[kEsc] = 1;
     rig.frm.sTimerTimer();
     EXPECT_TRUE(Keyed());
 }

@@ -66,8 +66,10 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     TView view = FormView();
     LoadSettings(profile, view);
 
-    EXPECT_EQ(profile.reads, kNineKeys);
-    EXPECT_EQ(profile.bufferSizes, std::vector<size_t>(9, 2048));
+    std::vector<std::string> keys = kNineKeys;
+    keys.push_back("HoldToTalk");
+    EXPECT_EQ(profile.reads, keys);
+    EXPECT_EQ(profile.bufferSizes, std::vector<size_t>(10, 2048));
     EXPECT_EQ(view.portIndex, 0);
     EXPECT_FALSE(view.rtsChosen);
     EXPECT_TRUE(view.dtrChosen);
@@ -80,6 +82,27 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     EXPECT_EQ(view.top, 5);
     EXPECT_TRUE(view.positionSet);
     EXPECT_FALSE(view.minimized);
+}
+
+// Hold to talk: absent (older files, every file of a user who never chose it) means toggle.
+TEST(LoadSettingsTest, HoldToTalkIsOnlyOnWhenTheFileSaysSo) {
+    struct Row {
+        const char* stored;  // nullptr: no such key
+        bool hold, stored_;
+    };
+    for (const Row& r : {Row{nullptr, false, false}, Row{"1", true, true}, Row{"0", false, true},
+                         Row{"", false, false}, Row{"yes", false, true}}) {
+        std::map<std::string, std::string> file;
+        if (r.stored) file["HoldToTalk"] = r.stored;
+        const TView view = Load(file);
+        EXPECT_EQ(view.holdToTalk, r.hold) << (r.stored ? r.stored : "absent");
+        EXPECT_EQ(view.holdToTalkStored, r.stored_) << (r.stored ? r.stored : "absent");
+    }
+    TRecordingProfile firstRun;
+    firstRun.exists = false;
+    TView view = FormView();
+    LoadSettings(firstRun, view);
+    EXPECT_FALSE(view.holdToTalk);
 }
 
 TEST(LoadSettingsTest, StoredValuesAreLoaded) {

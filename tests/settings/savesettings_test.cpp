@@ -49,6 +49,29 @@ TEST(SaveSettingsTest, WritesTheNineKeysInOrderThenFlushes) {
     EXPECT_EQ(profile.calls, expected);
 }
 
+// The key is written after the nine once the user chose hold to talk, or when the file had it
+// (so that turning it off is kept); otherwise the file keeps its nine keys.
+TEST(SaveSettingsTest, HoldToTalkIsWrittenOnlyWhenChosenOrAlreadyStored) {
+    struct Row {
+        bool hold, stored;
+        const char* written;  // nullptr: not written
+    };
+    for (const Row& r : {Row{false, false, nullptr}, Row{true, false, "1"}, Row{false, true, "0"},
+                         Row{true, true, "1"}}) {
+        TRecordingProfile profile;
+        TView view = UserView();
+        view.holdToTalk = r.hold;
+        view.holdToTalkStored = r.stored;
+        SaveSettings(profile, view);
+        ASSERT_GE(profile.calls.size(), 10u);
+        const Call& beforeFlush = profile.calls[profile.calls.size() - 2];
+        if (r.written)
+            EXPECT_EQ(beforeFlush, W("HoldToTalk", r.written));
+        else
+            EXPECT_EQ(beforeFlush, W("Position_Y", "300"));
+    }
+}
+
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
     TRecordingProfile profile;
     TView view = UserView();

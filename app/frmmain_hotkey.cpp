@@ -1,0 +1,138 @@
+// The hot key of the main window. Each press counts once: when the key goes down (a tap that
+// came and went between two questions counts too), never again while it is held. A press that
+// also clicked the program's own button counts once between the two, and a press that closes an
+// error report does not count. In hold-to-talk mode the line is keyed while the key is down.
+
+#include "app/frmmain.h"
+#include "hotkey/hotkeys.h"
+
+namespace brelvia {
+
+namespace {
+
+// The button hears of a press through the window system, the hot key through the key state,
+// in either order, and the toggle run by the first of them may take as long as the port's open.
+// A press the hot key counted this recently and that then reaches the button is that press.
+constexpr int64_t kSamePressMs = 1000;
+constexpr int16_t kWentDown = 1;
+
+}  // namespace
+
+bool TfrmMain::HotKeyLive(int& vk) const {
+    const int row = view.hotKeyIndex;
+    if (view.voxOn || row < 0 || row >= kHotKeyCount) return false;
+    vk = HotKeyCodes[static_cast<size_t>(row)];
+    return true;
+}
+
+TfrmMain::TEdge TfrmMain::AskHotKey(int vk) {
+    const int16_t state = FKeys.GetAsyncKeyState(vk);
+    const bool now = (state & kKeyDownNow) != 0;
+    const bool went = (state & kWentDown) != 0;
+    const bool was = FHotDown;
+    FHotDown = now;
+    if (now) return was ? TEdge::None : TEdge::Down;
+    // Seen down before and up now: it came up. A "went down" bit then may be the key's own
+    // auto-repeat, so a held key never counts twice.
+    if (was) return TEdge::Up;
+    return went ? TEdge::Tap : TEdge::None;
+}
+
+void TfrmMain::sTimerTimer() {
+    int vk = 0;
+    if (!HotKeyLive(vk)) {
+        FPolledRow = kNoRowPolled;
+        return;
+    }
+    // A key not asked about since before a pause (VOX on, another row) that no handler told
+    // of: what the key state remembers was not meant for the transmitter.
+    if (FPolledRow != view.hotKeyIndex && FPolledRow != kFirstTick) return ResyncHotKey();
+    FPolledRow = view.hotKeyIndex;
+    HotKeyEdge(AskHotKey(vk));
+}
+
+void TfrmMain::cbHotKeyChange() {
+    ResyncHotKey();
+}
+
+void TfrmMain::ResyncHotKey() {
+    FPressHolds = false;
+    FPressOwner = TOwner::None;
+    FSkipClick = false;
+    int vk = 0;
+    if (!HotKeyLive(vk)) {
+        FPolledRow = kNoRowPolled;
+        return;
+    }
+    FPolledRow = view.hotKeyIndex;
+    AskHotKey(vk);
+    // A key down now went down before the hot key was this key: it does not count, nor does
+    // its release.
+    if (FHotDown) FPressOwner = TOwner::Ignored;
+}
+
+void TfrmMain::HotKeyEdge(TEdge edge) {
+    if (edge == TEdge::None) return;
+    if (edge == TEdge::Up) {
+        if (FPressOwner == TOwner::HotKey && FPressHolds) {
+            FPressHolds = false;
+            if (FTransmitting) btnPTTClick();
+        }
+        return;
+    }
+    FPressHolds = false;
+    if (view.reportActive) {
+        FPressOwner = TOwner::Ignored;
+        return;
+    }
+    FPressOwner = TOwner::HotKey;
+    FCountedAt = FClock->NowMs();
+    if (!view.holdToTalk) return btnPTTClick();
+    FPressHolds = true;
+    if (!FTransmitting) btnPTTClick();
+    if (edge == TEdge::Tap) HotKeyEdge(TEdge::Up);
+}
+
+void TfrmMain::btnPTTPress(int vk) {
+    FSkipClick = false;
+    int hot = 0;
+    if (!HotKeyLive(hot) || hot != vk) return;
+    if (FPolledRow != view.hotKeyIndex && FPolledRow != kFirstTick) return ResyncHotKey();
+    FPolledRow = view.hotKeyIndex;
+    // Asked now, the press that reached the button is down in the key state, or has been.
+    const TEdge edge = AskHotKey(vk);
+    if (edge == TEdge::Down || edge == TEdge::Tap) {
+        // The hot key had not seen it yet: the press is the button's, its click toggles.
+        FPressOwner = TOwner::Button;
+        FPressHolds = false;
+        return;
+    }
+    const bool recent = FClock->NowMs() - FCountedAt <= kSamePressMs;
+    if (FPressOwner == TOwner::HotKey && (FHotDown || edge == TEdge::Up || recent))
+        FSkipClick = true;
+    HotKeyEdge(edge);
+}
+
+void TfrmMain::btnPTTUserClick() {
+    if (FSkipClick) {
+        FSkipClick = false;
+        return;
+    }
+    btnPTTClick();
+}
+
+void TfrmMain::ReportClosed() {
+    int vk = 0;
+    if (!HotKeyLive(vk)) return;
+    if (FPolledRow != view.hotKeyIndex && FPolledRow != kFirstTick) return ResyncHotKey();
+    FPolledRow = view.hotKeyIndex;
+    const TEdge edge = AskHotKey(vk);
+    if (edge == TEdge::Down || edge == TEdge::Tap) {
+        FPressOwner = TOwner::Ignored;
+        FPressHolds = false;
+        return;
+    }
+    HotKeyEdge(edge);
+}
+
+}  // namespace brelvia

@@ -1,0 +1,235 @@
+// One toggle per press of the hot key, over a keyboard whose keys go down and up at given
+// moments and a clock the test turns. The key state answers as GetAsyncKeyState does: down now,
+// and "went down since the previous question".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/exception.h"
+#include "hotkey/hotkeys.h"
+#include "tests/app/doubles.h"
+
+namespace brelvia {
+namespace {
+
+constexpr int kLButton = 0x01, kEsc = 0x1B, kSpace = 0x20;
+constexpr int kLButtonRow = 0, kEscRow = 13, kSpaceRow = 14;
+
+class TimedKeys : public IKeyState, public IClock {
+public:
+    int64_t now = 0;
+    std::map<int, std::vector<std::pair<int64_t, bool>>> changes;  // vk -> (time, down)
+    std::map<int, int64_t> lastAsked;
+
+    int64_t NowMs() override { return now; }
+    int16_t GetAsyncKeyState(int vk) override {
+        bool down = false, went = false;
+        const auto asked = lastAsked.find(vk);
+        for (const auto& [t, d] : changes[vk]) {
+            if (t > now) break;
+            down = d;
+            if (d && (asked == lastAsked.end() || t > asked->second)) went = true;
+        }
+        lastAsked[vk] = now;
+        return static_cast<int16_t>((down ? 0x8000 : 0) | (went ? 1 : 0));
+    }
+};
+
+enum class Act {
+    Down,         // the hot key goes down
+    Up,           // and up
+    Tick,         // a question of the hot key (the 150 ms tick, or a key event)
+    ButtonPress,  // the hot key's press reached btnPTT
+    Click,        // btnPTT's click by the user
+    OtherPress,   // a press of another input reached btnPTT (the Space bar)
+    ReportShown,  // an error report opens and takes the keyboard focus
+    ReportClosed,
+};
+
+struct Step {
+    int64_t t;
+    Act act;
+};
+
+struct Case {
+    const char* name;
+    int row;
+    bool hold;
+    bool portFails;
+    std::vector<Step> steps;
+    std::vector<std::string> line;  // "key" and "release", in order
+    int reports;                    // failures raised
+};
+
+std::vector<Step> Ticks(int64_t from, int64_t to) {
+    std::vector<Step> out;
+    for (int64_t t = from; t <= to; t += 150) out.push_back({t, Act::Tick});
+    return out;
+}
+
+std::vector<Step> Merge(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::stable_sort(a.begin(), a.end(), [](const Step& x, const Step& y) { return x.t < y.t; });
+    return a;
+}
+
+class OnePress : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OnePress, CountsEachPressOnce) {
+    const Case& c = GetParam();
+    test::Rig rig;
+    TimedKeys keys;
+    TfrmMain frm{TServices{rig.comm, rig.ports, rig.wave, keys, rig.profile, rig.timer}};
+    frm.SetClock(keys);
+    frm.view.ports = {"ttyUSB0"};
+    frm.view.portIndex = 0;
+    frm.view.hotKeyIndex = c.row;
+    frm.view.holdToTalk = c.hold;
+    if (c.portFails) rig.comm.openError = ERROR_FILE_NOT_FOUND;
+    const int vk = HotKeyCodes[static_cast<size_t>(c.row)];
+
+    int reports = 0;
+    std::vector<std::string> line;
+    for (const Step& s : c.steps) {
+        keys.now = s.t;
+        try {
+            switch (s.act) {
+                case Act::Down:
+                case Act::Up:
+                    keys.changes[vk].push_back({s.t, s.act == Act::Down});
+                    break;
+                case Act::Tick:
+                    frm.sTimerTimer();
+                    break;
+                case Act::ButtonPress:
+                    frm.btnPTTPress(vk);
+                    break;
+                case Act::OtherPress:
+                    frm.btnPTTPress(vk == kSpace ? kLButton : kSpace);
+                    break;
+                case Act::Click:
+                    frm.btnPTTUserClick();
+                    break;
+                case Act::ReportShown:
+                    frm.view.reportActive = true;
+                    break;
+                case Act::ReportClosed:
+                    frm.view.reportActive = false;
+                    frm.ReportClosed();
+                    break;
+            }
+        } catch (const Exception&) {
+            ++reports;
+        }
+    }
+    // The port is opened to key and closed to release (a keying that failed opened nothing).
+    for (const std::string& call : rig.comm.calls) {
+        if (call.rfind("CreateFile", 0) == 0 && !c.portFails) line.push_back("key");
+        if (call == "CloseHandle") line.push_back("release");
+    }
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(reports, c.reports);
+}
+
+using V = std::vector<std::string>;
+const V kKeyed{"key"}, kNothing{}, kKeyedAndReleased{"key", "release"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, OnePress,
+    ::testing::Values(
+        Case{"TapBetweenTicks", kEscRow, false, false,
+             Merge(Ticks(150, 600), {{160, Act::Down}, {200, Act::Up}}), kKeyed, 0},
+        Case{"HeldFiveSeconds", kEscRow, false, false,
+             Merge(Ticks(150, 5400), {{160, Act::Down}, {5160, Act::Up}}), kKeyed, 0},
+        Case{"PressSpanningTwoTicks", kEscRow, false, false,
+             Merge(Ticks(150, 600), {{140, Act::Down}, {310, Act::Up}}), kKeyed, 0},
+        Case{"TwoTaps", kEscRow, false, false,
+             Merge(Ticks(150, 900),
+                   {{160, Act::Down}, {200, Act::Up}, {460, Act::Down}, {480, Act::Up}}),
+             kKeyedAndReleased, 0},
+        // Presses taken as events: a question at each change.
+        Case{"TapAsEvents", kEscRow, false, false,
+             {{10, Act::Down}, {10, Act::Tick}, {60, Act::Up}, {60, Act::Tick}}, kKeyed, 0},
+        // "Left mouse button" and a click on btnPTT: the hot key's question first...
+        Case{"ButtonClickHotKeyFirst", kLButtonRow, false, false,
+             {{10, Act::Down}, {11, Act::Tick}, {12, Act::ButtonPress}, {90, Act::Up},
+              {91, Act::Tick}, {91, Act::Click}},
+             kKeyed, 0},
+        // ...the button first (a poll that asks later)...
+        Case{"ButtonClickButtonFirst", kLButtonRow, false, false,
+             Merge(Ticks(150, 600),
+                   {{160, Act::Down}, {161, Act::ButtonPress}, {200, Act::Up}, {200, Act::Click}}),
+             kKeyed, 0},
+        // ...the hot key saw the whole click before the button heard of its press...
+        Case{"ButtonClickSeenWholeFirst", kLButtonRow, false, false,
+             {{10, Act::Down}, {12, Act::Up}, {13, Act::Tick}, {40, Act::ButtonPress},
+              {41, Act::Click}},
+             kKeyed, 0},
+        // ...and a key state that never saw it (input made up by another program).
+        Case{"ButtonClickUnseen", kLButtonRow, false, false,
+             {{10, Act::ButtonPress}, {11, Act::Tick}, {20, Act::Click}}, kKeyed, 0},
+        Case{"ButtonClickByAnotherInput", kLButtonRow, false, false,
+             {{5000, Act::OtherPress}, {5001, Act::Click}}, kKeyed, 0},
+        // An earlier click elsewhere leaves no mark on a later click by the Space bar.
+        Case{"ClickElsewhereThenSpaceOnTheButton", kLButtonRow, false, false,
+             {{10, Act::Down}, {10, Act::Tick}, {50, Act::Up}, {50, Act::Tick},
+              {100, Act::OtherPress}, {150, Act::Click}},
+             kKeyedAndReleased, 0},
+        Case{"SpaceOnTheFocusedButton", kSpaceRow, false, false,
+             {{10, Act::Down}, {10, Act::ButtonPress}, {11, Act::Tick}, {80, Act::Up},
+              {80, Act::Click}, {81, Act::Tick}},
+             kKeyed, 0},
+        // ESC fails to key; the ESC that closes the report is no new press...
+        Case{"DismissingAReport", kEscRow, false, true,
+             {{10, Act::Down}, {10, Act::Tick}, {60, Act::Up}, {60, Act::Tick},
+              {61, Act::ReportShown}, {900, Act::Down}, {900, Act::Tick}, {901, Act::ReportClosed},
+              {950, Act::Up}, {950, Act::Tick}},
+             kNothing, 1},
+        // ...also when the report has closed before the key state is asked...
+        Case{"DismissingAReportAskedAfterwards", kEscRow, false, true,
+             {{10, Act::Down}, {10, Act::Tick}, {60, Act::Up}, {60, Act::Tick},
+              {61, Act::ReportShown}, {900, Act::Down}, {901, Act::ReportClosed}, {902, Act::Tick},
+              {950, Act::Up}, {950, Act::Tick}},
+             kNothing, 1},
+        // ...and the next press tries again.
+        Case{"PressAfterTheReport", kEscRow, false, true,
+             {{10, Act::Down}, {10, Act::Tick}, {60, Act::Up}, {60, Act::Tick},
+              {61, Act::ReportShown}, {900, Act::Down}, {901, Act::ReportClosed}, {950, Act::Up},
+              {950, Act::Tick}, {2000, Act::Down}, {2000, Act::Tick}},
+             kNothing, 2},
+        Case{"HoldToTalk", kEscRow, true, false,
+             Merge(Ticks(150, 1500), {{160, Act::Down}, {1160, Act::Up}}), kKeyedAndReleased, 0},
+        Case{"HoldToTalkTapBetweenTicks", kEscRow, true, false,
+             Merge(Ticks(150, 600), {{160, Act::Down}, {200, Act::Up}}), kKeyedAndReleased, 0},
+        Case{"HoldToTalkOnTheButton", kLButtonRow, true, false,
+             {{10, Act::Down}, {11, Act::Tick}, {12, Act::ButtonPress}, {500, Act::Up},
+              {500, Act::Click}, {501, Act::Tick}},
+             kKeyedAndReleased, 0},
+        Case{"HoldToTalkFailingToKey", kEscRow, true, true,
+             Merge(Ticks(150, 900), {{160, Act::Down}, {700, Act::Up}}), kNothing, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A key already down when the hot key becomes this key went down for something else.
+TEST(HotKeyResync, AKeyDownWhenTheRowIsChosenDoesNotCountNorDoesItsRelease) {
+    test::Rig rig;
+    TfrmMain& frm = rig.frm;
+    frm.view.ports = {"ttyUSB0"};
+    frm.view.portIndex = 0;
+    frm.view.hotKeyIndex = kEscRow;
+    frm.view.holdToTalk = true;
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8001);
+    frm.cbHotKeyChange();
+    frm.sTimerTimer();
+    EXPECT_FALSE(frm.FTransmitting);
+    rig.keys.state[kEsc] = 0;
+    frm.sTimerTimer();
+    rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
+    frm.sTimerTimer();
+    EXPECT_TRUE(frm.FTransmitting);
+}
+
+}  // namespace
+}  // namespace brelvia
