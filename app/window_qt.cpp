@@ -16,11 +16,13 @@
 #include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/errorreport.h"
 #include "hotkey/hotkeys.h"
-#include "hotkey/keystate_x11.h"
+#include "hotkey/keysource_linux.h"
 #include "keyline/commapi_posix.h"
 #include "keyline/portsource_sysfs.h"
 #include "settings/profile_file.h"
@@ -31,6 +33,9 @@ namespace brelvia {
 namespace {
 
 constexpr const char* kCaption = "BRELVIA v1.5 - by ZORBUNE -";
+constexpr const char* kHotKeyInsideOnly =
+    "The hot key works only inside this window: no input device can be read. "
+    "See the README (group \"input\").";
 // Client area that, with a thin frame and a title bar, gives the 320 x 220 outer size.
 constexpr int kClientWidth = 312, kClientHeight = 189;
 
@@ -60,15 +65,37 @@ W* Place(W* w, const char* name, int left, int top, int width, int height) {
     return w;
 }
 
+// The hot key's source: the option --hotkey-source=NAME, else $BRELVIA_HOTKEY_SOURCE, else the
+// choice by what is there. The choice is said on stderr.
+TKeySourceChoice ChooseKeySource() {
+    std::string wanted;
+    for (const QString& arg : QCoreApplication::arguments())
+        if (arg.startsWith("--hotkey-source=")) wanted = arg.mid(16).toStdString();
+    if (wanted.empty())
+        if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
+    TKeySourceKind kind = TKeySourceKind::Auto;
+    if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
+        std::fprintf(stderr, "brelvia: unknown hot key source \"%s\" (evdev, x11, none, auto)\n",
+                     wanted.c_str());
+    TKeySourceChoice choice = OpenKeySource(kind);
+    std::fprintf(stderr, "brelvia: %s\n", choice.said.c_str());
+    return choice;
+}
+
 }  // namespace
 
 struct TPlatform {
     TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer)
-        : wave(std::move(onBuffer)), profile(SettingsPath(exeDir)), sTimer_Delay(owner) {}
+        : wave(std::move(onBuffer)),
+          keyChoice(ChooseKeySource()),
+          keys(*keyChoice.source),
+          profile(SettingsPath(exeDir)),
+          sTimer_Delay(owner) {}
     TCommApiPosix comm;
     TPortSourceSysfs ports;
     TWaveInQt wave;
-    TKeyStateX11 keys;
+    TKeySourceChoice keyChoice;
+    IKeySource& keys;
     TProfileFile profile;
     TTimerQt sTimer_Delay;
 };
@@ -119,6 +146,14 @@ void TMainWindow::WatchHotKey() {
     sTimer = new QTimer(this);
     sTimer->start(150);
     connect(sTimer, &QTimer::timeout, this, [this] { AskHotKey(); });
+}
+
+// On a Wayland desktop without readable input devices the hot key only hears keys typed into
+// X11 windows, such as this one: say so once, without a box that would stop the operator.
+void TMainWindow::TellHotKeyReach() {
+    if (!FPlatform->keyChoice.noInputDevice || !std::getenv("WAYLAND_DISPLAY")) return;
+    std::fprintf(stderr, "brelvia: %s\n", kHotKeyInsideOnly);
+    FTray->ShowMessage(FTitle, QString::fromUtf8(kHotKeyInsideOnly));
 }
 
 void TMainWindow::AskHotKey() {
@@ -318,6 +353,7 @@ void TMainWindow::Start() {
         showMinimized();
     else
         show();
+    TellHotKeyReach();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

@@ -57,6 +57,7 @@ private:
     // The hot key: asked at each key event (or every 150 ms where they cannot be had).
     void WatchHotKey();
     void AskHotKey();
+    void TellHotKeyReach();
 
     QString FTitle;
     std::unique_ptr<TPlatform> FPlatform;

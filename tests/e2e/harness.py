@@ -321,7 +321,8 @@ class Audio:
 class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
-    def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0"):
+    def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
+                 input_devices=False):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -337,6 +338,13 @@ class Session:
         self.procs = []
         self._stages = 0
         self.audio = Audio(os.path.join(self.dir, "pulse")) if audio else None
+        # The folder shown as /dev/input, and the descriptions of its devices (evdev_helpers).
+        self.input = os.path.join(self.dir, "input") if input_devices else None
+        self.input_descriptions = os.path.join(self.dir, "input-desc")
+        if self.input:
+            os.makedirs(self.input)
+            os.makedirs(self.input_descriptions)
+        self.extra_env = {}
 
     def env(self):
         env = self.display.env()
@@ -355,6 +363,10 @@ class Session:
         })
         if self.audio:
             env["PULSE_SERVER"] = self.audio.server
+        if self.input:
+            env["FAKEPORT_INPUT"] = self.input
+            env["BRELVIA_FAKEEVDEV_DIR"] = self.input_descriptions
+        env.update(self.extra_env)
         return env
 
     def start(self, program, *args, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
@@ -400,10 +412,10 @@ class Session:
 class App:
     """The real program running in a Session, seen through its main window."""
 
-    def __init__(self, session, program):
+    def __init__(self, session, program, *args):
         self.session = session
         self.display = session.display
-        self.proc = session.start(session.copy_program(program))
+        self.proc = session.start(session.copy_program(program), *args)
         self.wid = None
 
     def wait_window(self, timeout=DEFAULT_TIMEOUT):

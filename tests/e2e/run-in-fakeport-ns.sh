@@ -10,7 +10,9 @@
 #   FAKEPORT_TTYS     sysfs entries to list, "name[:type]" separated by spaces, default
 #                     "ttyBRV0"; an entry with :0 gets a type file reading 0 (a phantom UART)
 #   FAKEPORT_SYSFS    "list" (default), "empty" (an empty /sys/class/tty) or "missing"
-#   FAKEPORT_PRELOAD  a library to preload into COMMAND only
+#   FAKEPORT_PRELOAD  libraries to preload into COMMAND only (separated by colons)
+#   FAKEPORT_INPUT    a folder to show as /dev/input (the input devices' stand-ins); without
+#                     it there is no /dev/input
 # The namespace lives exactly as long as COMMAND: the script execs it as the last step.
 set -eu
 
@@ -70,6 +72,10 @@ ln -s /proc/self/fd /dev/fd
 ln -s /proc/self/fd/0 /dev/stdin
 ln -s /proc/self/fd/1 /dev/stdout
 ln -s /proc/self/fd/2 /dev/stderr
+if [ -n "${FAKEPORT_INPUT:-}" ]; then
+    mkdir /dev/input
+    mount --bind "$FAKEPORT_INPUT" /dev/input
+fi
 node=${FAKEPORT_NODE:-ttyBRV0}
 touch "/dev/$node"
 mount --bind "$FAKEPORT_PTY" "/dev/$node"

@@ -1,0 +1,266 @@
+/* A preloaded stand-in for the kernel's input devices.
+ *
+ * The test makes FIFOs named event<N> in a folder that the fake-port namespace shows as
+ * /dev/input, and writes struct input_event records into them. A description of each device
+ * lies in the folder named by BRELVIA_FAKEEVDEV_DIR, in a text file of the same name:
+ *
+ *   name <device name>
+ *   id <bustype> <vendor> <product> <version>
+ *   key <code>...      keys and buttons the device has
+ *   led <code>...      LEDs it has
+ *   rel <code>...      relative axes it has
+ *   down <code>...     keys down when it is opened
+ *   lit <code>...      LEDs lit when it is opened
+ *
+ * For a descriptor opened on /dev/input/event<N>, this library answers the evdev ioctls from
+ * the description and from the events read so far (name, id, event bits, key and LED state,
+ * properties, absolute axes, clock, event mask) and turns the end of the FIFO (the test closed
+ * it: the device was unplugged) into ENODEV, as the kernel does. A grab is refused and noted in
+ * $BRELVIA_FAKEEVDEV_DIR/grabs. Every other call passes through to the next definition.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define FE_MAX_FDS 1024
+#define FE_BYTES(bits) (((bits) + 7) / 8)
+
+struct fake_dev {
+    char name[128];
+    char node[32];
+    struct input_id id;
+    unsigned char types[FE_BYTES(EV_CNT)];
+    unsigned char keybits[FE_BYTES(KEY_CNT)];
+    unsigned char ledbits[FE_BYTES(LED_CNT)];
+    unsigned char relbits[FE_BYTES(REL_CNT)];
+    unsigned char keys[FE_BYTES(KEY_CNT)];
+    unsigned char leds[FE_BYTES(LED_CNT)];
+};
+
+static struct fake_dev *devs[FE_MAX_FDS];
+
+typedef int (*open_fn)(const char *, int, ...);
+typedef int (*openat_fn)(int, const char *, int, ...);
+typedef int (*ioctl_fn)(int, unsigned long, ...);
+typedef ssize_t (*read_fn)(int, void *, size_t);
+typedef int (*close_fn)(int);
+
+static void *next_sym(void **slot, const char *name) {
+    if (!*slot) *slot = dlsym(RTLD_NEXT, name);
+    return *slot;
+}
+
+static void set_bit(unsigned char *bits, unsigned n, unsigned max, int on) {
+    if (n >= max) return;
+    if (on)
+        bits[n / 8] |= (unsigned char)(1u << (n % 8));
+    else
+        bits[n / 8] &= (unsigned char)~(1u << (n % 8));
+}
+
+static void read_codes(char *rest, unsigned char *bits, unsigned max) {
+    char *save = NULL;
+    for (char *tok = strtok_r(rest, " \t\n", &save); tok; tok = strtok_r(NULL, " \t\n", &save))
+        set_bit(bits, (unsigned)strtoul(tok, NULL, 0), max, 1);
+}
+
+static struct fake_dev *load(const char *node) {
+    const char *dir = getenv("BRELVIA_FAKEEVDEV_DIR");
+    char path[512], line[1024];
+    FILE *f;
+    struct fake_dev *d;
+    if (!dir) return NULL;
+    snprintf(path, sizeof path, "%s/%s", dir, node);
+    f = fopen(path, "re");
+    if (!f) return NULL;
+    d = calloc(1, sizeof *d);
+    snprintf(d->node, sizeof d->node, "%s", node);
+    set_bit(d->types, EV_SYN, EV_CNT, 1);
+    while (fgets(line, sizeof line, f)) {
+        char *rest = strchr(line, ' ');
+        if (!rest) continue;
+        *rest++ = '\0';
+        if (!strcmp(line, "name")) {
+            rest[strcspn(rest, "\n")] = '\0';
+            snprintf(d->name, sizeof d->name, "%s", rest);
+        } else if (!strcmp(line, "id")) {
+            unsigned b = 0, v = 0, p = 0, r = 0;
+            sscanf(rest, "%x %x %x %x", &b, &v, &p, &r);
+            d->id.bustype = (unsigned short)b;
+            d->id.vendor = (unsigned short)v;
+            d->id.product = (unsigned short)p;
+            d->id.version = (unsigned short)r;
+        } else if (!strcmp(line, "key")) {
+            read_codes(rest, d->keybits, KEY_CNT);
+            set_bit(d->types, EV_KEY, EV_CNT, 1);
+        } else if (!strcmp(line, "led")) {
+            read_codes(rest, d->ledbits, LED_CNT);
+            set_bit(d->types, EV_LED, EV_CNT, 1);
+        } else if (!strcmp(line, "rel")) {
+            read_codes(rest, d->relbits, REL_CNT);
+            set_bit(d->types, EV_REL, EV_CNT, 1);
+        } else if (!strcmp(line, "down")) {
+            read_codes(rest, d->keys, KEY_CNT);
+        } else if (!strcmp(line, "lit")) {
+            read_codes(rest, d->leds, LED_CNT);
+        }
+    }
+    fclose(f);
+    return d;
+}
+
+static int note_open(const char *path, int fd) {
+    struct stat st;
+    if (fd < 0 || fd >= FE_MAX_FDS || !path) return fd;
+    if (strncmp(path, "/dev/input/event", 16) != 0) return fd;
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return fd;
+    free(devs[fd]);
+    devs[fd] = load(path + 11);
+    return fd;
+}
+
+static mode_t mode_arg(int flags, va_list ap) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
+}
+
+int open(const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(path, ((open_fn)next_sym(&next, "open"))(path, flags, mode));
+}
+
+int open64(const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(path, ((open_fn)next_sym(&next, "open64"))(path, flags, mode));
+}
+
+int openat(int dir, const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(path, ((openat_fn)next_sym(&next, "openat"))(dir, path, flags, mode));
+}
+
+int openat64(int dir, const char *path, int flags, ...) {
+    static void *next;
+    va_list ap;
+    mode_t mode;
+    va_start(ap, flags);
+    mode = mode_arg(flags, ap);
+    va_end(ap);
+    return note_open(path, ((openat_fn)next_sym(&next, "openat64"))(dir, path, flags, mode));
+}
+
+int __open_2(const char *path, int flags) { return open(path, flags); }
+int __open64_2(const char *path, int flags) { return open64(path, flags); }
+
+static int copy_out(void *arg, const void *src, size_t have, size_t room) {
+    size_t n = have < room ? have : room;
+    memset(arg, 0, room);
+    memcpy(arg, src, n);
+    return (int)n;
+}
+
+static void note_grab(const struct fake_dev *d) {
+    const char *dir = getenv("BRELVIA_FAKEEVDEV_DIR");
+    char path[512], line[64];
+    int fd, len;
+    static void *next;
+    if (!dir) return;
+    snprintf(path, sizeof path, "%s/grabs", dir);
+    fd = ((open_fn)next_sym(&next, "open"))(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    len = snprintf(line, sizeof line, "%s\n", d->node);
+    (void)!write(fd, line, (size_t)len);
+    close(fd);
+}
+
+static int evdev_ioctl(struct fake_dev *d, unsigned long req, void *arg) {
+    const unsigned nr = _IOC_NR(req);
+    const size_t size = _IOC_SIZE(req);
+    if (nr >= 0x20 && nr < 0x20 + EV_CNT && _IOC_DIR(req) == _IOC_READ) {
+        switch (nr - 0x20) {
+            case 0: return copy_out(arg, d->types, sizeof d->types, size);
+            case EV_KEY: return copy_out(arg, d->keybits, sizeof d->keybits, size);
+            case EV_LED: return copy_out(arg, d->ledbits, sizeof d->ledbits, size);
+            case EV_REL: return copy_out(arg, d->relbits, sizeof d->relbits, size);
+            default: memset(arg, 0, size); return (int)size;
+        }
+    }
+    if (nr >= 0x40 && nr < 0x40 + ABS_CNT && _IOC_DIR(req) == _IOC_READ) {
+        memset(arg, 0, sizeof(struct input_absinfo));
+        return 0;
+    }
+    switch (nr) {
+        case 0x01: *(int *)arg = EV_VERSION; return 0;
+        case 0x02: memcpy(arg, &d->id, sizeof d->id); return 0;
+        case 0x06: return copy_out(arg, d->name, strlen(d->name) + 1, size);
+        case 0x09: case 0x1a: case 0x1b: memset(arg, 0, size); return (int)size;
+        case 0x18: return copy_out(arg, d->keys, sizeof d->keys, size);
+        case 0x19: return copy_out(arg, d->leds, sizeof d->leds, size);
+        case 0x84: *(int *)arg = 0; return 0;
+        case 0x90: note_grab(d); errno = EBUSY; return -1; /* EVIOCGRAB */
+        case 0x93: case 0xa0: return 0;                  /* EVIOCSMASK, EVIOCSCLOCKID */
+        default: errno = (nr == 0x07 || nr == 0x08) ? ENOENT : EINVAL; return -1;
+    }
+}
+
+int ioctl(int fd, unsigned long req, ...) {
+    static void *next;
+    va_list ap;
+    void *arg;
+    va_start(ap, req);
+    arg = va_arg(ap, void *);
+    va_end(ap);
+    if (fd >= 0 && fd < FE_MAX_FDS && devs[fd] && _IOC_TYPE(req) == 'E')
+        return evdev_ioctl(devs[fd], req, arg);
+    return ((ioctl_fn)next_sym(&next, "ioctl"))(fd, req, arg);
+}
+
+ssize_t read(int fd, void *buf, size_t count) {
+    static void *next;
+    ssize_t n = ((read_fn)next_sym(&next, "read"))(fd, buf, count);
+    struct fake_dev *d = (fd >= 0 && fd < FE_MAX_FDS) ? devs[fd] : NULL;
+    if (!d) return n;
+    if (n == 0) {
+        errno = ENODEV; /* the writer went away: the device was unplugged */
+        return -1;
+    }
+    for (ssize_t at = 0; at + (ssize_t)sizeof(struct input_event) <= n;
+         at += (ssize_t)sizeof(struct input_event)) {
+        const struct input_event *ev = (const struct input_event *)((char *)buf + at);
+        if (ev->type == EV_KEY) set_bit(d->keys, ev->code, KEY_CNT, ev->value != 0);
+        if (ev->type == EV_LED) set_bit(d->leds, ev->code, LED_CNT, ev->value != 0);
+    }
+    return n;
+}
+
+int close(int fd) {
+    static void *next;
+    if (fd >= 0 && fd < FE_MAX_FDS && devs[fd]) {
+        free(devs[fd]);
+        devs[fd] = NULL;
+    }
+    return ((close_fn)next_sym(&next, "close"))(fd);
+}

@@ -1,0 +1,88 @@
+// The 70 rows of the hot key table over the kernel's key and button codes.
+#include "hotkey/vkmap_evdev.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <set>
+#include <vector>
+
+#include "hotkey/hotkeys.h"
+
+namespace brelvia {
+namespace {
+
+std::vector<TVkEvCode> RowsOf(int vk) {
+    std::vector<TVkEvCode> out;
+    for (const TVkEvCode& r : VkEvCodes())
+        if (r.vk == vk) out.push_back(r);
+    return out;
+}
+
+std::set<unsigned> CodesOf(int vk, TEvCond cond) {
+    std::set<unsigned> out;
+    for (const TVkEvCode& r : RowsOf(vk))
+        if (r.cond == cond) out.insert(r.code);
+    return out;
+}
+
+TEST(VkEvCodes, EveryRowOfTheTableHasAKeyOrButton) {
+    for (int row = 0; row < kHotKeyCount; ++row)
+        EXPECT_FALSE(RowsOf(HotKeyCodes[static_cast<size_t>(row)]).empty())
+            << HotKeyNames[static_cast<size_t>(row)];
+}
+
+TEST(VkEvCodes, SidedAndEitherSideModifiers) {
+    using S = std::set<unsigned>;
+    const TEvCond A = TEvCond::Plain;
+    const struct {
+        int vk;
+        S codes;
+    } rows[] = {
+        {0x10, S{KEY_LEFTSHIFT, KEY_RIGHTSHIFT}}, {0xA0, S{KEY_LEFTSHIFT}},
+        {0xA1, S{KEY_RIGHTSHIFT}},                {0x11, S{KEY_LEFTCTRL, KEY_RIGHTCTRL}},
+        {0xA2, S{KEY_LEFTCTRL}},                  {0xA3, S{KEY_RIGHTCTRL}},
+        {0x12, S{KEY_LEFTALT, KEY_RIGHTALT}},     {0xA4, S{KEY_LEFTALT}},
+        {0xA5, S{KEY_RIGHTALT}},                  {0x5B, S{KEY_LEFTMETA}},
+        {0x5C, S{KEY_RIGHTMETA}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(CodesOf(r.vk, A), r.codes) << r.vk;
+}
+
+TEST(VkEvCodes, MouseButtonsAreThePhysicalOnesAndTheSideButtonsHaveTheirOwnCodes) {
+    const TEvCond A = TEvCond::Plain;
+    EXPECT_EQ(CodesOf(0x01, A), std::set<unsigned>{BTN_LEFT});
+    EXPECT_EQ(CodesOf(0x02, A), std::set<unsigned>{BTN_RIGHT});
+    EXPECT_EQ(CodesOf(0x04, A), std::set<unsigned>{BTN_MIDDLE});
+    EXPECT_EQ(CodesOf(0x05, A), (std::set<unsigned>{BTN_SIDE, BTN_BACK}));
+    EXPECT_EQ(CodesOf(0x06, A), (std::set<unsigned>{BTN_EXTRA, BTN_FORWARD}));
+}
+
+// The keypad: digits and the decimal point while Num Lock is lit, the grey keys while dark.
+TEST(VkEvCodes, KeypadFollowsNumLock) {
+    const unsigned digits[] = {KEY_KP0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4,
+                               KEY_KP5, KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9};
+    for (int d = 0; d < 10; ++d) {
+        const auto rows = RowsOf(0x60 + d);
+        ASSERT_EQ(rows.size(), 1u) << d;
+        EXPECT_EQ(rows[0].code, digits[d]);
+        EXPECT_EQ(rows[0].cond, TEvCond::NumLockOn);
+    }
+    const struct {
+        int vk;
+        unsigned kp;
+    } grey[] = {{0x2D, KEY_KP0}, {0x23, KEY_KP1}, {0x28, KEY_KP2}, {0x22, KEY_KP3},
+                {0x25, KEY_KP4}, {0x0C, KEY_KP5}, {0x27, KEY_KP6}, {0x24, KEY_KP7},
+                {0x26, KEY_KP8}, {0x21, KEY_KP9}, {0x2E, KEY_KPDOT}};
+    for (const auto& g : grey) EXPECT_EQ(CodesOf(g.vk, TEvCond::NumLockOff).count(g.kp), 1u);
+    EXPECT_EQ(CodesOf(0x6E, TEvCond::NumLockOn), std::set<unsigned>{KEY_KPDOT});
+}
+
+TEST(VkEvCodes, PauseAloneIsPauseWithControlItIsBreak) {
+    EXPECT_EQ(CodesOf(0x13, TEvCond::NoControl), std::set<unsigned>{KEY_PAUSE});
+    EXPECT_EQ(CodesOf(0x03, TEvCond::Control), std::set<unsigned>{KEY_PAUSE});
+    EXPECT_TRUE(CodesOf(0x13, TEvCond::Plain).empty());
+}
+
+}  // namespace
+}  // namespace brelvia
