@@ -3,17 +3,23 @@ port under Xvfb, another client holding the focus). Prints numbers only; nothing
 fails.
 
 - press to line: from a press of ESC to the line change in the fake modem's trace (both on
-  CLOCK_MONOTONIC). Measured twice: the press sent straight through XTest (time taken just
-  before the request), and through `xdotool keydown Escape keyup Escape` (time taken before
-  xdotool starts, so its own start-up is included). The poll runs every 150 ms, so a press waits
-  for the next tick: expect about half a period plus the toggle's own work.
-- idle CPU: CPU time of the program over a quiet period while it polls every 150 ms.
+  CLOCK_MONOTONIC), through each source of key state the program can use on Linux:
+  - X11: the press sent straight through XTest on a connection opened beforehand (time taken
+    just before the request), and through
+    `xdotool keydown Escape keyup Escape` (time taken before xdotool starts, so its own start-up
+    is included); the program takes the press as an XInput2 raw event;
+  - input devices: the press written into a stand-in evdev device (time taken just before the
+    write); the program reads it with libevdev.
+  The press is taken as an event, so the figure is the event's way in plus the toggle's own work
+  (before: the next tick of a 150 ms poll, 75 ms on average).
+- idle CPU: CPU time of the program over a quiet period with no key pressed.
 
 Run through `cmake --build B --target bench_hotkey_e2e`, or by hand with the BRELVIA_E2E_*
 variables that the end-to-end tests use.
 """
 
 import argparse
+import ctypes
 import os
 import random
 import sys
@@ -21,20 +27,42 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from benchlib import ms, summary  # noqa: E402
+import evdev_helpers as ev  # noqa: E402
 import harness  # noqa: E402
 import x11_helpers as xh  # noqa: E402
 
 
-def press_xtest(display):
-    t0 = time.monotonic_ns()
-    xh.exact_key(display, "Escape", True)
-    xh.exact_key(display, "Escape", False)
-    return t0
+class XTestKeyboard:
+    """One XTest connection opened before the presses: the time of a press is the request's own,
+    not the loading of Xlib and the opening of a connection."""
+
+    def __init__(self, display):
+        self.x11, self.xtst = xh._xlib()
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x11.XOpenDisplay(display.name.encode())
+        self.code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(b"Escape"))
+
+    def tap(self):
+        t0 = time.monotonic_ns()
+        self.xtst.XTestFakeKeyEvent(self.dpy, self.code, 1, 0)
+        self.x11.XFlush(self.dpy)
+        self.xtst.XTestFakeKeyEvent(self.dpy, self.code, 0, 0)
+        self.x11.XSync(self.dpy, 0)
+        return t0
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
 
 
 def press_xdotool(display):
     t0 = time.monotonic_ns()
     xh.tap(display, "Escape")
+    return t0
+
+
+def press_evdev(keyboard):
+    t0 = time.monotonic_ns()
+    keyboard.tap(ev.KEY_ESC)
     return t0
 
 
@@ -80,28 +108,41 @@ def main():
     parser.add_argument("--idle", type=float, default=30.0, help="seconds of idle to measure")
     args = parser.parse_args()
     program = harness.env_path("BRELVIA_E2E_PROGRAM")
+    for source in ("x11", "evdev"):
+        run(program, source, args)
+
+
+def run(program, source, args):
+    """One program reading its keys from `source`; its figures."""
     display = harness.Display()
-    session = harness.Session(display, audio=True)
+    session = harness.Session(display, audio=True, input_devices=source == "evdev")
+    session.extra_env["BRELVIA_HOTKEY_SOURCE"] = source
     holder = None
+    inputs = ev.InputDevices(session)
     try:
+        keyboard = inputs.plug(ev.KEYBOARD) if source == "evdev" else None
         app = harness.App(session, session.copy_program(program))
         app.wait_window()
         holder = xh.FocusHolder(display)
         holder.focus()
-        for name, press in (("XTest", press_xtest), ("xdotool", press_xdotool)):
+        xtest = XTestKeyboard(display) if source == "x11" else None
+        presses = ((("XTest", lambda _display: xtest.tap()), ("xdotool", press_xdotool))
+                   if source == "x11" else (("evdev", lambda _display: press_evdev(keyboard)),))
+        for name, press in presses:
             keyings, releases = press_to_line(session, display, args.presses, press)
             summary(f"press ({name}) to line keyed", keyings)
             summary(f"press ({name}) to line released", releases)
             summary(f"press ({name}) to line change, both", keyings + releases)
+        if xtest:
+            xtest.close()
         time.sleep(2)  # let the last toggle's work settle before measuring
         used, wall = idle_cpu(app.proc.pid, args.idle)
-        polls = wall / 0.150
-        print(f"idle CPU over {wall:.0f} s while polling every 150 ms: "
-              f"{100.0 * used / wall:.2f} % of one core ({used * 1000:.0f} ms CPU, "
-              f"about {used * 1e6 / polls:.0f} us per tick if all of it were the poll)")
+        print(f"idle CPU over {wall:.0f} s with no key pressed ({source}): "
+              f"{100.0 * used / wall:.2f} % of one core ({used * 1000:.0f} ms CPU)")
     finally:
         if holder:
             holder.stop()
+        inputs.close()
         session.cleanup()
         display.stop()
 
