@@ -23,6 +23,7 @@
 #include "app/errorreport.h"
 #include "hotkey/hotkeys.h"
 #include "hotkey/keysource_linux.h"
+#include "hotkey/keystate_window.h"
 #include "keyline/commapi_posix.h"
 #include "keyline/portsource_sysfs.h"
 #include "settings/profile_file.h"
@@ -96,6 +97,9 @@ struct TPlatform {
     TWaveInQt wave;
     TKeySourceChoice keyChoice;
     IKeySource& keys;
+    // Where no source sees the desktop, the window's own keys and buttons are the hot key's.
+    TKeyStateWindow windowKeys;
+    IKeyState& hotKeys() { return keys.Blind() ? static_cast<IKeyState&>(windowKeys) : keys; }
     TProfileFile profile;
     TTimerQt sTimer_Delay;
 };
@@ -109,7 +113,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     });
     TPlatform& p = *FPlatform;
     frm = std::make_unique<TfrmMain>(
-        TServices{p.comm, p.ports, p.wave, p.keys, p.profile, p.sTimer_Delay});
+        TServices{p.comm, p.ports, p.wave, p.hotKeys(), p.profile, p.sTimer_Delay});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));
@@ -134,7 +138,11 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
 // runs while no key is pressed; otherwise it is polled every 150 ms.
 void TMainWindow::WatchHotKey() {
     IKeySource& keys = FPlatform->keys;
-    if (keys.Blind()) return;
+    if (keys.Blind()) {
+        // Every key and button event of the program's windows goes through the filter.
+        qApp->installEventFilter(this);
+        return;
+    }
     if (const int fd = keys.EventFd(); fd >= 0) {
         auto* keyEvents = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(keyEvents, &QSocketNotifier::activated, this, [this] {
@@ -161,7 +169,49 @@ void TMainWindow::AskHotKey() {
     Guard([this] { frm->sTimerTimer(); });
 }
 
+// The kernel's code of a key or button the window received, 0 for none.
+static unsigned WindowCode(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // XKB keycodes on X11 and Wayland are the kernel's codes plus 8.
+            return key->isAutoRepeat() || key->nativeScanCode() < 8 ? 0 : key->nativeScanCode() - 8;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            switch (static_cast<QMouseEvent*>(event)->button()) {
+                case Qt::LeftButton: return 0x110;     // BTN_LEFT
+                case Qt::RightButton: return 0x111;    // BTN_RIGHT
+                case Qt::MiddleButton: return 0x112;   // BTN_MIDDLE
+                case Qt::BackButton: return 0x113;     // BTN_SIDE
+                case Qt::ForwardButton: return 0x114;  // BTN_EXTRA
+                default: return 0;
+            }
+        default:
+            return 0;
+    }
+}
+
+bool TMainWindow::FeedWindowKeys(QEvent* event) {
+    const unsigned code = WindowCode(event);
+    if (!code) return false;
+    const bool down = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+    bool numLock = false, control = false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool digit = (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) ||
+                           key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma;
+        numLock = (key->modifiers() & Qt::KeypadModifier) && digit;
+        control = key->modifiers() & Qt::ControlModifier;
+    }
+    FPlatform->windowKeys.Change(code, down, numLock, control);
+    AskHotKey();
+    return true;
+}
+
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType() && FPlatform->keys.Blind()) FeedWindowKeys(event);
     if (watched != btnPTT || !btnPTT->isEnabled()) return QWidget::eventFilter(watched, event);
     constexpr int VK_LBUTTON = 0x01, VK_RETURN = 0x0D, VK_SPACE = 0x20;
     const QEvent::Type type = event->type();

@@ -58,6 +58,8 @@ private:
     void WatchHotKey();
     void AskHotKey();
     void TellHotKeyReach();
+    // Key and button events of the program's windows, where they are the hot key's only source.
+    bool FeedWindowKeys(QEvent* event);
 
     QString FTitle;
     std::unique_ptr<TPlatform> FPlatform;

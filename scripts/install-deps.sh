@@ -18,6 +18,9 @@ packages=(
     # twm cannot start without its fonts (only a recommendation of xvfb and twm)
     xfonts-base xfonts-75dpi
     pulseaudio pulseaudio-utils espeak-ng sox
+    # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
+    # backend
+    qt6-wayland weston
     python3 util-linux procps
 )
 

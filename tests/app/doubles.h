@@ -68,7 +68,9 @@ public:
     int32_t RegEnumValue(uint32_t i, uint32_t, uint32_t, std::string& name,
                          std::string& data) override {
         if (i >= names.size()) return ERROR_NO_MORE_ITEMS;
-        name = "v" + std::to_string(i);
+        // Appended, not concatenated: mingw's GCC 12 warns falsely (-Wrestrict) on "v" + str.
+        name = "v";
+        name += std::to_string(i);
         data = names[i] + std::string(1, '\0');
         return 0;
     }
