@@ -90,6 +90,18 @@ class ChoiceTest(EvdevTestCase):
                     self.assert_nothing()
 
 
+class WindowOnlyTest(EvdevTestCase):
+    def test_without_a_source_the_windows_own_keys_are_the_hot_key(self):
+        keyboard, = self.start_with(args=("--hotkey-source=none",))
+        self.said("hot key: none (chosen)")
+        keyboard.tap(ev.KEY_ESC)
+        xh.tap(self.display, "Escape")  # into the focus holder
+        self.assert_nothing()
+        self.display.key(self.app.wid, "Escape")
+        self.wait_line(["OPEN"])
+        self.assertEqual(self.history.settled(), ["OPEN"])
+
+
 class PressTest(EvdevTestCase):
     def test_tap_keys_and_the_next_tap_releases_with_nothing_grabbed(self):
         keyboard, = self.start_with()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hotkey/hotkeys.h"
+#include "hotkey/keystate_window.h"
 
 namespace brelvia {
 namespace {
@@ -82,6 +83,29 @@ TEST(VkEvCodes, PauseAloneIsPauseWithControlItIsBreak) {
     EXPECT_EQ(CodesOf(0x13, TEvCond::NoControl), std::set<unsigned>{KEY_PAUSE});
     EXPECT_EQ(CodesOf(0x03, TEvCond::Control), std::set<unsigned>{KEY_PAUSE});
     EXPECT_TRUE(CodesOf(0x13, TEvCond::Plain).empty());
+}
+
+// The window's own keys, through the same table.
+TEST(KeyStateWindow, AnswersAsTheKeyStateDoes) {
+    TKeyStateWindow keys;
+    constexpr int VK_ESCAPE = 0x1B, VK_END = 0x23, VK_NUMPAD1 = 0x61, VK_LSHIFT = 0xA0;
+    constexpr int VK_SHIFT = 0x10, VK_PAUSE = 0x13, VK_CANCEL = 0x03;
+    keys.Change(KEY_ESC, true, false, false);
+    keys.Change(KEY_ESC, false, false, false);
+    EXPECT_EQ(keys.GetAsyncKeyState(VK_ESCAPE), 1) << "a tap: went down, up now";
+    EXPECT_EQ(keys.GetAsyncKeyState(VK_ESCAPE), 0);
+    keys.Change(KEY_RIGHTSHIFT, true, false, false);
+    EXPECT_EQ(keys.GetAsyncKeyState(VK_LSHIFT), 0);
+    EXPECT_EQ(keys.GetAsyncKeyState(VK_SHIFT), static_cast<int16_t>(0x8001));
+    keys.Change(KEY_KP1, true, false, false);  // Num Lock off: End
+    EXPECT_EQ(keys.GetAsyncKeyState(VK_NUMPAD1), 0);
+    EXPECT_NE(keys.GetAsyncKeyState(VK_END), 0);
+    keys.Change(KEY_KP1, false, true, false);
+    keys.Change(KEY_KP1, true, true, false);  // on: the digit
+    EXPECT_NE(keys.GetAsyncKeyState(VK_NUMPAD1), 0);
+    keys.Change(KEY_PAUSE, true, false, true);
+    EXPECT_NE(keys.GetAsyncKeyState(VK_CANCEL), 0);
+    EXPECT_EQ(keys.GetAsyncKeyState(VK_PAUSE), 0);
 }
 
 }  // namespace
