@@ -181,12 +181,18 @@ static unsigned WindowCode(QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
             switch (static_cast<QMouseEvent*>(event)->button()) {
-                case Qt::LeftButton: return 0x110;     // BTN_LEFT
-                case Qt::RightButton: return 0x111;    // BTN_RIGHT
-                case Qt::MiddleButton: return 0x112;   // BTN_MIDDLE
-                case Qt::BackButton: return 0x113;     // BTN_SIDE
-                case Qt::ForwardButton: return 0x114;  // BTN_EXTRA
-                default: return 0;
+                case Qt::LeftButton:
+                    return 0x110;  // BTN_LEFT
+                case Qt::RightButton:
+                    return 0x111;  // BTN_RIGHT
+                case Qt::MiddleButton:
+                    return 0x112;  // BTN_MIDDLE
+                case Qt::BackButton:
+                    return 0x113;  // BTN_SIDE
+                case Qt::ForwardButton:
+                    return 0x114;  // BTN_EXTRA
+                default:
+                    return 0;
             }
         default:
             return 0;
@@ -196,7 +202,8 @@ static unsigned WindowCode(QEvent* event) {
 bool TMainWindow::FeedWindowKeys(QEvent* event) {
     const unsigned code = WindowCode(event);
     if (!code) return false;
-    const bool down = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+    const bool down =
+        event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
     bool numLock = false, control = false;
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);

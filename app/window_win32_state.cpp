@@ -174,7 +174,8 @@ void TMainWindowWin32::Impl::ButtonPress(const MSG& msg) {
     if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)
         vk = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
     const bool firstDown = (msg.lParam & 0x40000000) == 0;
-    if (msg.message == WM_KEYDOWN && firstDown && (msg.wParam == VK_SPACE || msg.wParam == VK_RETURN))
+    if (msg.message == WM_KEYDOWN && firstDown &&
+        (msg.wParam == VK_SPACE || msg.wParam == VK_RETURN))
         vk = static_cast<int>(msg.wParam);
     if (vk) Guard([this, vk] { frm->btnPTTPress(vk); });
 }

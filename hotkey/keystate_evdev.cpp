@@ -238,8 +238,7 @@ struct TKeyStateEvdev::Impl {
     }
 };
 
-TKeyStateEvdev::TKeyStateEvdev(const std::string& folder)
-    : FImpl(std::make_unique<Impl>(folder)) {}
+TKeyStateEvdev::TKeyStateEvdev(const std::string& folder) : FImpl(std::make_unique<Impl>(folder)) {}
 TKeyStateEvdev::~TKeyStateEvdev() = default;
 
 int16_t TKeyStateEvdev::GetAsyncKeyState(int vk) {

@@ -58,7 +58,7 @@ constexpr std::array kTable = {
     TVkEvCode{0x28, KEY_DOWN, A},
     TVkEvCode{0x28, KEY_KP2, Off},
     TVkEvCode{0x29, KEY_SELECT, A},
-    TVkEvCode{0x2B, KEY_OPEN, A},  // "Execute" on the keyboards that have such a key
+    TVkEvCode{0x2B, KEY_OPEN, A},   // "Execute" on the keyboards that have such a key
     TVkEvCode{0x2C, KEY_SYSRQ, A},  // Print Screen
     TVkEvCode{0x2C, KEY_PRINT, A},
     TVkEvCode{0x2D, KEY_INSERT, A},

@@ -40,11 +40,16 @@ TEST(VkEvCodes, SidedAndEitherSideModifiers) {
         int vk;
         S codes;
     } rows[] = {
-        {0x10, S{KEY_LEFTSHIFT, KEY_RIGHTSHIFT}}, {0xA0, S{KEY_LEFTSHIFT}},
-        {0xA1, S{KEY_RIGHTSHIFT}},                {0x11, S{KEY_LEFTCTRL, KEY_RIGHTCTRL}},
-        {0xA2, S{KEY_LEFTCTRL}},                  {0xA3, S{KEY_RIGHTCTRL}},
-        {0x12, S{KEY_LEFTALT, KEY_RIGHTALT}},     {0xA4, S{KEY_LEFTALT}},
-        {0xA5, S{KEY_RIGHTALT}},                  {0x5B, S{KEY_LEFTMETA}},
+        {0x10, S{KEY_LEFTSHIFT, KEY_RIGHTSHIFT}},
+        {0xA0, S{KEY_LEFTSHIFT}},
+        {0xA1, S{KEY_RIGHTSHIFT}},
+        {0x11, S{KEY_LEFTCTRL, KEY_RIGHTCTRL}},
+        {0xA2, S{KEY_LEFTCTRL}},
+        {0xA3, S{KEY_RIGHTCTRL}},
+        {0x12, S{KEY_LEFTALT, KEY_RIGHTALT}},
+        {0xA4, S{KEY_LEFTALT}},
+        {0xA5, S{KEY_RIGHTALT}},
+        {0x5B, S{KEY_LEFTMETA}},
         {0x5C, S{KEY_RIGHTMETA}},
     };
     for (const auto& r : rows) EXPECT_EQ(CodesOf(r.vk, A), r.codes) << r.vk;
@@ -72,8 +77,8 @@ TEST(VkEvCodes, KeypadFollowsNumLock) {
     const struct {
         int vk;
         unsigned kp;
-    } grey[] = {{0x2D, KEY_KP0}, {0x23, KEY_KP1}, {0x28, KEY_KP2}, {0x22, KEY_KP3},
-                {0x25, KEY_KP4}, {0x0C, KEY_KP5}, {0x27, KEY_KP6}, {0x24, KEY_KP7},
+    } grey[] = {{0x2D, KEY_KP0}, {0x23, KEY_KP1}, {0x28, KEY_KP2},  {0x22, KEY_KP3},
+                {0x25, KEY_KP4}, {0x0C, KEY_KP5}, {0x27, KEY_KP6},  {0x24, KEY_KP7},
                 {0x26, KEY_KP8}, {0x21, KEY_KP9}, {0x2E, KEY_KPDOT}};
     for (const auto& g : grey) EXPECT_EQ(CodesOf(g.vk, TEvCond::NumLockOff).count(g.kp), 1u);
     EXPECT_EQ(CodesOf(0x6E, TEvCond::NumLockOn), std::set<unsigned>{KEY_KPDOT});
