@@ -21,36 +21,16 @@
 #include <exception>
 
 #include "app/errorreport.h"
+#include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
-#include "hotkey/keysource_linux.h"
-#include "hotkey/keystate_window.h"
-#include "keyline/commapi_posix.h"
-#include "keyline/portsource_sysfs.h"
-#include "settings/profile_file.h"
 #include "tray/tray_qt.h"
-#include "voice/wavein_qt.h"
 
 namespace brelvia {
 namespace {
 
 constexpr const char* kCaption = "BRELVIA v1.5 - by ZORBUNE -";
-constexpr const char* kHotKeyInsideOnly =
-    "The hot key works only inside this window: no input device can be read. "
-    "See the README (group \"input\").";
 // Client area that, with a thin frame and a title bar, gives the 320 x 220 outer size.
 constexpr int kClientWidth = 312, kClientHeight = 189;
-
-class TTimerQt : public ITimer {
-public:
-    explicit TTimerQt(QObject* parent) : FTimer(parent) {}
-    void Start(unsigned periodMs) override { FTimer.start(static_cast<int>(periodMs)); }
-    void Stop() override { FTimer.stop(); }
-    bool Running() const override { return FTimer.isActive(); }
-    QTimer& Timer() { return FTimer; }
-
-private:
-    QTimer FTimer;
-};
 
 QFont UiFont(int pixels, bool bold) {
     QFont f("Tahoma");
@@ -66,43 +46,8 @@ W* Place(W* w, const char* name, int left, int top, int width, int height) {
     return w;
 }
 
-// The hot key's source: the option --hotkey-source=NAME, else $BRELVIA_HOTKEY_SOURCE, else the
-// choice by what is there. The choice is said on stderr.
-TKeySourceChoice ChooseKeySource() {
-    std::string wanted;
-    for (const QString& arg : QCoreApplication::arguments())
-        if (arg.startsWith("--hotkey-source=")) wanted = arg.mid(16).toStdString();
-    if (wanted.empty())
-        if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
-    TKeySourceKind kind = TKeySourceKind::Auto;
-    if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
-        std::fprintf(stderr, "brelvia: unknown hot key source \"%s\" (evdev, x11, none, auto)\n",
-                     wanted.c_str());
-    TKeySourceChoice choice = OpenKeySource(kind);
-    std::fprintf(stderr, "brelvia: %s\n", choice.said.c_str());
-    return choice;
-}
-
 }  // namespace
 
-struct TPlatform {
-    TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer)
-        : wave(std::move(onBuffer)),
-          keyChoice(ChooseKeySource()),
-          keys(*keyChoice.source),
-          profile(SettingsPath(exeDir)),
-          sTimer_Delay(owner) {}
-    TCommApiPosix comm;
-    TPortSourceSysfs ports;
-    TWaveInQt wave;
-    TKeySourceChoice keyChoice;
-    IKeySource& keys;
-    // Where no source sees the desktop, the window's own keys and buttons are the hot key's.
-    TKeyStateWindow windowKeys;
-    IKeyState& hotKeys() { return keys.Blind() ? static_cast<IKeyState&>(windowKeys) : keys; }
-    TProfileFile profile;
-    TTimerQt sTimer_Delay;
-};
 
 TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -132,114 +77,6 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
     WatchHotKey();
     Sync();
-}
-
-// Where the key state tells of each press and release, the hot key is asked at once and nothing
-// runs while no key is pressed; otherwise it is polled every 150 ms.
-void TMainWindow::WatchHotKey() {
-    IKeySource& keys = FPlatform->keys;
-    if (keys.Blind()) {
-        // Every key and button event of the program's windows goes through the filter.
-        qApp->installEventFilter(this);
-        return;
-    }
-    if (const int fd = keys.EventFd(); fd >= 0) {
-        auto* keyEvents = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(keyEvents, &QSocketNotifier::activated, this, [this] {
-            FPlatform->keys.Pump();
-            AskHotKey();
-        });
-        return;
-    }
-    sTimer = new QTimer(this);
-    sTimer->start(150);
-    connect(sTimer, &QTimer::timeout, this, [this] { AskHotKey(); });
-}
-
-// On a Wayland desktop without readable input devices the hot key only hears keys typed into
-// X11 windows, such as this one: say so once, without a box that would stop the operator.
-void TMainWindow::TellHotKeyReach() {
-    if (!FPlatform->keyChoice.noInputDevice || !std::getenv("WAYLAND_DISPLAY")) return;
-    std::fprintf(stderr, "brelvia: %s\n", kHotKeyInsideOnly);
-    FTray->ShowMessage(FTitle, QString::fromUtf8(kHotKeyInsideOnly));
-}
-
-void TMainWindow::AskHotKey() {
-    frm->view.reportActive = FReportBox && FReportBox->isActiveWindow();
-    Guard([this] { frm->sTimerTimer(); });
-}
-
-// The kernel's code of a key or button the window received, 0 for none.
-static unsigned WindowCode(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            // XKB keycodes on X11 and Wayland are the kernel's codes plus 8.
-            return key->isAutoRepeat() || key->nativeScanCode() < 8 ? 0 : key->nativeScanCode() - 8;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-            switch (static_cast<QMouseEvent*>(event)->button()) {
-                case Qt::LeftButton:
-                    return 0x110;  // BTN_LEFT
-                case Qt::RightButton:
-                    return 0x111;  // BTN_RIGHT
-                case Qt::MiddleButton:
-                    return 0x112;  // BTN_MIDDLE
-                case Qt::BackButton:
-                    return 0x113;  // BTN_SIDE
-                case Qt::ForwardButton:
-                    return 0x114;  // BTN_EXTRA
-                default:
-                    return 0;
-            }
-        default:
-            return 0;
-    }
-}
-
-bool TMainWindow::FeedWindowKeys(QEvent* event) {
-    const unsigned code = WindowCode(event);
-    if (!code) return false;
-    const bool down =
-        event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
-    bool numLock = false, control = false;
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool digit = (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) ||
-                           key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma;
-        numLock = (key->modifiers() & Qt::KeypadModifier) && digit;
-        control = key->modifiers() & Qt::ControlModifier;
-    }
-    FPlatform->windowKeys.Change(code, down, numLock, control);
-    AskHotKey();
-    return true;
-}
-
-bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched->isWidgetType() && FPlatform->keys.Blind()) FeedWindowKeys(event);
-    if (watched != btnPTT || !btnPTT->isEnabled()) return QWidget::eventFilter(watched, event);
-    constexpr int VK_LBUTTON = 0x01, VK_RETURN = 0x0D, VK_SPACE = 0x20;
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            Guard([this] { frm->btnPTTPress(VK_LBUTTON); });
-    } else if (type == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_Space && !key->isAutoRepeat())
-            Guard([this] { frm->btnPTTPress(VK_SPACE); });
-        // Enter on the focused button clicks it, as on Windows: once, when it goes down.
-        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            if (!key->isAutoRepeat()) {
-                Guard([this] { frm->btnPTTPress(VK_RETURN); });
-                btnPTT->click();
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 TMainWindow::~TMainWindow() {
@@ -336,6 +173,10 @@ void TMainWindow::Guard(F&& handler) {
         Report(e.what());
     }
     Sync();
+}
+
+void TMainWindow::GuardFn(const std::function<void()>& handler) {
+    Guard(handler);
 }
 
 void TMainWindow::Report(const char* message) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,7 @@ private:
     // Runs one event of the logic; an exception goes to the error report.
     template <class F>
     void Guard(F&& handler);
+    void GuardFn(const std::function<void()>& handler);
     void Report(const char* message);
     void Sync();
     // The hot key: asked at each key event (or every 150 ms where they cannot be had).

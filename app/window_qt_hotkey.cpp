@@ -1,0 +1,157 @@
+// The hot key of the Qt main window: the source chosen at start, asked at each key event (or
+// polled where it cannot tell of them), the presses that reach "Push to talk", and the window's
+// own keys where no source sees the desktop.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/window_qt.h"
+#include "app/window_qt_platform.h"
+#include "tray/tray_qt.h"
+
+namespace brelvia {
+
+namespace {
+
+constexpr const char* kHotKeyInsideOnly =
+    "The hot key works only inside this window: no input device can be read. "
+    "See the README (group \"input\").";
+
+}  // namespace
+
+// The hot key's source: the option --hotkey-source=NAME, else $BRELVIA_HOTKEY_SOURCE, else the
+// choice by what is there. The choice is said on stderr.
+TKeySourceChoice ChooseKeySource() {
+    std::string wanted;
+    for (const QString& arg : QCoreApplication::arguments())
+        if (arg.startsWith("--hotkey-source=")) wanted = arg.mid(16).toStdString();
+    if (wanted.empty())
+        if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
+    TKeySourceKind kind = TKeySourceKind::Auto;
+    if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
+        std::fprintf(stderr, "brelvia: unknown hot key source \"%s\" (evdev, x11, none, auto)\n",
+                     wanted.c_str());
+    TKeySourceChoice choice = OpenKeySource(kind);
+    std::fprintf(stderr, "brelvia: %s\n", choice.said.c_str());
+    return choice;
+}
+
+// Where the key state tells of each press and release, the hot key is asked at once and nothing
+// runs while no key is pressed; otherwise it is polled every 150 ms.
+void TMainWindow::WatchHotKey() {
+    IKeySource& keys = FPlatform->keys;
+    if (keys.Blind()) {
+        // Every key and button event of the program's windows goes through the filter.
+        qApp->installEventFilter(this);
+        return;
+    }
+    if (const int fd = keys.EventFd(); fd >= 0) {
+        auto* keyEvents = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(keyEvents, &QSocketNotifier::activated, this, [this] {
+            FPlatform->keys.Pump();
+            AskHotKey();
+        });
+        return;
+    }
+    sTimer = new QTimer(this);
+    sTimer->start(150);
+    connect(sTimer, &QTimer::timeout, this, [this] { AskHotKey(); });
+}
+
+// On a Wayland desktop without readable input devices the hot key only hears keys typed into
+// X11 windows (through XWayland) or into this one: say so once, without a box that would stop
+// the operator.
+void TMainWindow::TellHotKeyReach() {
+    if (!FPlatform->keyChoice.noInputDevice || !std::getenv("WAYLAND_DISPLAY")) return;
+    std::fprintf(stderr, "brelvia: %s\n", kHotKeyInsideOnly);
+    FTray->ShowMessage(FTitle, QString::fromUtf8(kHotKeyInsideOnly));
+}
+
+void TMainWindow::AskHotKey() {
+    frm->view.reportActive = FReportBox && FReportBox->isActiveWindow();
+    GuardFn([this] { frm->sTimerTimer(); });
+}
+
+namespace {
+
+// The kernel's code of a key or button the window received, 0 for none.
+unsigned WindowCode(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // XKB keycodes on X11 and Wayland are the kernel's codes plus 8.
+            return key->isAutoRepeat() || key->nativeScanCode() < 8 ? 0 : key->nativeScanCode() - 8;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            switch (static_cast<QMouseEvent*>(event)->button()) {
+                case Qt::LeftButton:
+                    return 0x110;  // BTN_LEFT
+                case Qt::RightButton:
+                    return 0x111;  // BTN_RIGHT
+                case Qt::MiddleButton:
+                    return 0x112;  // BTN_MIDDLE
+                case Qt::BackButton:
+                    return 0x113;  // BTN_SIDE
+                case Qt::ForwardButton:
+                    return 0x114;  // BTN_EXTRA
+                default:
+                    return 0;
+            }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+bool TMainWindow::FeedWindowKeys(QEvent* event) {
+    const unsigned code = WindowCode(event);
+    if (!code) return false;
+    const bool down =
+        event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+    bool numLock = false, control = false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool digit = (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) ||
+                           key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma;
+        numLock = (key->modifiers() & Qt::KeypadModifier) && digit;
+        control = key->modifiers() & Qt::ControlModifier;
+    }
+    FPlatform->windowKeys.Change(code, down, numLock, control);
+    AskHotKey();
+    return true;
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType() && FPlatform->keys.Blind()) FeedWindowKeys(event);
+    if (watched != btnPTT || !btnPTT->isEnabled()) return QWidget::eventFilter(watched, event);
+    constexpr int VK_LBUTTON = 0x01, VK_RETURN = 0x0D, VK_SPACE = 0x20;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            GuardFn([this] { frm->btnPTTPress(VK_LBUTTON); });
+    } else if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat())
+            GuardFn([this] { frm->btnPTTPress(VK_SPACE); });
+        // Enter on the focused button clicks it, as on Windows: once, when it goes down.
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (!key->isAutoRepeat()) {
+                GuardFn([this] { frm->btnPTTPress(VK_RETURN); });
+                btnPTT->click();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace brelvia

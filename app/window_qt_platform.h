@@ -1,0 +1,54 @@
+// The Linux services of the Qt main window, shared by its files (window_qt*.cpp).
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "app/timer.h"
+#include "hotkey/keysource_linux.h"
+#include "hotkey/keystate_window.h"
+#include "keyline/commapi_posix.h"
+#include "keyline/portsource_sysfs.h"
+#include "settings/profile_file.h"
+#include "voice/wavein_qt.h"
+
+namespace brelvia {
+
+// A timer of the window (a QTimer); its ticks go to the handler the window connects.
+class TTimerQt : public ITimer {
+public:
+    explicit TTimerQt(QObject* parent) : FTimer(parent) {}
+    void Start(unsigned periodMs) override { FTimer.start(static_cast<int>(periodMs)); }
+    void Stop() override { FTimer.stop(); }
+    bool Running() const override { return FTimer.isActive(); }
+    QTimer& Timer() { return FTimer; }
+
+private:
+    QTimer FTimer;
+};
+
+// Chooses the hot key's source (window_qt_hotkey.cpp).
+TKeySourceChoice ChooseKeySource();
+
+// The services in the order they must exist.
+struct TPlatform {
+    TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer)
+        : wave(std::move(onBuffer)),
+          keyChoice(ChooseKeySource()),
+          keys(*keyChoice.source),
+          profile(SettingsPath(exeDir)),
+          sTimer_Delay(owner) {}
+    TCommApiPosix comm;
+    TPortSourceSysfs ports;
+    TWaveInQt wave;
+    TKeySourceChoice keyChoice;
+    IKeySource& keys;
+    // Where no source sees the desktop, the window's own keys and buttons are the hot key's.
+    TKeyStateWindow windowKeys;
+    IKeyState& hotKeys() { return keys.Blind() ? static_cast<IKeyState&>(windowKeys) : keys; }
+    TProfileFile profile;
+    TTimerQt sTimer_Delay;
+};
+
+}  // namespace brelvia
