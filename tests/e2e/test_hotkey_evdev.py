@@ -90,6 +90,36 @@ class ChoiceTest(EvdevTestCase):
                     self.assert_nothing()
 
 
+class TrayMessageTest(EvdevTestCase):
+    """With a tray, the Wayland note is a passing message at the icon (a window of its own that
+    takes no focus), not a box."""
+
+    def setUp(self):
+        self.display = harness.Display(tray=True)
+        self.addCleanup(self.display.stop)
+        self.session = self.holder = None
+        self.addCleanup(self.end)
+
+    def balloon(self):
+        icon = harness.wait_until(lambda: xh.tray_icon(self.display, self.app.proc.pid),
+                                  "the icon in the tray host")
+        return xh.popup(self.display, self.app.proc.pid, icon)
+
+    def test_the_note_is_a_tray_message_only_on_wayland(self):
+        for wayland in (True, False):
+            with self.subTest(wayland=wayland):
+                env = {"WAYLAND_DISPLAY": "wayland-brelvia-test"} if wayland else {}
+                self.start_with(devices=(), env=env)
+                if wayland:
+                    harness.wait_until(self.balloon, "the message at the tray icon")
+                    self.assertTrue(self.holder.has_focus())
+                else:
+                    time.sleep(OBSERVE_SECONDS)
+                    self.assertIsNone(self.balloon())
+                self.assertEqual(self.display.search(harness.BOX_TITLE, pid=self.app.proc.pid),
+                                 [])
+
+
 class WindowOnlyTest(EvdevTestCase):
     def test_without_a_source_the_windows_own_keys_are_the_hot_key(self):
         keyboard, = self.start_with(args=("--hotkey-source=none",))
