@@ -17,10 +17,11 @@ public:
     virtual std::string GetString(const std::string& section, const std::string& key,
                                   const std::string& def, size_t bufferSize) = 0;
     // Replaces or adds the key, creating the file and section when missing. False on failure.
+    // What is written may wait for Flush to reach the file.
     virtual bool WriteString(const std::string& section, const std::string& key,
                              const std::string& value) = 0;
-    // Writes out what was written so far.
-    virtual void Flush() = 0;
+    // Writes out what was written so far. False when that failed.
+    virtual bool Flush() = 0;
 };
 
 }  // namespace brelvia

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,18 +24,25 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The whole file. O_NONBLOCK keeps a FIFO or device under the name from blocking the open;
-// anything but a regular file counts as unreadable.
-ReadResult ReadWhole(const std::string& path, std::string& text, mode_t& mode) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+// The whole file, when it is a regular one. Whatever else bears the name (a device, a FIFO, a
+// folder) is never opened: opening a serial device alone raises its lines.
+ReadResult ReadWhole(const std::string& path, std::string& bytes, mode_t& mode) {
+    struct stat before {};
+    if (stat(path.c_str(), &before) != 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    if (!S_ISREG(before.st_mode)) return ReadResult::Failed;
+    // O_NONBLOCK and O_NOCTTY in case the name was swapped for something else meanwhile; the
+    // check after the open then refuses it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ReadResult::Failed;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino ||
+        st.st_dev != before.st_dev) {
         close(fd);
         return ReadResult::Failed;
     }
     mode = st.st_mode & 07777;
-    text.clear();
+    bytes.clear();
     char buf[65536];
     for (;;) {
         const ssize_t n = read(fd, buf, sizeof buf);
@@ -46,7 +52,7 @@ ReadResult ReadWhole(const std::string& path, std::string& text, mode_t& mode) {
             close(fd);
             return ReadResult::Failed;
         }
-        text.append(buf, static_cast<size_t>(n));
+        bytes.append(buf, static_cast<size_t>(n));
     }
     close(fd);
     return ReadResult::Ok;
@@ -88,36 +94,14 @@ void SyncFolder(const std::string& dir) {
     close(fd);
 }
 
-// Replaces `path` by a file holding `text`, so that a crash leaves either the old file or the new
-// one, never half of one: a temporary file beside it is written, synced and renamed over it.
-bool ReplaceFile(const std::string& path, const std::string& text, std::optional<mode_t> mode) {
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    bool ok = (!mode || fchmod(fd, *mode) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(Folder(path));
-    return true;
-}
-
 // A settings file that is a symbolic link (kept with the user's dotfiles, say) stays one: the
-// file it points to is the one replaced.
-std::string ResolveLink(const std::string& path) {
+// file it points to is the one read and replaced. Nothing when the link leads nowhere.
+std::optional<std::string> Target(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    if (!realpath(path.c_str(), resolved)) return std::nullopt;
+    return std::string(resolved);
 }
 
 std::string ConfigHome() {
@@ -129,7 +113,42 @@ std::string ConfigHome() {
     return std::string(pw && pw->pw_dir ? pw->pw_dir : "") + "/.config";
 }
 
+// The file's text as the INI reader sees it; nothing when it cannot be read or decoded.
+std::optional<std::string> ReadText(const std::string& path) {
+    std::string bytes;
+    mode_t mode = 0;
+    if (ReadWhole(path, bytes, mode) != ReadResult::Ok) return std::nullopt;
+    std::optional<ini::TDecoded> decoded = ini::Decode(bytes);
+    if (!decoded) return std::nullopt;
+    return std::move(decoded->text);
+}
+
 }  // namespace
+
+std::string TemporaryPath(const std::string& path) {
+    return path + ".tmp";
+}
+
+bool TAtomicReplacer::Replace(const std::string& path, const std::string& bytes,
+                              std::optional<mode_t> mode) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    // A temporary file left by a crash is not reused: the new one is made afresh, never
+    // through a link or onto anything that is already there.
+    const std::string temp = TemporaryPath(path);
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = (!mode || fchmod(fd, *mode) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(Folder(path));
+    return true;
+}
 
 std::string SettingsPath(const std::string& exeDir) {
     const std::string sep = (!exeDir.empty() && exeDir.back() == '/') ? "" : "/";
@@ -138,7 +157,17 @@ std::string SettingsPath(const std::string& exeDir) {
     return ConfigHome() + "/brelvia/ptt.ini";
 }
 
-TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)) {}
+TProfileFile::TProfileFile(std::string path) : TProfileFile(std::move(path), FOwnReplacer) {}
+
+TProfileFile::TProfileFile(std::string path, IFileReplacer& replacer)
+    : FPath(std::move(path)), FReplacer(replacer) {
+    // Only what a save of ours leaves: a regular file of that name.
+    if (const std::optional<std::string> target = Target(FPath)) {
+        const std::string temp = TemporaryPath(*target);
+        struct stat st {};
+        if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(temp.c_str());
+    }
+}
 
 bool TProfileFile::Exists() const {
     return IsRegularFile(FPath);
@@ -146,37 +175,62 @@ bool TProfileFile::Exists() const {
 
 std::string TProfileFile::GetString(const std::string& section, const std::string& key,
                                     const std::string& def, size_t bufferSize) {
-    std::string text;
-    mode_t mode = 0;
+    const std::optional<std::string> text = FPending ? FPending->text : ReadText(FPath);
     std::string value = def;
-    if (ReadWhole(FPath, text, mode) == ReadResult::Ok) {
-        if (auto found = ini::Lookup(text, section, key)) value = std::move(*found);
+    if (text) {
+        if (auto found = ini::Lookup(*text, section, key)) value = std::move(*found);
     }
     // The caller gets a C string in a buffer of bufferSize characters, as on Windows.
     value = value.substr(0, value.find('\0'));
     return value.substr(0, bufferSize == 0 ? 0 : bufferSize - 1);
 }
 
-// The whole file is rewritten by each write, so a failure is reported by the write that met it.
-bool TProfileFile::WriteString(const std::string& section, const std::string& key,
-                               const std::string& value) {
-    if (!ini::Storable(section, key, value)) return false;
-    const std::string target = ResolveLink(FPath);
-    std::string text;
+bool TProfileFile::StartPending() {
+    const std::optional<std::string> target = Target(FPath);
+    if (!target) return false;
+    TPending pending;
+    pending.target = *target;
+    std::string bytes;
     mode_t mode = 0;
-    switch (ReadWhole(target, text, mode)) {
+    switch (ReadWhole(pending.target, bytes, mode)) {
         case ReadResult::Failed:
             return false;
         case ReadResult::Missing:
-            if (!MakeFolders(Folder(target))) return false;
-            return ReplaceFile(target, ini::Assign("", section, key, value), std::nullopt);
-        case ReadResult::Ok:
+            pending.create = true;
             break;
+        case ReadResult::Ok: {
+            std::optional<ini::TDecoded> decoded = ini::Decode(bytes);
+            if (!decoded) return false;  // left as it is, never rewritten half understood
+            pending.encoding = decoded->encoding;
+            pending.text = std::move(decoded->text);
+            pending.mode = mode;
+            break;
+        }
     }
-    return ReplaceFile(target, ini::Assign(text, section, key, value), mode);
+    FPending = std::move(pending);
+    return true;
 }
 
-// Every WriteString has already reached the disk.
-void TProfileFile::Flush() {}
+// The write goes into the text in memory; a failure drops every write since the last flush.
+bool TProfileFile::WriteString(const std::string& section, const std::string& key,
+                               const std::string& value) {
+    if (!ini::Storable(section, key, value) || (!FPending && !StartPending())) {
+        FPending.reset();
+        return false;
+    }
+    FPending->text = ini::Assign(FPending->text, section, key, value);
+    return true;
+}
+
+// One replacement of the file with every write since the last flush.
+bool TProfileFile::Flush() {
+    if (!FPending) return true;
+    const TPending pending = std::move(*FPending);
+    FPending.reset();
+    const std::optional<std::string> bytes = ini::Encode(pending.text, pending.encoding);
+    if (!bytes) return false;
+    if (pending.create && !MakeFolders(Folder(pending.target))) return false;
+    return FReplacer.Replace(pending.target, *bytes, pending.mode);
+}
 
 }  // namespace brelvia

@@ -39,9 +39,11 @@ bool TProfileWin32::WriteString(const std::string& section, const std::string& k
                                         FPath.c_str()) != 0;
 }
 
-void TProfileWin32::Flush() {
-    // All three null: the system writes its cached copy of the file out.
+bool TProfileWin32::Flush() {
+    // All three null: the system writes its cached copy of the file out. Each write has already
+    // reported its own failure, so the answer of this one is not looked at.
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, FPath.c_str());
+    return true;
 }
 
 }  // namespace brelvia

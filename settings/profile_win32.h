@@ -19,7 +19,7 @@ public:
                           const std::string& def, size_t bufferSize) override;
     bool WriteString(const std::string& section, const std::string& key,
                      const std::string& value) override;
-    void Flush() override;
+    bool Flush() override;
 
 private:
     std::string FPath;

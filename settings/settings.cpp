@@ -117,9 +117,12 @@ void LoadFromFile(IProfile& profile, TView& view) {
     if (view.minimizeOnStart) view.minimized = true;
 }
 
+[[noreturn]] void WriteFailed(IProfile& profile) {
+    throw Exception("Unable to write to " + profile.Path());
+}
+
 void Write(IProfile& profile, const char* key, const std::string& value) {
-    if (!profile.WriteString(kSettingsSection, key, value))
-        throw Exception("Unable to write to " + profile.Path());
+    if (!profile.WriteString(kSettingsSection, key, value)) WriteFailed(profile);
 }
 
 void Write(IProfile& profile, const char* key, int value) {
@@ -173,7 +176,8 @@ void SaveSettings(IProfile& profile, const TView& view) {
     // Only a file that has the key, or a user who chose hold to talk, gets it: the nine keys
     // stay as they were for everybody else.
     if (view.holdToTalk || view.holdToTalkStored) Write(profile, "HoldToTalk", view.holdToTalk);
-    profile.Flush();
+    // Where the writes wait in memory, this is where the file is replaced, once.
+    if (!profile.Flush()) WriteFailed(profile);
 }
 
 }  // namespace brelvia

@@ -155,7 +155,10 @@ public:
         values[key] = value;
         return true;
     }
-    void Flush() override { writes.push_back("<flush>"); }
+    bool Flush() override {
+        writes.push_back("<flush>");
+        return true;
+    }
 };
 
 class FakeTimer : public ITimer {

@@ -91,6 +91,7 @@ TEST_F(ProfileFileTest, HostileContentReadsAndSurvivesAWrite) {
     WriteText(profile.Path(), junk);
     EXPECT_EQ(Get("RTS"), "\xc3\x28");
     ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_TRUE(ReadText(profile.Path()) == junk + "DTR=1\n");  // no megabyte dump on failure
 }
 
@@ -98,7 +99,8 @@ TEST_F(ProfileFileTest, NewFileHoldsKeysInWriteOrder) {
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyUSB0"));
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyS1"));
-    profile.Flush();
+    EXPECT_FALSE(std::filesystem::exists(profile.Path())) << "nothing reaches the file before Flush";
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\nCommPort=ttyS1\nRTS=0\n");
 }
 
@@ -109,6 +111,7 @@ TEST_F(ProfileFileTest, WriteKeepsEveryOtherLineByteForByte) {
     ASSERT_TRUE(profile.WriteString(kSec, "HotKey", "13"));
     ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
     ASSERT_TRUE(profile.WriteString("New", "A", "b"));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadText(profile.Path()),
               "; settings\n[Other]\nHotKey=99\n\n[brelvia_setup]\n# mine\n  hotkey =13\n"
               "Extra=keep me\nDTR=1\n\n[Last]\nx=1\n\n[New]\nA=b\n");
@@ -118,6 +121,7 @@ TEST_F(ProfileFileTest, CrlfFileStaysCrlf) {
     WriteText(profile.Path(), "[BRELVIA_SETUP]\r\nRTS=1\r\n");
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
     ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\r\nRTS=0\r\nDTR=1\r\n");
     EXPECT_EQ(Get("RTS"), "0");
 }
@@ -126,12 +130,15 @@ TEST_F(ProfileFileTest, NonAsciiTextIsKeptAsItIs) {
     const std::string name = "Порт \xff\xfe";  // UTF-8 and bytes that are not
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", name));
     EXPECT_EQ(Get("CommPort"), name);
+    ASSERT_TRUE(profile.Flush());
+    EXPECT_EQ(Get("CommPort"), name);
 }
 
 TEST_F(ProfileFileTest, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     WriteText(profile.Path(), "[BRELVIA_SETUP]\n");
     chmod(profile.Path().c_str(), 0640);
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "1"));
+    ASSERT_TRUE(profile.Flush());
     struct stat st {};
     ASSERT_EQ(stat(profile.Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -142,6 +149,7 @@ TEST_F(ProfileFileTest, LinkedFileStaysALink) {
     WriteText(dir.file("real.ini"), "[BRELVIA_SETUP]\n");
     std::filesystem::create_symlink(dir.file("real.ini"), profile.Path());
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "1"));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_TRUE(std::filesystem::is_symlink(profile.Path()));
     EXPECT_EQ(ReadText(dir.file("real.ini")), "[BRELVIA_SETUP]\nRTS=1\n");
 }
@@ -149,6 +157,7 @@ TEST_F(ProfileFileTest, LinkedFileStaysALink) {
 TEST_F(ProfileFileTest, MissingFoldersAreCreatedPrivate) {
     TProfileFile nested(dir.file("config/brelvia/ptt.ini"));
     ASSERT_TRUE(nested.WriteString(kSec, "RTS", "1"));
+    ASSERT_TRUE(nested.Flush());
     EXPECT_EQ(nested.GetString(kSec, "RTS", "", kBuf), "1");
     struct stat st {};
     ASSERT_EQ(stat(dir.file("config/brelvia").c_str(), &st), 0);
@@ -158,7 +167,8 @@ TEST_F(ProfileFileTest, MissingFoldersAreCreatedPrivate) {
 TEST_F(ProfileFileTest, WriteThatCannotSucceedReturnsFalseAndLeavesTheFileAlone) {
     WriteText(profile.Path(), "[BRELVIA_SETUP]\nRTS=1\n");
     std::filesystem::create_directory(profile.Path() + ".tmp");  // the temporary file's place
-    EXPECT_FALSE(profile.WriteString(kSec, "RTS", "0"));
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+    EXPECT_FALSE(profile.Flush());
     EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\nRTS=1\n");
 
     WriteText(dir.file("plain"), "");

@@ -22,6 +22,7 @@ public:
     bool exists = true;
     std::map<std::string, std::string> values;  // key -> stored text, section BRELVIA_SETUP
     std::optional<std::string> failOnKey;       // WriteString of this key returns false
+    bool failFlush = false;                     // Flush returns false
     std::vector<std::string> reads;             // keys read, in order
     std::vector<size_t> bufferSizes;            // buffer size of each read
     std::vector<Call> calls;
@@ -46,7 +47,10 @@ public:
         return true;
     }
 
-    void Flush() override { calls.push_back({"flush", "", "", ""}); }
+    bool Flush() override {
+        calls.push_back({"flush", "", "", ""});
+        return !failFlush;
+    }
 };
 
 }  // namespace brelvia::test

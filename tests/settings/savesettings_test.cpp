@@ -96,6 +96,18 @@ TEST(SaveSettingsTest, FailedWriteRaisesAndStopsBeforeLaterKeysAndFlush) {
     EXPECT_EQ(profile.calls, expected);
 }
 
+TEST(SaveSettingsTest, FailedFlushRaisesTheWriteError) {
+    TRecordingProfile profile;
+    profile.failFlush = true;
+    try {
+        SaveSettings(profile, UserView());
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to /cfg/brelvia/ptt.ini");
+    }
+    EXPECT_EQ(profile.calls.size(), 10u);
+}
+
 TEST(SaveSettingsTest, SavedValuesLoadBackUnchanged) {
     TRecordingProfile profile;
     const TView saved = UserView();

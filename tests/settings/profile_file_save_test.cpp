@@ -1,0 +1,236 @@
+// The settings file as operators meet it: whole saves, files from other editors, names that are
+// not regular files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/exception.h"
+#include "settings/profile_file.h"
+#include "settings/settings.h"
+#include "tempdir.h"
+
+namespace brelvia {
+namespace {
+
+using test::ReadText;
+using test::TTempDir;
+using test::WriteText;
+namespace fs = std::filesystem;
+
+constexpr size_t kBuf = 2048;
+const std::string kSec = "BRELVIA_SETUP";
+
+// The real replacement, counted; can be told to fail.
+class TCountingReplacer : public IFileReplacer {
+public:
+    bool Replace(const std::string& path, const std::string& bytes,
+                 std::optional<mode_t> mode) override {
+        replaced.push_back(path);
+        return !fail && FReal.Replace(path, bytes, mode);
+    }
+    std::vector<std::string> replaced;
+    bool fail = false;
+
+private:
+    TAtomicReplacer FReal;
+};
+
+TView ChangedView() {
+    TView view;
+    view.ports = {"ttyS1", "ttyUSB0"};
+    view.portIndex = 1;
+    view.rtsChosen = true;
+    view.hotKeyIndex = 20;
+    view.sensitivity = 33;
+    view.delayLevel = 250;
+    view.left = 40;
+    view.top = 60;
+    return view;
+}
+
+const char* const kChangedKeys =
+    "CommPort=ttyUSB0\nRTS=1\nDTR=0\nHotKey=20\nMinimizeOnStart=0\nVOX_Sensitivity=33\n"
+    "VOX_Delay_Level=250\nPosition_X=40\nPosition_Y=60\n";
+
+class ProfileSaveTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::string path = dir.file("ptt.ini");
+    TCountingReplacer replacer;
+};
+
+TEST_F(ProfileSaveTest, OneSaveIsOneReplacementOfTheWholeFile) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing file" : "new file");
+        if (existing) {
+            WriteText(path, "; mine\n[BRELVIA_SETUP]\nRTS=0\nHotKey=13\n");
+        } else {
+            fs::remove(path);
+        }
+        TProfileFile profile(path, replacer);
+        replacer.replaced.clear();
+        SaveSettings(profile, ChangedView());
+        EXPECT_EQ(replacer.replaced, std::vector<std::string>{path});
+        const std::string text = ReadText(path);
+        EXPECT_NE(text.find("RTS=1\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Position_Y=60\n"), std::string::npos) << text;
+        if (!existing) {
+            EXPECT_EQ(text, std::string("[BRELVIA_SETUP]\n") + kChangedKeys);
+        }
+        EXPECT_FALSE(fs::exists(TemporaryPath(path)));
+    }
+}
+
+TEST_F(ProfileSaveTest, FailedReplacementRaisesAndLeavesTheOldFile) {
+    WriteText(path, "[BRELVIA_SETUP]\nRTS=0\n");
+    TProfileFile profile(path, replacer);
+    replacer.fail = true;
+    EXPECT_THROW(SaveSettings(profile, ChangedView()), Exception);
+    EXPECT_EQ(replacer.replaced.size(), 1u);
+    EXPECT_EQ(ReadText(path), "[BRELVIA_SETUP]\nRTS=0\n");
+    // Nothing of the failed save is left waiting: the next save starts from the file again.
+    replacer.fail = false;
+    WriteText(path, "[BRELVIA_SETUP]\nExtra=1\n");
+    SaveSettings(profile, ChangedView());
+    EXPECT_EQ(ReadText(path), std::string("[BRELVIA_SETUP]\nExtra=1\n") + kChangedKeys);
+}
+
+TEST_F(ProfileSaveTest, RefusedWriteDropsTheWritesBeforeIt) {
+    TProfileFile profile(path, replacer);
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "1"));
+    EXPECT_FALSE(profile.WriteString(kSec, "CommPort", "a\nb"));
+    EXPECT_TRUE(profile.Flush());
+    EXPECT_TRUE(replacer.replaced.empty());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ProfileSaveTest, LeftoverTemporaryFileIsIgnoredAndRemoved) {
+    WriteText(path, "[BRELVIA_SETUP]\nRTS=1\n");
+    WriteText(TemporaryPath(path), "[BRELVIA_SETUP]\nRTS=0\nDTR=");  // cut short by a crash
+    TProfileFile profile(path);
+    EXPECT_FALSE(fs::exists(TemporaryPath(path)));
+    EXPECT_EQ(profile.GetString(kSec, "RTS", "", kBuf), "1");
+
+    // Beside the file a link points to: the temporary file of a save through the link.
+    fs::create_directory(dir.file("dotfiles"));
+    WriteText(dir.file("dotfiles/ptt.ini"), "[BRELVIA_SETUP]\n");
+    WriteText(dir.file("dotfiles/ptt.ini.tmp"), "junk");
+    fs::create_symlink(dir.file("dotfiles/ptt.ini"), dir.file("linked.ini"));
+    TProfileFile linked(dir.file("linked.ini"));
+    EXPECT_FALSE(fs::exists(dir.file("dotfiles/ptt.ini.tmp")));
+}
+
+TEST_F(ProfileSaveTest, Utf8ByteOrderMarkIsReadPastAndKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    WriteText(path, bom + "[BRELVIA_SETUP]\r\nRTS=1\r\nHotKey=20\r\n");
+    TProfileFile profile(path);
+    EXPECT_EQ(profile.GetString(kSec, "HotKey", "", kBuf), "20");
+    ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+    ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+    ASSERT_TRUE(profile.Flush());
+    EXPECT_EQ(ReadText(path), bom + "[BRELVIA_SETUP]\r\nRTS=0\r\nHotKey=20\r\nDTR=1\r\n");
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+}
+
+TEST_F(ProfileSaveTest, Utf16FileIsReadAndWrittenBackInItsOwnEncoding) {
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+        WriteText(path, Utf16("[BRELVIA_SETUP]\r\nRTS=1\r\nCommPort=ttyUSB0\r\n", bigEndian));
+        TProfileFile profile(path);
+        EXPECT_EQ(profile.GetString(kSec, "CommPort", "", kBuf), "ttyUSB0");
+        ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+        ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+        ASSERT_TRUE(profile.Flush());
+        EXPECT_EQ(ReadText(path), Utf16("[BRELVIA_SETUP]\r\nRTS=0\r\nCommPort=ttyUSB0\r\nDTR=1\r\n",
+                                        bigEndian));
+    }
+    // Characters beyond ASCII, a pair of surrogates among them, go both ways.
+    const std::string name = "Порт 𝄞";
+    TProfileFile profile(path);
+    ASSERT_TRUE(profile.WriteString(kSec, "CommPort", name));
+    ASSERT_TRUE(profile.Flush());
+    EXPECT_EQ(TProfileFile(path).GetString(kSec, "CommPort", "", kBuf), name);
+    EXPECT_EQ(ReadText(path).substr(0, 2), "\xFE\xFF");
+}
+
+TEST_F(ProfileSaveTest, Utf16ThatDoesNotDecodeGivesDefaultsAndIsLeftAlone) {
+    const std::vector<std::string> broken = {
+        Utf16("[BRELVIA_SETUP]\nRTS=1\n", false) + "x",            // odd length
+        Utf16("[BRELVIA_SETUP]\nRTS=1\n", false) + std::string("\x00\xDC", 2),  // lone low
+        Utf16("[BRELVIA_SETUP]\nRTS=1", false) + "\x3D\xD8",       // high surrogate at the end
+    };
+    for (const std::string& bytes : broken) {
+        WriteText(path, bytes);
+        TProfileFile profile(path);
+        EXPECT_TRUE(profile.Exists());
+        EXPECT_EQ(profile.GetString(kSec, "RTS", "<none>", kBuf), "<none>");
+        EXPECT_FALSE(profile.WriteString(kSec, "RTS", "0"));
+        EXPECT_EQ(ReadText(path), bytes);
+    }
+    // A value that is not UTF-8 cannot go into a UTF-16 file: the save fails, the file stays.
+    WriteText(path, Utf16("[BRELVIA_SETUP]\n", false));
+    TProfileFile profile(path);
+    ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "\xFF"));
+    EXPECT_FALSE(profile.Flush());
+    EXPECT_EQ(ReadText(path), Utf16("[BRELVIA_SETUP]\n", false));
+}
+
+// Names that are not regular files: nothing there is opened, read or replaced.
+TEST_F(ProfileSaveTest, OnlyARegularFileIsSettings) {
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir.file("folder"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"fifo", dir.file("fifo")},
+        {"link to a fifo", dir.file("fifo")},
+        {"link to a device", "/dev/null"},
+        {"link to a folder", dir.file("folder")},
+        {"link to nothing", dir.file("missing/ptt.ini")},
+    };
+    for (const auto& [name, target] : cases) {
+        SCOPED_TRACE(name);
+        const std::string settings = name == "fifo" ? target : dir.file("ptt.ini");
+        fs::remove(dir.file("ptt.ini"));
+        if (name != "fifo") fs::create_symlink(target, settings);
+        TProfileFile profile(settings, replacer);
+        EXPECT_FALSE(profile.Exists());
+        EXPECT_EQ(profile.GetString(kSec, "RTS", "<none>", kBuf), "<none>");
+        try {
+            SaveSettings(profile, ChangedView());
+            FAIL() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + settings);
+        }
+        EXPECT_TRUE(replacer.replaced.empty());
+        EXPECT_EQ(fs::is_symlink(settings), name != "fifo");
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists(dir.file("missing")));
+}
+
+// The replacement refuses to put a file in place of anything but a regular file.
+TEST_F(ProfileSaveTest, ReplacementNeverTakesThePlaceOfANonRegularFile) {
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    TAtomicReplacer real;
+    EXPECT_FALSE(real.Replace(dir.file("fifo"), "x", std::nullopt));
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+    EXPECT_FALSE(fs::exists(dir.file("fifo.tmp")));
+    // A link at the temporary file's place is removed, not written through.
+    WriteText(dir.file("elsewhere"), "keep");
+    fs::create_symlink(dir.file("elsewhere"), TemporaryPath(path));
+    EXPECT_TRUE(real.Replace(path, "new", std::nullopt));
+    EXPECT_EQ(ReadText(path), "new");
+    EXPECT_EQ(ReadText(dir.file("elsewhere")), "keep");
+}
+
+}  // namespace
+}  // namespace brelvia
