@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <exception>
 
 #include "app/errorreport.h"
+#include "app/placement.h"
 #include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
 #include "tray/tray_qt.h"
@@ -37,6 +39,20 @@ QFont UiFont(int pixels, bool bold) {
     f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
+}
+
+// The screens' usable areas, the primary screen first.
+std::vector<TScreenRect> ScreenAreas() {
+    std::vector<TScreenRect> areas;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeAll(primary);
+    if (primary) screens.prepend(primary);
+    for (const QScreen* screen : screens) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    }
+    return areas;
 }
 
 template <class W>
@@ -245,7 +261,14 @@ void TMainWindow::Start() {
     Guard([this] { frm->FormCreate(); });
     // A termination signal handled while a start-up error was on screen ends the program here.
     if (FClosed) return;
-    if (v.positionSet) move(v.left, v.top);
+    if (v.positionSet) {
+        // A stored corner from which no screen shows a grip of the title bar would leave the
+        // window out of reach: it comes up centred on the primary screen instead.
+        const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const TWindowPos pos =
+            ReachablePosition(v.left, v.top, width(), height() + title, title, ScreenAreas());
+        move(pos.left, pos.top);
+    }
     if (v.focusPTT) btnPTT->setFocus();
     if (v.minimized)
         showMinimized();

@@ -5,6 +5,9 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <vector>
+
+#include "app/placement.h"
 
 namespace brelvia {
 
@@ -30,6 +33,26 @@ void SetText(HWND w, const std::string& text) {
 
 void Enable(HWND w, bool on) {
     if ((::IsWindowEnabled(w) != FALSE) != on) ::EnableWindow(w, on);
+}
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitor, &info)) return TRUE;
+    auto& list = *reinterpret_cast<std::vector<TScreenRect>*>(areas);
+    const TScreenRect r{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    if (info.dwFlags & MONITORINFOF_PRIMARY)
+        list.insert(list.begin(), r);
+    else
+        list.push_back(r);
+    return TRUE;
+}
+
+// The monitors' work areas, the primary monitor's first.
+std::vector<TScreenRect> WorkAreas() {
+    std::vector<TScreenRect> areas;
+    ::EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    return areas;
 }
 
 }  // namespace
@@ -156,6 +179,15 @@ void TMainWindowWin32::Start() {
     Impl& m = *FImpl;
     TView& v = m.frm->view;
     m.Guard([&m] { m.frm->FormCreate(); });
+    if (v.width > 0 && v.positionSet) {
+        // A stored corner from which no monitor shows a grip of the title bar would leave the
+        // window out of reach: it comes up centred on the primary monitor's work area instead.
+        const int title = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFIXEDFRAME);
+        const TWindowPos pos =
+            ReachablePosition(v.left, v.top, v.width, v.height, title, WorkAreas());
+        v.left = pos.left;
+        v.top = pos.top;
+    }
     if (v.width > 0) {
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (v.positionSet ? 0 : SWP_NOMOVE);
         ::SetWindowPos(m.FWindow, nullptr, v.left, v.top, v.width, v.height, flags);
