@@ -21,6 +21,7 @@ void TfrmMain::FormCreate() {
     view.height = 220;
     view.indicatorColor = TColor::clBlack;
     EnumComPorts(FPorts, view.ports);
+    view.portIds = StableNames(FPorts, view.ports);
     view.portIndex = -1;
     LoadSettings(FProfile, view);
     FSettingsLoaded = true;
@@ -130,6 +131,32 @@ void TfrmMain::sTimer_DelayTimer() {
     if (view.micLevel < view.sensitivity && FTransmitting) {
         sTimer_Delay.Stop();
         btnPTTClick();
+    }
+}
+
+void TfrmMain::cbCommPort_ListChange() {
+    view.keptPort.clear();
+}
+
+void TfrmMain::cbCommPort_ListDropDown() noexcept {
+    std::vector<std::string> ports;
+    try {
+        EnumComPorts(FPorts, ports);
+    } catch (const std::exception&) {
+        return;  // the list stays as it is shown; the start already reported a failing list
+    }
+    const std::string selected = view.portStoredName();
+    view.ports = std::move(ports);
+    view.portIds = StableNames(FPorts, view.ports);
+    // The selection follows its port, found by its lasting name where it has one. A kept port
+    // that is back is the operator's choice again; a selected port that has gone leaves no
+    // selection (never another port in its place) and is kept for the save instead.
+    view.portIndex = view.findPort(selected);
+    if (const int kept = view.findPort(view.keptPort); kept >= 0) {
+        view.portIndex = kept;
+        view.keptPort.clear();
+    } else if (view.portIndex < 0 && view.keptPort.empty()) {
+        view.keptPort = selected;
     }
 }
 

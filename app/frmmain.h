@@ -39,6 +39,11 @@ public:
     void btnPTTClick();
     // The VOX enabling rules; the front-end calls it after the user ticks or unticks VOX.
     void cbEnabledVOXClick();
+    // The operator picked a port (the front-end has set view.portIndex): that choice is saved.
+    void cbCommPort_ListChange();
+    // The port list is about to drop down: it is read again, so adapters plugged in or pulled
+    // out since are shown as they are now. Raises nothing.
+    void cbCommPort_ListDropDown() noexcept;
     // The hot key: asks the key state about the chosen key and presses the toggle once per press
     // (a key held down toggles once, when it goes down); in hold-to-talk mode the line is keyed
     // while the key is down. Every 150 ms where the key state is polled; at each key or button

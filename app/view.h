@@ -44,6 +44,12 @@ struct TView {
 
     std::vector<std::string> ports;  // items of cbCommPort_List
     int portIndex = -1;              // selected item, -1 for none
+    // The lasting name of each item (on Linux its /dev/serial/by-id path), empty where the
+    // system knows none; the item texts stay the names the system lists the ports by.
+    std::vector<std::string> portIds;
+    // A stored port that is not listed: it is written back at close in place of the selection
+    // until the operator picks a port, so an adapter that is unplugged stays the one chosen.
+    std::string keptPort;
     bool rtsChosen = false;          // cbRTS
     bool dtrChosen = false;          // cbDTR
     bool voxOn = false;              // cbEnabledVOX
@@ -74,6 +80,20 @@ struct TView {
     std::string portName() const {
         if (portIndex < 0 || portIndex >= static_cast<int>(ports.size())) return {};
         return ports[static_cast<size_t>(portIndex)];
+    }
+    // The lasting name of item `i`, empty when it has none.
+    std::string portId(size_t i) const { return i < portIds.size() ? portIds[i] : std::string(); }
+    // What the selected port is stored as: its lasting name when it has one, else its text.
+    std::string portStoredName() const {
+        if (portIndex < 0 || portIndex >= static_cast<int>(ports.size())) return {};
+        const std::string id = portId(static_cast<size_t>(portIndex));
+        return id.empty() ? portName() : id;
+    }
+    // The first item whose text or lasting name is `name`, -1 when none is.
+    int findPort(const std::string& name) const {
+        for (size_t i = 0; i < ports.size() && !name.empty(); ++i)
+            if (ports[i] == name || portId(i) == name) return static_cast<int>(i);
+        return -1;
     }
     bool isEnabled(TControl c) const { return enabled[static_cast<size_t>(c)]; }
     void setEnabled(TControl c, bool on) { enabled[static_cast<size_t>(c)] = on; }

@@ -50,6 +50,16 @@ int IPortSource::CompareText(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::string IPortSource::StableName(const std::string&) {
+    return {};
+}
+
+std::vector<std::string> StableNames(IPortSource& source, const std::vector<std::string>& ports) {
+    std::vector<std::string> names;
+    for (const std::string& port : ports) names.push_back(source.StableName(port));
+    return names;
+}
+
 void EnumComPorts(IPortSource& source, std::vector<std::string>& strings) {
     if (source.RegOpenKey() != ERROR_SUCCESS) throw EComPort(msg::Registry);
     const TOpenKey key(source);

@@ -27,10 +27,16 @@ public:
     // full length of both entries. The default folds ASCII letters; a platform with a
     // locale-aware comparison of its own overrides it.
     virtual int CompareText(const std::string& a, const std::string& b);
+    // The name that stays with the device behind `port` when the system numbers its ports
+    // anew, or empty when the system knows none. The default knows none.
+    virtual std::string StableName(const std::string& port);
 };
 
 // Replaces `strings` with the sorted port names (each cut at its first zero character).
 // Raises EComPort with the registry message on failure and leaves `strings` as it was.
 void EnumComPorts(IPortSource& source, std::vector<std::string>& strings);
+
+// The stable name of each of `ports`, in the same order.
+std::vector<std::string> StableNames(IPortSource& source, const std::vector<std::string>& ports);
 
 }  // namespace brelvia

@@ -29,7 +29,8 @@ bool IsSerialPort(const fs::path& entry) {
 
 }  // namespace
 
-TPortSourceSysfs::TPortSourceSysfs(std::string root) : FRoot(std::move(root)) {}
+TPortSourceSysfs::TPortSourceSysfs(std::string root, std::string byIdRoot)
+    : FRoot(std::move(root)), FByIdRoot(std::move(byIdRoot)) {}
 
 int32_t TPortSourceSysfs::RegOpenKey() {
     std::error_code ec;
@@ -59,6 +60,22 @@ int32_t TPortSourceSysfs::RegEnumValue(uint32_t index, uint32_t nameSize, uint32
 void TPortSourceSysfs::RegCloseKey() {
     FOpen = false;
     FNames.clear();
+}
+
+std::string TPortSourceSysfs::StableName(const std::string& port) {
+    std::error_code ec;
+    std::string best;
+    for (fs::directory_iterator it(FByIdRoot, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const fs::path target = fs::read_symlink(it->path(), ec);
+        if (ec) {
+            ec.clear();
+            continue;
+        }
+        const std::string name = it->path().filename().string();
+        if (target.filename() == port && (best.empty() || name < best)) best = name;
+    }
+    return best.empty() ? best : std::string(kSerialByIdFolder) + "/" + best;
 }
 
 }  // namespace brelvia

@@ -69,16 +69,17 @@ bool ReadBool(IProfile& profile, const char* key, bool def) {
     return ReadInt(profile, key, def ? 1 : 0) != 0;
 }
 
-// A match selects the matching port; an unequal item selects row 0 before the search goes on,
-// so no match leaves row 0 and an empty list leaves nothing selected.
+// A match selects the matching port, by its text or by its lasting name, so an adapter the
+// system has renumbered is still the one chosen. No match selects row 0 (nothing when the list
+// is empty) and keeps the stored name for the save: the chosen adapter may just be unplugged.
 void SelectPort(TView& view, const std::string& stored) {
-    for (size_t i = 0; i < view.ports.size(); ++i) {
-        if (view.ports[i] == stored) {
-            view.portIndex = static_cast<int>(i);
-            return;
-        }
-        view.portIndex = 0;
+    const int match = view.findPort(stored);
+    if (match >= 0) {
+        view.portIndex = match;
+        return;
     }
+    if (!view.ports.empty()) view.portIndex = 0;
+    view.keptPort = stored;
 }
 
 void ApplyFirstRun(TView& view) {
@@ -164,7 +165,7 @@ void LoadSettings(IProfile& profile, TView& view) {
 
 void SaveSettings(IProfile& profile, const TView& view) {
     const bool hotKeyRow = view.hotKeyIndex >= 0 && view.hotKeyIndex < kHotKeyCount;
-    Write(profile, "CommPort", view.portName());
+    Write(profile, "CommPort", view.keptPort.empty() ? view.portStoredName() : view.keptPort);
     Write(profile, "RTS", view.rtsChosen);
     Write(profile, "DTR", view.dtrChosen);
     Write(profile, "HotKey", hotKeyRow ? view.hotKeyIndex : -1);

@@ -63,6 +63,7 @@ private:
 class FakePorts : public IPortSource {
 public:
     std::vector<std::string> names{"ttyUSB0", "ttyUSB1"};
+    std::map<std::string, std::string> stable;  // port -> its stable name
     bool failOpen = false;
     int32_t RegOpenKey() override { return failOpen ? 2 : 0; }
     int32_t RegEnumValue(uint32_t i, uint32_t, uint32_t, std::string& name,
@@ -75,6 +76,10 @@ public:
         return 0;
     }
     void RegCloseKey() override {}
+    std::string StableName(const std::string& port) override {
+        const auto it = stable.find(port);
+        return it == stable.end() ? std::string() : it->second;
+    }
 };
 
 // Audio input whose buffer the test fills and hands back with Return().

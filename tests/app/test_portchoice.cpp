@@ -1,0 +1,113 @@
+// The port the operator chose: kept while its adapter is away, followed when the list is read
+// again as the drop-down opens, and saved by its stable name.
+#include <gtest/gtest.h>
+
+#include "tests/app/doubles.h"
+
+namespace brelvia::test {
+namespace {
+
+const std::string kRadio = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0";
+const std::string kOther = "/dev/serial/by-id/usb-Prolific_PL2303_0042-if00-port0";
+
+class PortChoice : public ::testing::Test {
+protected:
+    // Starts with `names` listed and `stored` in the file; returns what the selector shows.
+    std::string Start(std::vector<std::string> names, const std::string& stored) {
+        rig.ports.names = std::move(names);
+        rig.profile.exists = true;
+        rig.profile.values["CommPort"] = stored;
+        rig.frm.FormCreate();
+        return view.portName();
+    }
+    std::string Saved() {
+        rig.frm.FormClose();
+        return rig.profile.values["CommPort"];
+    }
+    void Pick(int row) {
+        view.portIndex = row;
+        rig.frm.cbCommPort_ListChange();
+    }
+    void Replug(std::vector<std::string> names) {
+        rig.ports.names = std::move(names);
+        rig.frm.cbCommPort_ListDropDown();
+    }
+
+    Rig rig;
+    TView& view = rig.frm.view;
+};
+
+TEST_F(PortChoice, StoredPortNotListedIsKeptUnlessTheOperatorPicksAnother) {
+    EXPECT_EQ(Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB7"), "ttyUSB0");  // the first listed port
+    EXPECT_EQ(Saved(), "ttyUSB7");
+}
+
+TEST_F(PortChoice, PickingAPortEvenTheShownOneReplacesTheKeptOne) {
+    Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB7");
+    Pick(0);
+    EXPECT_EQ(Saved(), "ttyUSB0");
+}
+
+TEST_F(PortChoice, NoPortListedKeepsTheStoredOne) {
+    EXPECT_EQ(Start({}, "ttyUSB0"), "");
+    EXPECT_EQ(view.portIndex, -1);
+    EXPECT_EQ(Saved(), "ttyUSB0");
+}
+
+TEST_F(PortChoice, ItemsStayKernelNamesAndCarryTheirStableNames) {
+    rig.ports.stable = {{"ttyUSB1", kRadio}};
+    Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB1");
+    EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(view.portIds, (std::vector<std::string>{"", kRadio}));
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(Saved(), kRadio);
+}
+
+TEST_F(PortChoice, DropDownShowsAdaptersPluggedInAndOutSinceAndKeepsTheSelection) {
+    Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB1");
+    Replug({"ttyACM0", "ttyUSB0", "ttyUSB1"});
+    EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyACM0", "ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+    Replug({"ttyUSB1"});
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(Saved(), "ttyUSB1");
+}
+
+TEST_F(PortChoice, SelectionFollowsItsAdapterWhenRenumbered) {
+    rig.ports.stable = {{"ttyUSB0", kOther}, {"ttyUSB1", kRadio}};
+    Start({"ttyUSB0", "ttyUSB1"}, kRadio);
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+    rig.ports.stable = {{"ttyUSB0", kRadio}, {"ttyUSB1", kOther}};
+    Replug({"ttyUSB0", "ttyUSB1"});
+    EXPECT_EQ(view.portName(), "ttyUSB0");
+    EXPECT_EQ(Saved(), kRadio);
+}
+
+TEST_F(PortChoice, SelectedAdapterPulledOutLeavesNoSelectionAndIsKept) {
+    rig.ports.stable = {{"ttyUSB1", kRadio}};
+    Start({"ttyUSB0", "ttyUSB1"}, kRadio);
+    rig.ports.stable.clear();
+    Replug({"ttyUSB0"});
+    EXPECT_EQ(view.portIndex, -1);  // never another radio's port in its place
+    EXPECT_EQ(Saved(), kRadio);
+}
+
+TEST_F(PortChoice, KeptPortPluggedInLaterIsSelectedAgain) {
+    rig.ports.stable = {{"ttyUSB1", kOther}};
+    EXPECT_EQ(Start({"ttyUSB0"}, kRadio), "ttyUSB0");
+    rig.ports.stable = {{"ttyUSB1", kRadio}};
+    Replug({"ttyUSB0", "ttyUSB1"});
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(Saved(), kRadio);
+}
+
+TEST_F(PortChoice, FailedListingOnDropDownLeavesTheListAsShown) {
+    Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB1");
+    rig.ports.failOpen = true;
+    Replug({});
+    EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+}
+
+}  // namespace
+}  // namespace brelvia::test
