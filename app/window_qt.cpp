@@ -1,5 +1,6 @@
 #include "app/window_qt.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,53 @@ QFont UiFont(int pixels, bool bold) {
     f.setBold(bold);
     return f;
 }
+
+// Where each item of the port selector keeps its port's stable name.
+constexpr int kStableNameRole = Qt::UserRole + 1;
+constexpr const char* kStableNameGap = "   ";
+
+QString LinkName(const QString& stableName) {
+    return stableName.mid(stableName.lastIndexOf('/') + 1);
+}
+
+// The popup's rows: the port's name, then the name of its /dev/serial/by-id link.
+class TPortDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString id = index.data(kStableNameRole).toString();
+        if (!id.isEmpty()) option->text += kStableNameGap + LinkName(id);
+    }
+};
+
+// The port selector. The closed box shows the port's name as the system lists it; the list is
+// read again each time it drops down, and then is wide enough for the stable names as well.
+class TPortCombo : public QComboBox {
+public:
+    TPortCombo(QWidget* parent, std::function<void()> onDropDown)
+        : QComboBox(parent), FOnDropDown(std::move(onDropDown)) {
+        setItemDelegate(new TPortDelegate(this));
+    }
+
+    void showPopup() override {
+        FOnDropDown();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) {
+            const QString id = itemData(i, kStableNameRole).toString();
+            const QString row = itemText(i) + (id.isEmpty() ? "" : kStableNameGap + LinkName(id));
+            widest = std::max(widest, view()->fontMetrics().horizontalAdvance(row));
+        }
+        // Room for the row's margins and a scroll bar.
+        view()->setMinimumWidth(widest + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> FOnDropDown;
+};
 
 // The screens' usable areas, the primary screen first.
 std::vector<TScreenRect> ScreenAreas() {
@@ -105,7 +154,12 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::BuildControls() {
     Label1 = Place(new QLabel("Port:", this), "Label1", 8, 8, 33, 13);
-    cbCommPort_List = Place(new QComboBox(this), "cbCommPort_List", 40, 8, 89, 21);
+    cbCommPort_List = Place(new TPortCombo(this,
+                                           [this] {
+                                               frm->cbCommPort_ListDropDown();
+                                               Sync();
+                                           }),
+                            "cbCommPort_List", 40, 8, 89, 21);
     cbRTS = Place(new QCheckBox("RTS", this), "cbRTS", 136, 8, 49, 17);
     cbDTR = Place(new QCheckBox("DTR", this), "cbDTR", 184, 8, 49, 17);
 
@@ -162,6 +216,11 @@ void TMainWindow::Connect() {
     TView& v = frm->view;
     connect(cbCommPort_List, &QComboBox::currentIndexChanged, this,
             [&v](int i) { v.portIndex = i; });
+    // Also a pick of the port already shown: the operator chose it.
+    connect(cbCommPort_List, &QComboBox::activated, this, [this](int i) {
+        frm->view.portIndex = i;
+        frm->cbCommPort_ListChange();
+    });
     connect(cbRTS, &QCheckBox::toggled, this, [&v](bool on) { v.rtsChosen = on; });
     connect(cbDTR, &QCheckBox::toggled, this, [&v](bool on) { v.dtrChosen = on; });
     connect(cbHotKey, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -219,11 +278,7 @@ void TMainWindow::Sync() {
         QSignalBlocker(cbCommPort_List), QSignalBlocker(cbRTS),         QSignalBlocker(cbDTR),
         QSignalBlocker(cbHotKey),        QSignalBlocker(cbEnabledVOX),  QSignalBlocker(seSensitivity),
         QSignalBlocker(seDelay_Level),   QSignalBlocker(cbMinimizeOnStart)};
-    if (cbCommPort_List->count() != static_cast<int>(v.ports.size())) {
-        cbCommPort_List->clear();
-        for (const auto& p : v.ports) cbCommPort_List->addItem(QString::fromStdString(p));
-    }
-    cbCommPort_List->setCurrentIndex(v.portIndex);
+    SyncPortList();
     cbRTS->setChecked(v.rtsChosen);
     cbDTR->setChecked(v.dtrChosen);
     cbHotKey->setCurrentIndex(v.hotKeyIndex);
@@ -254,6 +309,30 @@ void TMainWindow::Sync() {
         {TControl::seDelay_Level, seDelay_Level},
         {TControl::pbMicSignalLevel, pbMicSignalLevel}};
     for (const auto& [c, w] : controls) w->setEnabled(v.isEnabled(c));
+}
+
+// The items, each with its stable name (in the popup and as its tooltip), and the selection.
+void TMainWindow::SyncPortList() {
+    const TView& v = frm->view;
+    QComboBox* box = cbCommPort_List;
+    bool same = box->count() == static_cast<int>(v.ports.size());
+    for (int i = 0; same && i < box->count(); ++i) {
+        const auto row = static_cast<size_t>(i);
+        same = box->itemText(i).toStdString() == v.ports[row] &&
+               box->itemData(i, kStableNameRole).toString().toStdString() == v.portId(row);
+    }
+    if (!same) {
+        box->clear();
+        for (size_t i = 0; i < v.ports.size(); ++i) {
+            const QString id = QString::fromStdString(v.portId(i));
+            box->addItem(QString::fromStdString(v.ports[i]));
+            box->setItemData(static_cast<int>(i), id, kStableNameRole);
+            if (!id.isEmpty()) box->setItemData(static_cast<int>(i), id, Qt::ToolTipRole);
+        }
+    }
+    box->setCurrentIndex(v.portIndex);
+    box->setToolTip(v.portIndex >= 0 ? QString::fromStdString(v.portId(static_cast<size_t>(v.portIndex)))
+                                     : QString());
 }
 
 void TMainWindow::Start() {

@@ -56,6 +56,7 @@ private:
     void GuardFn(const std::function<void()>& handler);
     void Report(const char* message);
     void Sync();
+    void SyncPortList();
     // The hot key: asked at each key event (or every 150 ms where they cannot be had).
     void WatchHotKey();
     void AskHotKey();

@@ -322,7 +322,7 @@ class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
     def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
-                 input_devices=False):
+                 input_devices=False, byid=""):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -335,6 +335,7 @@ class Session:
         self.ttys = ttys
         self.sysfs = sysfs
         self.node = node
+        self.byid = byid  # "link:tty ..." shown in /dev/serial/by-id
         self.procs = []
         self._stages = 0
         self.audio = Audio(os.path.join(self.dir, "pulse")) if audio else None
@@ -359,6 +360,7 @@ class Session:
             "FAKEPORT_TTYS": self.ttys,
             "FAKEPORT_SYSFS": self.sysfs,
             "FAKEPORT_NODE": self.node,
+            "FAKEPORT_BYID": self.byid,
             "FAKEPORT_PRELOAD": env_path("BRELVIA_E2E_PRELOAD"),
         })
         if self.audio:

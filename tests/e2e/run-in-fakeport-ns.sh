@@ -13,6 +13,8 @@
 #   FAKEPORT_PRELOAD  libraries to preload into COMMAND only (separated by colons)
 #   FAKEPORT_INPUT    a folder to show as /dev/input (the input devices' stand-ins); without
 #                     it there is no /dev/input
+#   FAKEPORT_BYID     udev's stable names to show in /dev/serial/by-id, "link:tty" separated by
+#                     spaces (each link leads to ../../tty, as udev makes them); default none
 # The namespace lives exactly as long as COMMAND: the script execs it as the last step.
 set -eu
 
@@ -79,6 +81,10 @@ fi
 node=${FAKEPORT_NODE:-ttyBRV0}
 touch "/dev/$node"
 mount --bind "$FAKEPORT_PTY" "/dev/$node"
+for entry in ${FAKEPORT_BYID:-}; do
+    mkdir -p /dev/serial/by-id
+    ln -s "../../${entry#*:}" "/dev/serial/by-id/${entry%%:*}"
+done
 umount -l "$stage/orig-dev"
 
 if [ -n "${FAKEPORT_PRELOAD:-}" ]; then

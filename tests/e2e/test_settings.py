@@ -122,7 +122,7 @@ class ChangedSettingsTest(SettingsTestCase):
 
 
 class StoredPortTest(SettingsTestCase):
-    def test_unlisted_or_hostile_port_falls_back_to_the_first_listed_port(self):
+    def test_unlisted_or_hostile_port_falls_back_to_the_first_listed_port_and_is_kept(self):
         cases = {
             "not listed": "ttyUSB7",
             "case differs": "TTYBRV9",
@@ -142,8 +142,9 @@ class StoredPortTest(SettingsTestCase):
                 self.assertEqual(session.trace.last_state(), (1, 1))
                 self.assertEqual([op for op, *_ in session.trace.states()].count("OPEN"), 1)
                 self.assertTrue(sh.no_box(app))
+                # The stored port stays in the file: the operator did not choose another.
                 self.close(app)
-                self.assert_keys(path, dict(values, CommPort="ttyBRV0"))
+                self.assert_keys(path, dict(values, CommPort=stored))
 
     def test_listed_port_matching_exactly_is_selected(self):
         session = self.new_session(**TWO_PORTS)
@@ -187,7 +188,7 @@ class FileContentsTest(SettingsTestCase):
                      "# a comment inside the section", "Extra=keep me", "[Tail]\nx=1\n"):
             self.assertIn(line, text)
         self.assertEqual(sh.stored(path), {
-            "Extra": "keep me", "commport": "ttyBRV0", "RTS": "0", "HotKey": "14",
+            "Extra": "keep me", "commport": "ttyUSB7", "RTS": "0", "HotKey": "14",
             "VOX_Sensitivity": "80", "VOX_Delay_Level": "1234", "Position_X": "40",
             "Position_Y": "60", "DTR": "1", "MinimizeOnStart": "0"})
 
