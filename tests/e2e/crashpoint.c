@@ -1,0 +1,72 @@
+/* A preloaded crash at one step of a save of the settings file: the process sends itself
+ * SIGKILL, as a power cut or kill -9 would end it, at the step BRELVIA_CRASH_AT names:
+ *
+ *   write    half way through the first write into the temporary file "*.ini.tmp"
+ *   fsync    before the temporary file is synced
+ *   rename   before the temporary file is renamed over the settings file
+ *   renamed  after that rename, before anything else
+ *
+ * Every call passes through to the C library otherwise. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+typedef ssize_t (*write_fn)(int, const void *, size_t);
+typedef int (*fsync_fn)(int);
+typedef int (*rename_fn)(const char *, const char *);
+
+static int crash_at(const char *step) {
+    const char *at = getenv("BRELVIA_CRASH_AT");
+    return at && strcmp(at, step) == 0;
+}
+
+static int is_temporary(const char *path) {
+    const size_t n = strlen(path), suffix = strlen(".ini.tmp");
+    return n >= suffix && strcmp(path + n - suffix, ".ini.tmp") == 0;
+}
+
+static int fd_is_temporary(int fd) {
+    char link[64], path[4096];
+    ssize_t n;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    n = readlink(link, path, sizeof path - 1);
+    if (n <= 0) return 0;
+    path[n] = '\0';
+    return is_temporary(path);
+}
+
+static void die(void) {
+    kill(getpid(), SIGKILL);
+    for (;;) pause();
+}
+
+ssize_t write(int fd, const void *buf, size_t count) {
+    static write_fn real;
+    if (!real) real = (write_fn)dlsym(RTLD_NEXT, "write");
+    if (crash_at("write") && count > 1 && fd_is_temporary(fd)) {
+        real(fd, buf, count / 2);
+        die();
+    }
+    return real(fd, buf, count);
+}
+
+int fsync(int fd) {
+    static fsync_fn real;
+    if (!real) real = (fsync_fn)dlsym(RTLD_NEXT, "fsync");
+    if (crash_at("fsync") && fd_is_temporary(fd)) die();
+    return real(fd);
+}
+
+int rename(const char *from, const char *to) {
+    static rename_fn real;
+    int result;
+    if (!real) real = (rename_fn)dlsym(RTLD_NEXT, "rename");
+    if (crash_at("rename") && is_temporary(from)) die();
+    result = real(from, to);
+    if (crash_at("renamed") && is_temporary(from)) die();
+    return result;
+}

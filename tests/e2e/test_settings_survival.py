@@ -1,0 +1,211 @@
+"""Settings that survive real life, end to end: a save killed at any moment, a file an editor
+wrote with a byte-order mark, a settings name that leads to a device, a window stored off every
+screen, an adapter that is unplugged or renumbered between two runs."""
+
+import os
+import signal
+import stat
+import time
+import unittest
+
+import harness
+import settings_helpers as sh
+from settings_helpers import FIRST_RUN, KEYS
+from test_settings import SettingsTestCase
+
+# The fake adapter's stable name, as udev would name an FTDI cable.
+RADIO_LINK = "usb-BRELVIA_Fake_Radio_0001-if00-port0"
+RADIO = "/dev/serial/by-id/" + RADIO_LINK
+SCREEN = (1024, 768)  # the Xvfb screen of harness.Display
+
+# Runs inside the namespace: adds the crash library to the preloaded ones, then becomes the
+# program (same pid).
+_CRASH_SCRIPT = 'LD_PRELOAD="$LD_PRELOAD:$1" BRELVIA_CRASH_AT="$2" exec "$3"'
+
+
+class CrashingApp(sh.SettingsApp):
+    """The program with a crash injected at one step of its save."""
+
+    def __init__(self, session, program, step):
+        self.session = session
+        self.display = session.display
+        self.wid = None
+        self.proc = session.start("/bin/sh", "-c", _CRASH_SCRIPT, "sh",
+                                  harness.env_path("BRELVIA_E2E_CRASHPOINT"), step,
+                                  session.copy_program(program))
+
+
+class KilledSaveTest(SettingsTestCase):
+    # A change that reaches keys near both ends of the file: torn saves would show.
+    OLD = dict(FIRST_RUN, RTS="0", DTR="1", Position_X="40", Position_Y="60")
+    NEW = dict(OLD, RTS="1", DTR="0", Position_X="200", Position_Y="150")
+
+    def start_and_change(self, app):
+        app.wait_window()
+        app.click("cbRTS")
+        app.click("cbDTR")
+        self.display.run("xdotool", "windowmove", "--sync", str(app.wid), "200", "150")
+
+    def assert_whole(self, path):
+        """The file parses and holds the old values or the new ones, nothing in between."""
+        values = sh.stored(path)
+        self.assertIn(values, [self.OLD, self.NEW], "a torn settings file")
+        return values
+
+    def assert_next_start_removes_the_leftover(self, session, path):
+        app = self.start(session)
+        self.assertFalse(os.path.exists(path + ".tmp"), "the leftover temporary file stays")
+        self.assertEqual(app.terminate(), 0)
+
+    def test_kill_at_each_step_of_a_save_leaves_all_old_or_all_new(self):
+        # The crash at each step, and the file it must leave.
+        steps = {"write": self.OLD, "fsync": self.OLD, "rename": self.OLD, "renamed": self.NEW}
+        for step, expected in steps.items():
+            with self.subTest(step=step):
+                session = self.new_session()
+                path = sh.config_file(session)
+                sh.write_file(path, sh.settings_text(self.OLD))
+                app = CrashingApp(session, self.program, step)
+                self.start_and_change(app)
+                app.close()
+                self.assertEqual(app.wait_exit(), -signal.SIGKILL)
+                self.assertEqual(self.assert_whole(path), expected)
+                self.assertEqual(os.path.exists(path + ".tmp"), step != "renamed")
+                self.assert_next_start_removes_the_leftover(session, path)
+
+    def test_kill_nine_during_repeated_saves(self):
+        # Kills at moments spread over the close; whatever each one hits, the file is whole.
+        session = self.new_session()
+        path = sh.config_file(session)
+        for run in range(12):
+            with self.subTest(run=run):
+                sh.write_file(path, sh.settings_text(self.OLD))
+                app = self.start(session, show=False)
+                self.start_and_change(app)
+                self.assertFalse(os.path.exists(path + ".tmp"))
+                app.close()
+                time.sleep(run * 0.003)  # where the kill lands; no result depends on it
+                os.kill(app.proc.pid, signal.SIGKILL)
+                app.wait_exit()
+                self.assert_whole(path)
+        self.assert_next_start_removes_the_leftover(session, path)
+
+
+class EditedFileTest(SettingsTestCase):
+    def test_file_with_a_byte_order_mark_reads_and_keeps_it(self):
+        values = dict(FIRST_RUN, CommPort="ttyBRV1", RTS="1", DTR="0", HotKey="20",
+                      Position_X="40", Position_Y="60")
+        session = self.new_session(ttys="ttyBRV0 ttyBRV1", node="ttyBRV1")
+        path = sh.config_file(session)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"\xef\xbb\xbf" + sh.settings_text(values).replace("\n", "\r\n").encode())
+        before = sh.read_bytes(path)
+        app = self.start(session)
+        self.assertEqual(app.origin(), (40, 60))
+        self.key_and_wait(app, session)
+        self.assertEqual(session.trace.last_state(), (1, 0))  # the stored port, RTS only
+        app.click("btnPTT")
+        harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
+        self.close(app)
+        self.assertEqual(sh.read_bytes(path), before)
+
+
+class NotAFileTest(SettingsTestCase):
+    def test_settings_name_leading_to_the_fake_device_is_never_opened(self):
+        for kind in ("link to the device", "fifo"):
+            with self.subTest(kind=kind):
+                session = self.new_session()
+                path = sh.config_file(session)
+                os.makedirs(os.path.dirname(path))
+                if kind == "fifo":
+                    os.mkfifo(path)
+                else:
+                    # Leads to the fake port's node inside the namespace.
+                    os.symlink("/dev/ttyBRV0", path)
+                app = self.start(session)
+                self.assertEqual(app.origin(), (5, 5))  # the first-run values
+                app.close()
+                self.assert_box_says(app, f"Unable to write to {path}.")
+                self.assertIsNone(app.proc.poll())
+                self.assertEqual(app.terminate(), 0)
+                self.assertEqual(session.trace.states(), [], "the device was opened")
+                mode = os.lstat(path).st_mode
+                self.assertTrue(stat.S_ISFIFO(mode) if kind == "fifo" else stat.S_ISLNK(mode))
+                self.assertEqual(os.listdir(os.path.dirname(path)), ["ptt.ini"])
+
+
+class OffScreenTest(SettingsTestCase):
+    def test_window_stored_off_every_screen_comes_up_centred(self):
+        for x, y in ((3000, 2000), (-30000, -30000), (2147483647, 2147483647), (-5000, 100)):
+            with self.subTest(position=(x, y)):
+                session = self.new_session()
+                path = sh.config_file(session)
+                sh.write_file(path, sh.settings_text(dict(FIRST_RUN, Position_X=str(x),
+                                                          Position_Y=str(y))))
+                app = self.start(session)
+                left, top, width, height = self.display.geometry(app.wid)
+                self.assertEqual(left, (SCREEN[0] - width) // 2)
+                self.assertGreaterEqual(top, 0)
+                self.assertLessEqual(top + height, SCREEN[1])
+                self.close(app)
+                saved = sh.stored(path)
+                self.assertEqual((saved["Position_X"], saved["Position_Y"]),
+                                 (str(left), str(top)))
+
+
+class StoredPortTest(SettingsTestCase):
+    def test_stored_port_is_kept_while_its_adapter_is_absent(self):
+        cases = {
+            "other ports listed": dict(ttys="ttyBRV0"),
+            "no port listed": dict(sysfs="empty"),
+        }
+        for name, session_args in cases.items():
+            for stored in ("ttyUSB3", RADIO):
+                with self.subTest(case=name, stored=stored):
+                    session = self.new_session(**session_args)
+                    path = sh.config_file(session)
+                    values = dict(FIRST_RUN, CommPort=stored)
+                    sh.write_file(path, sh.settings_text(values))
+                    app = self.start(session)
+                    self.close(app)
+                    self.assert_keys(path, values)
+
+    def test_a_port_the_operator_picks_replaces_the_kept_one(self):
+        session = self.new_session()
+        path = sh.config_file(session)
+        sh.write_file(path, sh.settings_text(dict(FIRST_RUN, CommPort="ttyUSB3")))
+        app = self.start(session)
+        before = app.popups()
+        app.click("cbCommPort_List")
+        popup = app.wait_popup(before)
+        self.display.run("xdotool", "key", "Return")  # the port shown, chosen
+        harness.wait_until(lambda: popup not in app.popups(), "the list to close")
+        self.close(app)
+        self.assert_keys(path, dict(FIRST_RUN, CommPort="ttyBRV0"))
+
+    def test_renumbered_adapter_is_found_by_its_stable_name(self):
+        # First run: the adapter is ttyBRV0; the file gets its stable name.
+        session = self.new_session(ttys="ttyBRV0 ttyBRV1", node="ttyBRV0",
+                                   byid=f"{RADIO_LINK}:ttyBRV0")
+        path = sh.config_file(session)
+        app = self.start(session)
+        self.close(app)
+        self.assert_keys(path, dict(FIRST_RUN, CommPort=RADIO))
+
+        # Replugged: the same adapter is now ttyBRV1, and ttyBRV0 is some other port (with no
+        # node here, so keying it would fail with a box).
+        session.node = "ttyBRV1"
+        session.byid = f"{RADIO_LINK}:ttyBRV1"
+        app = self.start(session)
+        self.key_and_wait(app, session)
+        self.assertEqual(session.trace.last_state(), (0, 1))
+        self.assertTrue(sh.no_box(app))
+        app.click("btnPTT")
+        harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
+        self.close(app)
+        self.assert_keys(path, dict(FIRST_RUN, CommPort=RADIO))
+
+
+if __name__ == "__main__":
+    unittest.main()
