@@ -331,8 +331,9 @@ void TMainWindow::SyncPortList() {
         }
     }
     box->setCurrentIndex(v.portIndex);
-    box->setToolTip(v.portIndex >= 0 ? QString::fromStdString(v.portId(static_cast<size_t>(v.portIndex)))
-                                     : QString());
+    box->setToolTip(v.portIndex >= 0
+                        ? QString::fromStdString(v.portId(static_cast<size_t>(v.portIndex)))
+                        : QString());
 }
 
 void TMainWindow::Start() {

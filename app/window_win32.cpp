@@ -134,9 +134,19 @@ bool Checked(HWND box) { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CH
 
 void TMainWindowWin32::Impl::Command(int id, int code) {
     TView& v = frm->view;
+    if (id == idPort && code == CBN_DROPDOWN) {
+        // The list is read again from the registry each time it drops down.
+        frm->cbCommPort_ListDropDown();
+        Sync();
+        return;
+    }
+    // A pick of the port already shown (CBN_SELENDOK alone) is the operator's choice too.
+    if (id == idPort && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
+        v.portIndex = static_cast<int>(::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
+        frm->cbCommPort_ListChange();
+        return;
+    }
     if (code == CBN_SELCHANGE) {
-        if (id == idPort) v.portIndex = static_cast<int>(
-                              ::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
         if (id == idHotKey) {
             v.hotKeyIndex = static_cast<int>(::SendMessageW(c.cbHotKey, CB_GETCURSEL, 0, 0));
             Guard([this] { frm->cbHotKeyChange(); });

@@ -17,8 +17,21 @@ void SetCheck(HWND box, bool on) {
     ::SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+std::wstring ItemText(HWND combo, size_t i) {
+    const auto index = static_cast<WPARAM>(i);
+    const LRESULT len = ::SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    if (len < 0) return {};
+    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
+    ::SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(len));
+    return text;
+}
+
+// Replaces the items only when they differ: the list is read again as it drops down.
 void SetItems(HWND combo, const std::vector<std::string>& items) {
-    if (::SendMessageW(combo, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(items.size())) return;
+    bool same = ::SendMessageW(combo, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(items.size());
+    for (size_t i = 0; same && i < items.size(); ++i) same = ItemText(combo, i) == Widen(items[i]);
+    if (same) return;
     ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : items)
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));

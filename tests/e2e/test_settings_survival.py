@@ -207,5 +207,46 @@ class StoredPortTest(SettingsTestCase):
         self.assert_keys(path, dict(FIRST_RUN, CommPort=RADIO))
 
 
+class HotPlugTest(SettingsTestCase):
+    def plug(self, app, name, present):
+        """Adds or removes a port in the program's own /sys/class/tty (its mount namespace)."""
+        entry = f"/sys/class/tty/{name}"
+        script = (f"mkdir {entry} && ln -s /sys/devices/none {entry}/device" if present
+                  else f"rm {entry}/device && rmdir {entry}")
+        sh.run_quiet("nsenter", "-t", str(app.proc.pid), "-m", "--", "sh", "-c", script)
+
+    def drop_down(self, app):
+        """Opens the port list and closes it again without choosing: a click beside it (Escape
+        is the hot key)."""
+        before = app.popups()
+        app.click("cbCommPort_List")
+        popup = app.wait_popup(before)
+        self.display.click(app.wid, 12, 14)  # the label "Port:"
+        harness.wait_until(lambda: popup not in app.popups(), "the list to close")
+
+    def test_list_read_again_as_it_drops_down_follows_the_adapter(self):
+        # The fake adapter's node is there, but it is not listed at start: unplugged.
+        session = self.new_session(ttys="ttyBRV9", node="ttyBRV1")
+        path = sh.config_file(session)
+        values = dict(FIRST_RUN, CommPort="ttyBRV1")
+        sh.write_file(path, sh.settings_text(values))
+        app = self.start(session)
+
+        self.plug(app, "ttyBRV1", True)
+        self.drop_down(app)
+        # The stored adapter is back and selected again: keying opens it.
+        self.key_and_wait(app, session)
+        self.assertTrue(sh.no_box(app))
+        app.click("btnPTT")
+        harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
+
+        # Pulled out: no other port takes its place, and the file keeps it.
+        self.plug(app, "ttyBRV1", False)
+        self.drop_down(app)
+        self.close(app)
+        self.assert_keys(path, values)
+        self.assertEqual([op for op, *_ in session.trace.states()].count("OPEN"), 1)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -63,7 +63,9 @@ private:
 
 TEST(PortIdentityTest, StableNameIsTheByIdLinkLeadingToThePort) {
     PortTree tree({"ttyS1", "ttyUSB0", "ttyUSB1"},
-                  {{kRadioA, "ttyUSB1"}, {kRadioB, "ttyUSB0"}, {"/x/usb-Zeta_second_link-if01-port0", "ttyUSB1"}});
+                  {{kRadioA, "ttyUSB1"},
+                   {kRadioB, "ttyUSB0"},
+                   {"/x/usb-Zeta_second_link-if01-port0", "ttyUSB1"}});
     TPortSourceSysfs source(tree.Tty().string(), tree.ById().string());
     EXPECT_EQ(source.StableName("ttyUSB1"), kRadioA);  // the first by name of the two
     EXPECT_EQ(source.StableName("ttyUSB0"), kRadioB);
