@@ -1,6 +1,9 @@
 #include "app/frmmain.h"
 
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "hotkey/hotkeys.h"
 #include "settings/settings.h"

@@ -22,5 +22,6 @@ $cxx $flags -o "$out/fuzz_strtointdef" "$here/fuzz_strtointdef.cpp" "$root/setti
 $cxx $flags -o "$out/fuzz_ini_text" "$here/fuzz_ini_text.cpp" "$root/settings/ini_text.cpp"
 # shellcheck disable=SC2086
 $cxx $flags -o "$out/fuzz_profile_file" "$here/fuzz_profile_file.cpp" \
-    "$root/settings/settings.cpp" "$root/settings/profile_file.cpp" "$root/settings/ini_text.cpp"
+    "$root/settings/settings.cpp" "$root/settings/profile_file.cpp" "$root/settings/ini_text.cpp" \
+    "$root/settings/ini_encoding.cpp"
 echo "fuzz targets in $out"

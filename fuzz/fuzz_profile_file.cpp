@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/view.h"
+#include "settings/ini_encoding.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
 
@@ -71,7 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int target = static_cast<int>(size % 9);
     const std::string value = "v" + std::to_string(size);
-    Check(profile.WriteString("BRELVIA_SETUP", kKeys[target], value));
+    // UTF-16 that does not decode is never rewritten; anything else takes the write.
+    const bool decodes =
+        brelvia::ini::Decode(std::string(reinterpret_cast<const char*>(data), size)).has_value();
+    Check(profile.WriteString("BRELVIA_SETUP", kKeys[target], value) == decodes);
+    if (!decodes) return 0;
+    Check(profile.Flush());
     for (int i = 0; i < 9; ++i) {
         const std::string now = profile.GetString("BRELVIA_SETUP", kKeys[i], "", 2048);
         Check(now == (i == target ? value : before[i]));

@@ -90,7 +90,7 @@ public:
     bool WriteString(const std::string&, const std::string&, const std::string&) override {
         return true;
     }
-    void Flush() override {}
+    bool Flush() override { return true; }
 };
 
 class Vox : public ::testing::Test {

@@ -4,6 +4,9 @@
 //   wintool minimize TITLE    posts the system menu's Minimize (SC_MINIMIZE) to it
 //   wintool endsession TITLE  sends the log-off pair, WM_QUERYENDSESSION then WM_ENDSESSION,
 //                             and prints the answer to the query as "query=N"
+//   wintool rect TITLE        prints the window's rectangle and its monitor's work area as
+//                             "L T R B WL WT WR WB"
+//   wintool close TITLE       posts WM_CLOSE to it, as its close box does
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -32,6 +35,18 @@ int State(HWND w) {
     return 0;
 }
 
+int Rect(HWND w) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ::GetMonitorInfoW(::MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY), &info);
+    const RECT& a = info.rcWork;
+    std::printf("%ld %ld %ld %ld %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom, a.left,
+                a.top, a.right, a.bottom);
+    return 0;
+}
+
 int EndSession(HWND w) {
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
@@ -55,5 +70,7 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"minimize") == 0)
         return ::PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
     if (std::wcscmp(what, L"endsession") == 0) return EndSession(w);
+    if (std::wcscmp(what, L"rect") == 0) return Rect(w);
+    if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
     return 2;
 }
