@@ -157,10 +157,17 @@ std::string SettingsPath(const std::string& exeDir) {
     return ConfigHome() + "/brelvia/ptt.ini";
 }
 
-TProfileFile::TProfileFile(std::string path) : TProfileFile(std::move(path), FOwnReplacer) {}
+TProfileFile::TProfileFile(std::string path)
+    : FPath(std::move(path)), FReplacer(FOwnReplacer) {
+    RemoveLeftover();
+}
 
 TProfileFile::TProfileFile(std::string path, IFileReplacer& replacer)
     : FPath(std::move(path)), FReplacer(replacer) {
+    RemoveLeftover();
+}
+
+void TProfileFile::RemoveLeftover() {
     // Only what a save of ours leaves: a regular file of that name.
     if (const std::optional<std::string> target = Target(FPath)) {
         const std::string temp = TemporaryPath(*target);

@@ -62,6 +62,7 @@ private:
         std::string text;
     };
     bool StartPending();
+    void RemoveLeftover();
 
     std::string FPath;
     TAtomicReplacer FOwnReplacer;
