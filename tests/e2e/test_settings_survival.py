@@ -198,6 +198,14 @@ class StoredPortTest(SettingsTestCase):
         session.node = "ttyBRV1"
         session.byid = f"{RADIO_LINK}:ttyBRV1"
         app = self.start(session)
+        # The list shows the stable name beside the kernel name: its popup is made wide for it.
+        before = app.popups()
+        app.click("cbCommPort_List")
+        popup = app.wait_popup(before)
+        self.assertGreater(self.display.geometry(popup)[2],
+                           2 * harness.LAYOUT["cbCommPort_List"][2])
+        self.display.click(app.wid, 12, 14)  # beside the list: closed without a choice
+        harness.wait_until(lambda: popup not in app.popups(), "the list to close")
         self.key_and_wait(app, session)
         self.assertEqual(session.trace.last_state(), (0, 1))
         self.assertTrue(sh.no_box(app))
