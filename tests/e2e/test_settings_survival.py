@@ -82,11 +82,12 @@ class KilledSaveTest(SettingsTestCase):
                 sh.write_file(path, sh.settings_text(self.OLD))
                 app = self.start(session, show=False)
                 self.start_and_change(app)
-                self.assertFalse(os.path.exists(path + ".tmp"))
+                leftover = os.path.exists(path + ".tmp")
                 app.close()
                 time.sleep(run * 0.003)  # where the kill lands; no result depends on it
                 os.kill(app.proc.pid, signal.SIGKILL)
                 app.wait_exit()
+                self.assertFalse(leftover, "a temporary file survived the start")
                 self.assert_whole(path)
         self.assert_next_start_removes_the_leftover(session, path)
 
