@@ -351,7 +351,7 @@ void TMainWindow::Start() {
     }
     if (v.focusPTT) btnPTT->setFocus();
     if (v.minimized)
-        showMinimized();
+        FTray->ShowMinimized();
     else
         show();
     TellHotKeyReach();

@@ -33,7 +33,8 @@ public:
     ~TMainWindow() override;
 
     // Runs FormCreate (an error is reported and the window opens all the same), then shows the
-    // window, minimized when the stored choice says so.
+    // window, or puts it in the tray (minimized where there is none) when the stored choice
+    // says so.
     void Start();
     // Log-off or a termination signal: the lines drop and the port closes; nothing is saved.
     void EndSession();

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 
@@ -41,11 +42,12 @@ std::array<QIcon, 2> LoadIcons() {
 }
 
 // Watches the main window for the minimize command. Only a minimize of a window the user has
-// seen in its normal state hides it to the tray: a program started minimized keeps its minimized
+// seen in its normal state goes to `onMinimize`: a program started minimized keeps its minimized
 // taskbar entry until it has been restored once.
 class TMinimizeWatch : public QObject {
 public:
-    TMinimizeWatch(QWidget* window, QObject* parent) : QObject(parent), FWindow(window) {
+    TMinimizeWatch(QWidget* window, QObject* parent, std::function<void()> onMinimize)
+        : QObject(parent), FWindow(window), FOnMinimize(std::move(onMinimize)) {
         FShownNormal = window->isVisible() && !window->isMinimized();
         window->installEventFilter(this);
     }
@@ -59,8 +61,7 @@ protected:
                 FShownNormal = FWindow->isVisible();
             } else if (FShownNormal) {
                 FShownNormal = false;
-                // Hiding inside the state change would confuse the window system's bookkeeping.
-                QMetaObject::invokeMethod(FWindow, &QWidget::hide, Qt::QueuedConnection);
+                FOnMinimize();
             }
         } else if (ev->type() == QEvent::Show) {
             FShownNormal = !FWindow->isMinimized();
@@ -72,44 +73,77 @@ protected:
 
 private:
     QWidget* FWindow;
+    std::function<void()> FOnMinimize;
     bool FShownNormal = false;
 };
+
+// How often a window hidden in the tray looks whether the tray is still there.
+constexpr int kTrayCheckMs = 2000;
 
 }  // namespace
 
 struct TTrayIcon::Impl {
     QWidget* window;
     std::function<void()> onExit;
+    TTrayPresent trayPresent;
     std::array<QIcon, 2> icons;
     int index = 0;
     QSystemTrayIcon* tray;
     QMenu menu;
     TMinimizeWatch* watch;
+    // Runs while the window is hidden in the tray: a tray host that goes away (a panel that
+    // crashed, an extension switched off) must not take the only way back with it.
+    QTimer* trayCheck;
 
-    Impl(QObject* owner, QWidget* w, std::function<void()> exit)
+    Impl(QObject* owner, QWidget* w, std::function<void()> exit, TTrayPresent present)
         : window(w),
           onExit(std::move(exit)),
+          trayPresent(present ? std::move(present) : &QSystemTrayIcon::isSystemTrayAvailable),
           icons(LoadIcons()),
           tray(new QSystemTrayIcon(icons[0], owner)),
-          watch(new TMinimizeWatch(w, owner)) {}
+          watch(new TMinimizeWatch(w, owner, [this] { Minimized(); })),
+          trayCheck(new QTimer(owner)) {
+        trayCheck->setInterval(kTrayCheckMs);
+        QObject::connect(trayCheck, &QTimer::timeout, owner, [this] { CheckTray(); });
+    }
 
     bool Shown() const { return window->isVisible() && !window->isMinimized(); }
+
+    // The user minimized a shown window: into the tray while one is there; otherwise the
+    // window stays minimized with its taskbar entry, the one way back to it.
+    void Minimized() {
+        if (!trayPresent()) return;
+        // Hiding inside the state change would confuse the window system's bookkeeping.
+        QMetaObject::invokeMethod(tray, [this] { HideToTray(); }, Qt::QueuedConnection);
+    }
 
     void HideToTray() {
         watch->Forget();
         window->hide();
+        trayCheck->start();
+    }
+
+    void CheckTray() {
+        if (window->isVisible()) return trayCheck->stop();
+        if (trayPresent()) return;
+        trayCheck->stop();
+        // The window hid while minimized; Qt tells the window manager to map it iconic only on
+        // a change into the minimized state.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->showMinimized();
     }
 
     // A window that started minimized comes back in the normal state.
     void Restore() {
+        trayCheck->stop();
         window->showNormal();
         window->raise();
         window->activateWindow();
     }
 };
 
-TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit)
-    : FImpl(new Impl(this, window, std::move(onExit))) {
+TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent trayPresent)
+    : FImpl(new Impl(this, window, std::move(onExit), std::move(trayPresent))) {
     QAction* exit = FImpl->menu.addAction(QString::fromUtf8(kExitCaption));
     connect(exit, &QAction::triggered, this, [this] {
         if (FImpl->onExit) FImpl->onExit();
@@ -163,6 +197,17 @@ bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);
     return true;
+}
+
+void TTrayIcon::ShowMinimized() {
+    if (FImpl->trayPresent())
+        FImpl->HideToTray();
+    else
+        FImpl->window->showMinimized();
+}
+
+void TTrayIcon::Restore() {
+    FImpl->Restore();
 }
 
 }  // namespace brelvia

@@ -1,5 +1,6 @@
 // The notification-area icon: blue while released, red while keyed; minimizing hides the program
-// to it, a left double click hides or restores, and its one-item menu closes the program.
+// to it while a tray is there (else the window stays minimized with its taskbar entry), a left
+// double click hides or restores, and its one-item menu closes the program.
 #pragma once
 
 #include <QObject>
@@ -17,9 +18,13 @@ inline constexpr const char* kHoldToTalkCaption = "Hold to talk";
 class TTrayIcon : public QObject {
     Q_OBJECT
 public:
+    // Answers whether a tray host shows icons right now.
+    using TTrayPresent = std::function<bool()>;
+
     // Shows the icon (picture 0) at once and starts watching `window` for the minimize command.
-    // `onExit` runs when the menu's item is chosen.
-    TTrayIcon(QWidget* window, std::function<void()> onExit);
+    // `onExit` runs when the menu's item is chosen. `trayPresent` is asked at each minimize
+    // (by default: whether the desktop offers a tray now).
+    TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent trayPresent = {});
     ~TTrayIcon() override;
     // Shows picture `index` (0 released, 1 keyed); setting the current index does nothing.
     void SetIconIndex(int index);
@@ -30,6 +35,11 @@ public:
     void SetHoldToTalk(bool on);
     // A passing message beside the icon; false when no tray is there to show it.
     bool ShowMessage(const QString& title, const QString& text);
+    // Minimize on start: into the tray when one is there, else a minimized window that keeps its
+    // taskbar entry.
+    void ShowMinimized();
+    // Brings the window back from the tray or from minimized, raised and active.
+    void Restore();
 
 private:
     struct Impl;

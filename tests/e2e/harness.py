@@ -175,8 +175,12 @@ class Display:
         """Asks a window to close the way a window manager's close button does."""
         send_delete_window(self.name, wid)
 
-    def stop(self):
+    def stop_tray(self):
         kill_group(self.tray, signal.SIGTERM)
+        self.tray = None
+
+    def stop(self):
+        self.stop_tray()
         kill_group(self.xvfb, signal.SIGTERM)
 
 

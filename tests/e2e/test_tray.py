@@ -1,7 +1,8 @@
 """The tray icon of the real program, hosted by trayer under Xvfb: its picture follows the
 transmit state, minimizing hides the window to the tray, a double click on the icon brings it
-back, and the icon's menu closes the program. twm stands in for the desktop's window manager,
-which is what turns a minimize request into an iconic window."""
+back, and the icon's menu closes the program. Without a tray host a minimized window stays
+iconic, so it keeps its taskbar entry. twm stands in for the desktop's window manager, which is
+what turns a minimize request into an iconic window."""
 
 import os
 import time
@@ -61,6 +62,10 @@ class TrayTestCase(unittest.TestCase):
                            xh.wm_state(self.display, app.wid) in (None, "Withdrawn"),
                            "the window to be hidden to the tray")
 
+    def wait_iconic(self, app):
+        harness.wait_until(lambda: xh.wm_state(self.display, app.wid) == "Iconic",
+                           "the window to be iconic")
+
     def wait_shown(self, app):
         harness.wait_until(lambda: xh.viewable(self.display, app.wid) and
                            xh.wm_state(self.display, app.wid) == "Normal",
@@ -102,6 +107,39 @@ class HideAndRestoreTest(TrayTestCase):
         xh.tap(self.display, "Escape")
         self.wait_line(["OPEN", "CLOSE"])
         self.wait_colour(icon, "blue")
+
+
+class NoTrayHostTest(TrayTestCase):
+    TRAY_HOST = False
+
+    def test_minimize_keeps_the_window_iconic_and_it_comes_back(self):
+        app = self.start()
+        self.display.run("xdotool", "windowminimize", str(app.wid))
+        self.wait_iconic(app)
+        # The hot key works while minimized; by the time it has keyed the line the program has
+        # long handled the minimize, and the window is still iconic, not withdrawn.
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN"])
+        self.assertEqual(xh.wm_state(self.display, app.wid), "Iconic")
+        # As a taskbar does: map the iconic window again.
+        self.display.run("xdotool", "windowmap", str(app.wid))
+        self.wait_shown(app)
+        xh.tap(self.display, "Escape")
+        self.wait_line(["OPEN", "CLOSE"])
+
+
+class TrayHostGoneTest(TrayTestCase):
+    def test_a_window_hidden_in_a_tray_that_goes_away_is_managed_again(self):
+        app = self.start()
+        self.icon(app)
+        self.hide_to_tray(app)
+        self.display.stop_tray()
+        # The program asks for an iconic window; twm at times maps it normal instead (a race
+        # inside twm, seen only here). Either way it is reachable again.
+        harness.wait_until(lambda: xh.wm_state(self.display, app.wid) in ("Iconic", "Normal"),
+                           "the window to be back in the window manager's hands")
+        self.display.run("xdotool", "windowmap", str(app.wid))
+        self.wait_shown(app)
 
 
 class MenuTest(TrayTestCase):

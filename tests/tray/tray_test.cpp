@@ -1,11 +1,13 @@
 // The tray icon over a real QSystemTrayIcon (offscreen by default, no tray host needed): its
-// pictures, tooltip and menu, the double click and hiding on minimize.
+// pictures, tooltip and menu, the double click, and hiding on minimize only while a tray is there
+// (its presence is a flag of the test).
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include "tray/tray_qt.h"
@@ -20,10 +22,22 @@ protected:
     QColor HeadColour() { return Sys()->icon().pixmap(16, 16).toImage().pixelColor(7, 3); }
     void DoubleClick() { emit Sys()->activated(QSystemTrayIcon::DoubleClick); }
     void Settle() { QCoreApplication::processEvents(); }
+    // The check a window hidden in the tray repeats while it stays hidden.
+    void TrayCheckTick() {
+        for (QTimer* t : tray.findChildren<QTimer*>())
+            if (t->isActive()) QMetaObject::invokeMethod(t, "timeout");
+        Settle();
+    }
+    bool InTaskbarMinimized() { return window.isVisible() && window.isMinimized(); }
 
     QWidget window;
     int exits = 0;
-    TTrayIcon tray{&window, [this] { ++exits; }};
+    bool trayThere = true;
+    int trayAsked = 0;
+    TTrayIcon tray{&window, [this] { ++exits; }, [this] {
+                       ++trayAsked;
+                       return trayThere;
+                   }};
 };
 
 TEST_F(TrayIcon, TooltipAndTheOneMenuItemThatCloses) {
@@ -113,6 +127,72 @@ TEST_F(TrayIcon, StartedMinimizedComesBackNormalOnDoubleClick) {
     Settle();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(TrayIcon, WithoutATrayMinimizeKeepsTheTaskbarEntryAndTheTrayIsAskedEachTime) {
+    window.show();
+    trayThere = false;
+    window.showMinimized();
+    Settle();
+    EXPECT_TRUE(InTaskbarMinimized());
+    EXPECT_EQ(trayAsked, 1);
+
+    // A tray host that has come since: the next minimize hides.
+    window.showNormal();
+    Settle();
+    trayThere = true;
+    window.showMinimized();
+    Settle();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(trayAsked, 2);
+}
+
+TEST_F(TrayIcon, MinimizeOnStartGoesToTheTrayOnlyWhileOneIsThere) {
+    for (bool there : {true, false}) {
+        SCOPED_TRACE(there);
+        QWidget w;
+        TTrayIcon t{&w, [] {}, [there] { return there; }};
+        t.ShowMinimized();
+        Settle();
+        EXPECT_EQ(w.isVisible(), !there);
+        EXPECT_EQ(w.isMinimized(), !there);
+        t.Restore();
+        Settle();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.isMinimized());
+    }
+}
+
+TEST_F(TrayIcon, ATrayThatGoesAwayGivesAHiddenWindowBackMinimized) {
+    window.show();
+    window.showMinimized();
+    Settle();
+    ASSERT_FALSE(window.isVisible());
+    TrayCheckTick();
+    EXPECT_FALSE(window.isVisible());
+    trayThere = false;
+    TrayCheckTick();
+    EXPECT_TRUE(InTaskbarMinimized());
+    // Restored from the taskbar: a minimize without a tray keeps it there.
+    window.showNormal();
+    Settle();
+    window.showMinimized();
+    Settle();
+    EXPECT_TRUE(InTaskbarMinimized());
+}
+
+TEST_F(TrayIcon, RestoreBringsBackAHiddenOrMinimizedWindow) {
+    window.show();
+    for (bool there : {true, false}) {
+        SCOPED_TRACE(there);
+        trayThere = there;
+        window.showMinimized();
+        Settle();
+        tray.Restore();
+        Settle();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.isMinimized());
+    }
 }
 
 }  // namespace
