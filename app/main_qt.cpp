@@ -1,5 +1,5 @@
-// Program entry: one copy per user, the main window, and the message loop. Exit status 0 on
-// every path.
+// Program entry: one copy per user (a second start brings the running copy's window back), the
+// main window, and the message loop. Exit status 0 on every path.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSocketNotifier>
@@ -9,6 +9,7 @@
 
 #include "app/errorreport.h"
 #include "app/instance.h"
+#include "app/instance_posix.h"
 #include "app/window_qt.h"
 
 namespace {
@@ -39,6 +40,18 @@ void WatchEndSignals(brelvia::TMainWindow& window) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 
+// A second start's request: the window comes back from the tray or from minimized.
+void WatchShowRequests(int fd, brelvia::TMainWindow& window) {
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, fd] {
+        if (brelvia::AcceptShowRequest(fd)) window.BringBack();
+    });
+}
+
+// How long a second start waits for the running copy to answer before it ends all the same.
+constexpr int kShowAnswerMs = 5000;
+
 // The layout is measured in Tahoma. Where fontconfig has no Tahoma, use the metric-compatible
 // one that Debian's fonts-wine package ships, when it is installed.
 void LoadTahoma() {
@@ -50,8 +63,14 @@ void LoadTahoma() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A second copy ends at once and without a word, before it touches the display.
-    if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) return 0;
+    // A second copy asks the running one to show its window, then ends without a word, before
+    // it touches the display.
+    if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) {
+        brelvia::AskRunningCopyToShow(brelvia::kInstanceName, kShowAnswerMs);
+        return 0;
+    }
+    // Made at once, so a second start while this one is still starting waits in its queue.
+    const int showRequests = brelvia::ListenForShowRequests(brelvia::kInstanceName);
 
     QApplication app(argc, argv);
     // The window icon, compiled into a static library.
@@ -65,6 +84,7 @@ int main(int argc, char** argv) {
 
     brelvia::TMainWindow window(QCoreApplication::applicationDirPath().toStdString(), title);
     WatchEndSignals(window);
+    WatchShowRequests(showRequests, window);
     window.Start();
     // The session may already have ended while a start-up error box ran its own loop; an exit
     // asked for before the main loop runs would be lost, so do not enter it then.

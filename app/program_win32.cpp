@@ -21,11 +21,25 @@ std::string ExePath() {
     }
 }
 
+// A second start: the running copy's window comes back from the tray or from minimized. This
+// process, started by the user, may hand the foreground on to it.
+void ShowRunningCopy() {
+    HWND running = ::FindWindowW(kMainWindowClass, kMainWindowCaption);
+    if (!running) return;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(running, &pid);
+    ::AllowSetForegroundWindow(pid);
+    ::PostMessageW(running, kShowMessage, 0, 0);
+}
+
 }  // namespace
 
 int BrelviaMain(ICommApi& comm) {
-    // A second copy ends at once and without a word.
-    if (!TakeInstanceLock(kInstanceName)) return 0;
+    // A second copy brings the running one's window back, then ends without a word.
+    if (!TakeInstanceLock(kInstanceName)) {
+        ShowRunningCopy();
+        return 0;
+    }
 
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
                                              ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};

@@ -376,6 +376,10 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
+void TMainWindow::BringBack() {
+    if (!FClosed) FTray->Restore();
+}
+
 void TMainWindow::EndSession() {
     if (FClosed) return;
     frm->SessionEnd();

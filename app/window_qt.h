@@ -36,6 +36,9 @@ public:
     // window, or puts it in the tray (minimized where there is none) when the stored choice
     // says so.
     void Start();
+    // A second start asked for the window: back from the tray or from minimized, raised and
+    // active.
+    void BringBack();
     // Log-off or a termination signal: the lines drop and the port closes; nothing is saved.
     void EndSession();
     // True once the program is to end: a completed close or the end of the session.

@@ -97,8 +97,13 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case kTrayMessage:
             TrayMouse(lp);
             return 0;
+        case kShowMessage:
+            RestoreFromTray();
+            return 0;
         case WM_SYSCOMMAND:
-            if ((wp & 0xFFF0) == SC_MINIMIZE) {
+            // Into the tray only while the icon is there; otherwise an ordinary minimize keeps
+            // the taskbar button, the one way back to the window.
+            if ((wp & 0xFFF0) == SC_MINIMIZE && FTray->InNotificationArea()) {
                 HideToTray();
                 return 0;
             }

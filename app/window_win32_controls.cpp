@@ -13,8 +13,6 @@ namespace brelvia {
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"TfrmMain";
-constexpr const wchar_t* kCaption = L"BRELVIA v1.5 - by ZORBUNE -";
 constexpr int kGroupLeft = 8, kGroupTop = 88;
 constexpr int kDropDownHeight = 240;  // the list of a combo box, below its 21-pixel field
 
@@ -42,7 +40,7 @@ void TMainWindowWin32::Impl::CreateMainWindow() {
     wc.hIconSm = MainIcon(::GetSystemMetrics(SM_CXSMICON));
     wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = kMainWindowClass;
     ::RegisterClassExW(&wc);
 
     FFont = UiFont(11, false);
@@ -52,7 +50,7 @@ void TMainWindowWin32::Impl::CreateMainWindow() {
 
     // Fixed single border; system menu and minimize box only.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    FWindow = ::CreateWindowExW(0, kClassName, kCaption, style, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+    FWindow = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT, 320,
                                 220, nullptr, nullptr, inst, this);
     BuildControls();
 }

@@ -46,7 +46,13 @@ enum TControlId : int {
     idLevel, idSensitivity, idSensitivityUpDown, idDelay, idDelayUpDown, idLabel
 };
 
+// The main window's class and caption: a second start finds the running copy's window by them.
+inline constexpr const wchar_t* kMainWindowClass = L"TfrmMain";
+inline constexpr const wchar_t* kMainWindowCaption = L"BRELVIA v1.5 - by ZORBUNE -";
+
 inline constexpr UINT kTrayMessage = WM_APP + 1;
+// Posted by a second start: bring the window back from the tray or from minimized.
+inline constexpr UINT kShowMessage = WM_APP + 2;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
 

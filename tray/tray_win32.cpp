@@ -62,6 +62,11 @@ void TTrayIconWin32::Readd() {
     FAdded = Notify(NIM_ADD);
 }
 
+bool TTrayIconWin32::InNotificationArea() {
+    if (!FAdded) FAdded = Notify(NIM_ADD);
+    return FAdded;
+}
+
 void TTrayIconWin32::Remove() {
     if (FAdded) Notify(NIM_DELETE);
     FAdded = false;

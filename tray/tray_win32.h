@@ -25,6 +25,9 @@ public:
     void Readd();
     // Takes the icon out of the notification area (log-off, end of the program).
     void Remove();
+    // Whether the icon is in the notification area; an icon the shell refused so far is offered
+    // again first.
+    bool InNotificationArea();
 
     // The action the icon's callback message (its lParam) asks for.
     static TAction ActionOf(long lParam);

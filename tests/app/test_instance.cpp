@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +12,7 @@
 #include <string>
 
 #include "app/instance.h"
+#include "app/instance_posix.h"
 
 namespace brelvia {
 namespace {
@@ -61,6 +67,82 @@ TEST_F(InstanceLock, AnotherUsersFolderIsNeverUsed) {
     EXPECT_FALSE(TakeInstanceLock("private"));
     EXPECT_EQ(fs::status(fallback).permissions() & fs::perms::all, fs::perms::owner_all);
     fs::remove_all(fallback);
+}
+
+// A second start in a child process: its exit status says whether the running copy answered.
+pid_t AskInChild(const char* name, uid_t asUser = getuid()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (asUser != getuid() && setuid(asUser) != 0) _exit(2);
+        _exit(AskRunningCopyToShow(name, 10000) ? 0 : 1);
+    }
+    return child;
+}
+
+int ExitStatus(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WaitForConnection(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, -1), 1);
+}
+
+std::string SocketPath(const fs::path& dir, const std::string& name) {
+    return (dir / (name + ".sock")).string();
+}
+
+TEST_F(InstanceLock, ASecondStartIsAnsweredAndTheWindowAskedBack) {
+    const int fd = ListenForShowRequests("show");
+    ASSERT_GE(fd, 0);
+    struct stat st{};
+    ASSERT_EQ(stat(SocketPath(dir, "show").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const pid_t child = AskInChild("show");
+    WaitForConnection(fd);
+    EXPECT_TRUE(AcceptShowRequest(fd));
+    EXPECT_EQ(ExitStatus(child), 0);
+    // Nothing else is waiting: nothing to show.
+    EXPECT_FALSE(AcceptShowRequest(fd));
+    close(fd);
+}
+
+TEST_F(InstanceLock, WithNoCopyListeningTheAskEndsAtOnceUnanswered) {
+    EXPECT_FALSE(AskRunningCopyToShow("nobody here", 10000));
+    // A socket file left by a copy that crashed: nobody answers it, and the next first copy
+    // listens in its place.
+    {
+        const int fd = ListenForShowRequests("crashed");
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    EXPECT_FALSE(AskRunningCopyToShow("crashed", 10000));
+    const int fd = ListenForShowRequests("crashed");
+    ASSERT_GE(fd, 0);
+    const pid_t child = AskInChild("crashed");
+    WaitForConnection(fd);
+    EXPECT_TRUE(AcceptShowRequest(fd));
+    EXPECT_EQ(ExitStatus(child), 0);
+    close(fd);
+}
+
+TEST_F(InstanceLock, AnotherUserIsNotHeardEvenWhereTheSocketLetsHimIn) {
+    const passwd* nobody = getpwnam("nobody");
+    if (getuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    const int fd = ListenForShowRequests("guarded");
+    ASSERT_GE(fd, 0);
+    // Opened up by hand, as a careless folder or mode would: the peer's identity still counts.
+    fs::permissions(dir, fs::perms::all);
+    chmod(SocketPath(dir, "guarded").c_str(), 0666);
+    const pid_t child = AskInChild("guarded", nobody->pw_uid);
+    WaitForConnection(fd);
+    EXPECT_FALSE(AcceptShowRequest(fd));
+    EXPECT_EQ(ExitStatus(child), 1);
+    close(fd);
 }
 
 }  // namespace

@@ -62,6 +62,17 @@ class TrayTestCase(unittest.TestCase):
                            xh.wm_state(self.display, app.wid) in (None, "Withdrawn"),
                            "the window to be hidden to the tray")
 
+    def second_start(self, app):
+        """Starts the program again in the same session: it must end with status 0, and the
+        first copy's window must be shown, the only main window on the screen."""
+        second = self.session.start(self.session.copy_program(harness.program()))
+        self.assertEqual(second.wait(timeout=harness.DEFAULT_TIMEOUT), 0)
+        self.wait_shown(app)
+        self.assertEqual(self.display.search(harness.WINDOW_TITLE), [app.wid])
+        harness.wait_until(
+            lambda: self.display.run("xdotool", "getwindowfocus").decode().strip() ==
+            str(app.wid), "the keyboard focus on the window")
+
     def wait_iconic(self, app):
         harness.wait_until(lambda: xh.wm_state(self.display, app.wid) == "Iconic",
                            "the window to be iconic")
@@ -109,6 +120,16 @@ class HideAndRestoreTest(TrayTestCase):
         self.wait_colour(icon, "blue")
 
 
+class SecondStartTest(TrayTestCase):
+    def test_a_second_start_brings_the_hidden_window_back_and_ends_with_0(self):
+        app = self.start()
+        self.icon(app)
+        self.hide_to_tray(app)
+        self.second_start(app)
+        # Shown already: a further start changes nothing and ends the same way.
+        self.second_start(app)
+
+
 class NoTrayHostTest(TrayTestCase):
     TRAY_HOST = False
 
@@ -126,6 +147,12 @@ class NoTrayHostTest(TrayTestCase):
         self.wait_shown(app)
         xh.tap(self.display, "Escape")
         self.wait_line(["OPEN", "CLOSE"])
+
+    def test_a_second_start_brings_the_minimized_window_back(self):
+        app = self.start()
+        self.display.run("xdotool", "windowminimize", str(app.wid))
+        self.wait_iconic(app)
+        self.second_start(app)
 
 
 class TrayHostGoneTest(TrayTestCase):
