@@ -4,9 +4,11 @@
 #include <QFontDatabase>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/cmdline.h"
 #include "app/errorreport.h"
 #include "app/instance.h"
 #include "app/instance_posix.h"
@@ -60,9 +62,45 @@ void LoadTahoma() {
         QFontDatabase::addApplicationFont(f);
 }
 
+// The options that print and end. Returns the exit status, or -1 to start the program.
+int HandleCommandLine(int argc, char** argv) {
+    std::string program = argc > 0 ? argv[0] : "brelvia";
+    program.erase(0, program.find_last_of('/') + 1);
+    const brelvia::TCommandLine cl = brelvia::ParseCommandLine({argv + (argc > 0), argv + argc});
+    using TAction = brelvia::TCommandLine::TAction;
+    switch (cl.action) {
+        case TAction::Run:
+            return -1;
+        case TAction::Help:
+            std::fputs(brelvia::UsageText(program).c_str(), stdout);
+            return brelvia::kExitDone;
+        case TAction::Version:
+            std::fputs(brelvia::VersionText().c_str(), stdout);
+            return brelvia::kExitDone;
+        case TAction::Error:
+            break;
+    }
+    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), cl.error.c_str(),
+                 brelvia::UsageText(program).c_str());
+    return brelvia::kExitUsage;
+}
+
+// A failure that ends the program (no display can be opened, no platform plugin) is said on
+// stderr and ends it with status 1, not with an abort and a core dump.
+QtMessageHandler gQtHandler = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) return gQtHandler(type, context, message);
+    std::fprintf(stderr, "brelvia: cannot start: %s\n", qUtf8Printable(message));
+    std::fflush(stderr);
+    _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = HandleCommandLine(argc, argv); status >= 0) return status;
+    gQtHandler = qInstallMessageHandler(OnQtMessage);
     // A second copy asks the running one to show its window, then ends without a word, before
     // it touches the display.
     if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) {
