@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     const int showRequests = brelvia::ListenForShowRequests(brelvia::kInstanceName);
 
     QApplication app(argc, argv);
+    // The installed desktop file, so a desktop can match the window with its entry and icon.
+    QGuiApplication::setDesktopFileName("org.zorbune.brelvia");
     // The window icon, compiled into a static library.
     Q_INIT_RESOURCE(resources);
     LoadTahoma();

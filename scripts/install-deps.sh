@@ -22,6 +22,9 @@ packages=(
     # backend
     qt6-wayland weston
     python3 util-linux procps
+    # install: PNG icons drawn from the SVG, the checks of the desktop file, the AppStream
+    # metainfo and the Debian package
+    librsvg2-bin desktop-file-utils appstream lintian
 )
 
 missing=()

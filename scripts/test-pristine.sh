@@ -8,6 +8,7 @@
 # environment:
 #   PRISTINE_ROOT   where to build the root (default: a new folder under /var/tmp, removed after)
 #   PRISTINE_KEEP=1 keep the root afterwards
+#   PRISTINE_FILES  files (space-separated paths) copied into the clone's folder before COMMAND
 # Needs root (debootstrap, chroot and mounts). Everything mounted lives in a private mount
 # namespace and goes away with it.
 set -euo pipefail
@@ -64,6 +65,9 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 # A clean clone of HEAD, as CI takes it.
 rm -rf "$root/src"
 git clone -q --no-hardlinks "$repo" "$root/src"
+for f in ${PRISTINE_FILES:-}; do
+    cp "$f" "$root/src/"
+done
 
 # The root is a mount point of its own: the tests make private mount namespaces inside it.
 mount --bind "$root" "$root"
