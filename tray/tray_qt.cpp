@@ -1,6 +1,8 @@
 #include "tray/tray_qt.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
@@ -77,6 +79,17 @@ private:
     bool FShownNormal = false;
 };
 
+// Qt shows the icon over the StatusNotifierItem protocol when, as the icon is made, a host for it
+// is registered on the session bus; otherwise in an XEmbed tray. There a host's primary action (a
+// left click) arrives as a single trigger and no double click exists.
+bool StatusNotifierHostThere() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusInterface watcher("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.kde.StatusNotifierWatcher", bus);
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
 // How often a window hidden in the tray looks whether the tray is still there.
 constexpr int kTrayCheckMs = 2000;
 
@@ -88,6 +101,9 @@ struct TTrayIcon::Impl {
     TTrayPresent trayPresent;
     std::array<QIcon, 2> icons;
     int index = 0;
+    // The hide-or-restore action: a double click, or a host's primary action where that is all.
+    // Asked before the icon is made, as Qt decides then which protocol it speaks.
+    QSystemTrayIcon::ActivationReason toggle;
     QSystemTrayIcon* tray;
     QMenu menu;
     TMinimizeWatch* watch;
@@ -100,6 +116,8 @@ struct TTrayIcon::Impl {
           onExit(std::move(exit)),
           trayPresent(present ? std::move(present) : &QSystemTrayIcon::isSystemTrayAvailable),
           icons(LoadIcons()),
+          toggle(StatusNotifierHostThere() ? QSystemTrayIcon::Trigger
+                                           : QSystemTrayIcon::DoubleClick),
           tray(new QSystemTrayIcon(icons[0], owner)),
           watch(new TMinimizeWatch(w, owner, [this] { Minimized(); })),
           trayCheck(new QTimer(owner)) {
@@ -152,7 +170,7 @@ TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent
     FImpl->tray->setToolTip(QString::fromUtf8(kTrayHint));
     connect(FImpl->tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason != QSystemTrayIcon::DoubleClick) return;
+                if (reason != FImpl->toggle) return;
                 if (FImpl->Shown())
                     FImpl->HideToTray();
                 else

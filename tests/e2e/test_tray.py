@@ -6,6 +6,7 @@ what turns a minimize request into an iconic window."""
 
 import os
 import time
+import subprocess
 import unittest
 
 import harness
@@ -167,6 +168,89 @@ class TrayHostGoneTest(TrayTestCase):
                            "the window to be back in the window manager's hands")
         self.display.run("xdotool", "windowmap", str(app.wid))
         self.wait_shown(app)
+
+
+class StatusNotifierHost:
+    """A private D-Bus session bus with tests/e2e/sni_host.cpp as the StatusNotifierItem host,
+    driven one command per line (see there)."""
+
+    def __init__(self):
+        host = os.environ.get("BRELVIA_E2E_SNI_HOST", "")
+        if not host or not os.path.exists(host):
+            raise unittest.SkipTest("the StatusNotifierItem test host is not built")
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
+             "--print-address=1"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True, env=harness.minimal_env())
+        self.address = self.bus.stdout.readline().decode().strip()
+        env = dict(harness.minimal_env(), DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.host = subprocess.Popen([host], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     start_new_session=True, env=env)
+        if self.host.stdout.readline().decode().strip() != "ready":
+            self.stop()
+            raise harness.HarnessError("the StatusNotifierItem host did not start")
+
+    def ask(self, command):
+        self.host.stdin.write((command + "\n").encode())
+        self.host.stdin.flush()
+        return self.host.stdout.readline().decode().rstrip("\n")
+
+    def stop(self):
+        for proc in (self.host, self.bus):
+            harness.kill_group(proc)
+            for pipe in (proc.stdin, proc.stdout):
+                if pipe:
+                    pipe.close()
+
+
+class StatusNotifierTest(TrayTestCase):
+    """The same icon where the desktop offers a StatusNotifierItem host instead of an XEmbed
+    tray: Qt then speaks that protocol, and the host's left click (Activate) is the only
+    click there is, so it hides and restores."""
+    TRAY_HOST = False
+
+    def start(self):
+        sni = StatusNotifierHost()
+        self.addCleanup(sni.stop)
+        self.sni = sni
+        if self.session:
+            self.session.cleanup()
+        self.session = harness.Session(self.display, audio=True)
+        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
+        self.history = xh.LineHistory(self.session.trace)
+        app = harness.App(self.session, harness.program())
+        app.wait_window()
+        harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
+        return app
+
+    def wait_sni_colour(self, colour):
+        harness.wait_until(lambda: self.sni.ask("colour") == colour, f"a {colour} item")
+
+    def test_icon_tooltip_pictures_menu_and_the_click(self):
+        app = self.start()
+        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
+        self.assertEqual(self.sni.ask("menu"), MenuTest.CLOSE_CAPTION)
+        self.wait_sni_colour("blue")
+        app.click("btnPTT")
+        self.wait_line(["OPEN"])
+        self.wait_sni_colour("red")
+
+        # The host's click hides a shown window and restores a hidden one; its context-menu
+        # request leaves the window as it is (the host draws the menu itself).
+        self.assertEqual(self.sni.ask("activate"), "ok")
+        self.wait_hidden(app)
+        self.assertEqual(self.sni.ask("context"), "ok")
+        self.assertEqual(self.sni.ask("activate"), "ok")
+        self.wait_shown(app)
+        # A host is there: minimize hides to it.
+        self.hide_to_tray(app)
+        self.wait_sni_colour("red")
+
+        # The menu's item closes the program and drops the line, also while hidden.
+        self.assertEqual(self.sni.ask("click 0"), "ok")
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.history.toggles(), ["OPEN", "CLOSE"])
+        self.assertEqual(self.session.trace.last_state(), (0, 0))
 
 
 class MenuTest(TrayTestCase):

@@ -1,0 +1,209 @@
+// A StatusNotifierItem host for the end-to-end tests, on a private session bus: it registers
+// org.kde.StatusNotifierWatcher (with a host present), takes the item the program registers, and
+// answers one command per line on stdin with one line on stdout:
+//   item          the item's bus name, or "-" while none has registered
+//   tooltip       the title of the item's tooltip
+//   colour        "blue" or "red" as the item's picture clearly shows, else "none"
+//   menu          the labels of the item's menu, separated by "|"
+//   activate      calls Activate (a host's left click); "ok"
+//   context       calls ContextMenu; "ok"
+//   click N       sends "clicked" to the menu's item N (from 0); "ok"
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+
+class TWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ Items)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ HostThere)
+    Q_PROPERTY(int ProtocolVersion READ Version)
+public:
+    QStringList Items() const { return FService.isEmpty() ? QStringList{} : QStringList{FService}; }
+    bool HostThere() const { return true; }
+    int Version() const { return 0; }
+    QString service() const { return FService; }
+    QString path() const { return FPath; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& serviceOrPath, const QDBusMessage& msg) {
+        // An item names either its bus name (its object is then /StatusNotifierItem) or its path.
+        const bool isPath = serviceOrPath.startsWith('/');
+        FService = isPath ? msg.service() : serviceOrPath;
+        FPath = isPath ? serviceOrPath : QStringLiteral("/StatusNotifierItem");
+        emit StatusNotifierItemRegistered(FService);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QString FService;
+    QString FPath;
+};
+
+QVariant GetProperty(const TWatcher& w, const char* name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(w.service(), w.path(),
+                                                       "org.freedesktop.DBus.Properties", "Get");
+    call << QString(kItemInterface) << QString(name);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments()[0].value<QDBusVariant>().variant();
+}
+
+QString ToolTipTitle(const TWatcher& w) {
+    const QVariant v = GetProperty(w, "ToolTip");
+    if (!v.canConvert<QDBusArgument>()) return "-";
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    QString iconName, title, text;
+    arg.beginStructure();
+    arg >> iconName;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int width, height;
+        QByteArray data;
+        arg.beginStructure();
+        arg >> width >> height >> data;
+        arg.endStructure();
+    }
+    arg.endArray();
+    arg >> title >> text;
+    arg.endStructure();
+    return title;
+}
+
+// Blue or red as in the XEmbed tray's check: clearly one of them and none of the other.
+QString Colour(const TWatcher& w) {
+    const QVariant v = GetProperty(w, "IconPixmap");
+    if (!v.canConvert<QDBusArgument>()) return "none";
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    int blue = 0, red = 0;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int width, height;
+        QByteArray data;  // ARGB32 in network byte order
+        arg.beginStructure();
+        arg >> width >> height >> data;
+        arg.endStructure();
+        for (int i = 0; i + 3 < data.size(); i += 4) {
+            const int a = uchar(data[i]), r = uchar(data[i + 1]), g = uchar(data[i + 2]),
+                      b = uchar(data[i + 3]);
+            if (a < 128) continue;
+            if (b >= 150 && b - r >= 60) ++blue;
+            else if (r >= 150 && r - b >= 60 && r - g >= 60) ++red;
+        }
+    }
+    arg.endArray();
+    if (blue >= 8 && red == 0) return "blue";
+    if (red >= 8 && blue == 0) return "red";
+    return "none";
+}
+
+QString MenuPath(const TWatcher& w) {
+    return GetProperty(w, "Menu").value<QDBusObjectPath>().path();
+}
+
+// The top level of the menu: (id, label) of each child of the root.
+QList<QPair<int, QString>> MenuItems(const TWatcher& w) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "GetLayout");
+    call << 0 << 1 << QStringList{};
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    QList<QPair<int, QString>> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return out;
+    const QDBusArgument layout = reply.arguments()[1].value<QDBusArgument>();
+    int id;
+    QVariantMap props;
+    layout.beginStructure();
+    layout >> id >> props;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const QDBusArgument c = child.variant().value<QDBusArgument>();
+        int childId;
+        QVariantMap childProps;
+        c.beginStructure();
+        c >> childId >> childProps;
+        out.append({childId, childProps.value("label").toString()});
+    }
+    return out;
+}
+
+bool CallItem(const TWatcher& w, const char* method) {
+    QDBusMessage call = QDBusMessage::createMethodCall(w.service(), w.path(), kItemInterface, method);
+    call << 0 << 0;
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+bool ClickMenuItem(const TWatcher& w, int index) {
+    const auto items = MenuItems(w);
+    if (index < 0 || index >= items.size()) return false;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "Event");
+    call << items[index].first << QString("clicked") << QVariant::fromValue(QDBusVariant(0))
+         << 0u;
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+QString Answer(const TWatcher& w, const std::string& line) {
+    if (line == "item") return w.service().isEmpty() ? "-" : w.service();
+    if (w.service().isEmpty()) return "no item";
+    if (line == "tooltip") return ToolTipTitle(w);
+    if (line == "colour") return Colour(w);
+    if (line == "menu") {
+        QStringList labels;
+        for (const auto& [id, label] : MenuItems(w)) labels << label;
+        return labels.join('|');
+    }
+    if (line == "activate") return CallItem(w, "Activate") ? "ok" : "failed";
+    if (line == "context") return CallItem(w, "ContextMenu") ? "ok" : "failed";
+    if (line.rfind("click ", 0) == 0)
+        return ClickMenuItem(w, std::stoi(line.substr(6))) ? "ok" : "failed";
+    return "unknown command";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    TWatcher watcher;
+    if (!bus.isConnected() ||
+        !bus.registerObject("/StatusNotifierWatcher", &watcher,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                QDBusConnection::ExportAllProperties) ||
+        !bus.registerService("org.kde.StatusNotifierWatcher")) {
+        std::fprintf(stderr, "sni_host: cannot take the watcher's name\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        std::string line;
+        if (!std::getline(std::cin, line)) return QCoreApplication::exit(0);
+        std::printf("%s\n", qUtf8Printable(Answer(watcher, line)));
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
+
+#include "sni_host.moc"
