@@ -1,6 +1,7 @@
 # End to end under wine (run through wine-env.sh --display): the notification-area icon in the
 # virtual desktop's taskbar. It shows blue, turns red while keyed and blue after; Minimize hides
-# the window and its taskbar button; a double click on the icon brings the window back.
+# the window and its taskbar button; a double click on the icon brings the window back, and so
+# does a second start, which ends with status 0.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -57,5 +58,15 @@ check "minimize box hides the window and its taskbar button" \
     until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'
 xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 100 1
 check "restored again" until_ok 30 state_is 'visible=1 iconic=0 taskbar=1'
+
+# Hidden once more, then started a second time: the running copy's window comes back and the
+# second copy ends with status 0.
+wintool minimize "$caption" >/dev/null
+check "hidden again" until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'
+second_start() { wine_t 60 'C:\brelvia\BRELVIA.exe'; }
+check "a second start ends with status 0" second_start
+check "the second start brought the window back" \
+    until_ok 30 state_is 'visible=1 iconic=0 taskbar=1'
+check "one main window" bash -c '[[ $(xdotool search --name "^$0\$" | wc -l) == 1 ]]' "$caption"
 
 finish
