@@ -36,9 +36,13 @@ done
 export DISPLAY=:$(head -n 1 "$work/displayfd")
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work
 
-# No sound server here: the program reports that in a box and opens its window all the same.
+# No sound server here: the program reports that in a box, then opens its window all the same.
 brelvia 2>"$work/stderr" &
 app=$!
+box=$(timeout 60 xdotool search --sync --name '^Brelvia$' | head -n 1) ||
+    { echo "pristine: no start-up report"; cat "$work/stderr"; exit 1; }
+echo "pristine: the start-up report shows (no sound server)"
+xdotool windowfocus --sync "$box" key Return
 timeout 60 xdotool search --sync --name '^BRELVIA v1\.5 - by ZORBUNE -$' >/dev/null ||
     { echo "pristine: no window"; cat "$work/stderr"; exit 1; }
 echo "pristine: the window shows"
