@@ -6,6 +6,7 @@ import unittest
 
 import harness
 import settings_helpers as sh
+import x11_helpers as xh
 from settings_helpers import FIRST_RUN, KEYS
 
 # The fake port as the second of two listed ports: only its node exists in the namespace, so
@@ -104,13 +105,15 @@ class ChangedSettingsTest(SettingsTestCase):
                        MinimizeOnStart="1", VOX_Sensitivity="28")
         self.assert_keys(path, changed)
 
-        # Started minimized: the window asks for the iconic state (no window manager here to
-        # take it away from the screen).
-        app = self.start(session)
-        props = self.display.run("xprop", "-id", str(app.wid), "WM_HINTS",
-                                 "_NET_WM_STATE").decode()
-        self.assertIn("Iconic", props)
-        self.assertIn("_NET_WM_STATE_HIDDEN", props)
+        # Started minimized with a tray host there: into the tray, no window shown; a double
+        # click on the icon brings the window back.
+        app = self.start(session, show=False)
+        icon = harness.wait_until(lambda: xh.tray_icon(self.display, app.proc.pid),
+                                  "the icon in the tray host")
+        self.assertFalse(app.visible())
+        self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11",
+                         "click", "--repeat", "2", "--delay", "80", "1")
+        app.wait_window()
         # VOX starts off, so the button works; it keys the second port, RTS only.
         self.key_and_wait(app, session)
         self.assertEqual(session.trace.last_state(), (1, 0))
@@ -119,6 +122,26 @@ class ChangedSettingsTest(SettingsTestCase):
         harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
         self.close(app)
         self.assert_keys(path, changed)
+
+
+class MinimizedStartWithoutTrayTest(SettingsTestCase):
+    def setUp(self):
+        self.program = harness.program()
+        self.display = harness.Display(tray=False)
+        self.addCleanup(self.display.stop)
+
+    def test_without_a_tray_the_window_starts_iconic(self):
+        session = self.new_session()
+        sh.write_file(sh.config_file(session),
+                      sh.settings_text(dict(FIRST_RUN, MinimizeOnStart="1")))
+        # The window asks for the iconic state (no window manager here to take it away from
+        # the screen), so it keeps its taskbar entry.
+        app = self.start(session)
+        props = self.display.run("xprop", "-id", str(app.wid), "WM_HINTS",
+                                 "_NET_WM_STATE").decode()
+        self.assertIn("Iconic", props)
+        self.assertIn("_NET_WM_STATE_HIDDEN", props)
+        self.close(app)
 
 
 class StoredPortTest(SettingsTestCase):
