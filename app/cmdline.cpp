@@ -47,8 +47,9 @@ std::string UsageText(const std::string& program) {
         text += "  " + names + std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') +
                 o.help + "\n";
     }
-    text += "\nWithout an option the window opens; a start while a copy runs brings that copy's\n"
-            "window back.\n";
+    text +=
+        "\nWithout an option the window opens; a start while a copy runs brings that copy's\n"
+        "window back.\n";
     return text;
 }
 

@@ -1,5 +1,6 @@
-// Program entry: one copy per user (a second start brings the running copy's window back), the
-// main window, and the message loop. Exit status 0 on every path.
+// Program entry: the command line, one copy per user (a second start brings the running copy's
+// window back), the main window, and the message loop. Exit status 0, except 2 for a command
+// line it does not understand and 1 for a start that cannot open a display.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSocketNotifier>
@@ -85,8 +86,8 @@ int HandleCommandLine(int argc, char** argv) {
     return brelvia::kExitUsage;
 }
 
-// A failure that ends the program (no display can be opened, no platform plugin) is said on
-// stderr and ends it with status 1, not with an abort and a core dump.
+// A fatal failure of Qt (at start: no display can be opened, no platform plugin) is said on
+// stderr and ends the program with status 1, not with an abort and a core dump.
 QtMessageHandler gQtHandler = nullptr;
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {

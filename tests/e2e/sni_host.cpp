@@ -106,8 +106,10 @@ QString Colour(const TWatcher& w) {
             const int a = uchar(data[i]), r = uchar(data[i + 1]), g = uchar(data[i + 2]),
                       b = uchar(data[i + 3]);
             if (a < 128) continue;
-            if (b >= 150 && b - r >= 60) ++blue;
-            else if (r >= 150 && r - b >= 60 && r - g >= 60) ++red;
+            if (b >= 150 && b - r >= 60)
+                ++blue;
+            else if (r >= 150 && r - b >= 60 && r - g >= 60)
+                ++red;
         }
     }
     arg.endArray();
@@ -148,7 +150,8 @@ QList<QPair<int, QString>> MenuItems(const TWatcher& w) {
 }
 
 bool CallItem(const TWatcher& w, const char* method) {
-    QDBusMessage call = QDBusMessage::createMethodCall(w.service(), w.path(), kItemInterface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(w.service(), w.path(), kItemInterface, method);
     call << 0 << 0;
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
@@ -158,8 +161,7 @@ bool ClickMenuItem(const TWatcher& w, int index) {
     if (index < 0 || index >= items.size()) return false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "Event");
-    call << items[index].first << QString("clicked") << QVariant::fromValue(QDBusVariant(0))
-         << 0u;
+    call << items[index].first << QString("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
