@@ -39,11 +39,19 @@ export XDG_RUNTIME_DIR=$work/runtime HOME=$work
 # No sound server here: the program reports that in a box, then opens its window all the same.
 brelvia 2>"$work/stderr" &
 app=$!
-box=$(timeout 60 xdotool search --sync --name '^Brelvia$' | head -n 1) ||
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+timeout 60 xdotool search --sync --onlyvisible --name '^Brelvia$' >/dev/null ||
     { echo "pristine: no start-up report"; cat "$work/stderr"; exit 1; }
 echo "pristine: the start-up report shows (no sound server)"
-xdotool windowfocus --sync "$box" key Return
-timeout 60 xdotool search --sync --name '^BRELVIA v1\.5 - by ZORBUNE -$' >/dev/null ||
+# Confirmed with Return until the window shows (a box that has only just mapped may not take
+# the focus yet).
+for _ in $(seq 60); do
+    [ -n "$(visible '^BRELVIA v1\.5 - by ZORBUNE -$')" ] && break
+    box=$(visible '^Brelvia$')
+    [ -z "$box" ] || xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    sleep 1
+done
+[ -n "$(visible '^BRELVIA v1\.5 - by ZORBUNE -$')" ] ||
     { echo "pristine: no window"; cat "$work/stderr"; exit 1; }
 echo "pristine: the window shows"
 timeout 30 brelvia || { echo "pristine: a second start did not end with 0" >&2; exit 1; }
