@@ -27,7 +27,12 @@ mkdir -m 700 "$work/runtime"
 exec 3<> "$work/displayfd"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; [ -z "${app:-}" ] || kill -9 "$app" 2>/dev/null || true; }
+# Nothing of the test outlives it: the root's mounts are taken down right after.
+cleanup() {
+    [ -z "${app:-}" ] || kill -9 "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
 trap cleanup EXIT
 for _ in $(seq 100); do
     [ -s "$work/displayfd" ] && break

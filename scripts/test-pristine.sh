@@ -39,7 +39,9 @@ mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)[[:space:]]*$/\1/p
 root=${PRISTINE_ROOT:-}
 if [ -z "$root" ]; then
     root=$(mktemp -d /var/tmp/brelvia-pristine.XXXXXX)
-    [ "${PRISTINE_KEEP:-}" = 1 ] || trap 'umount -R "$root" 2>/dev/null; rm -rf --one-file-system "$root"' EXIT
+    # A mount still busy at the end (a process of the command that is still going away) is
+    # detached lazily; the cleanup's own failure must not replace the command's status.
+    [ "${PRISTINE_KEEP:-}" = 1 ] || trap 'umount -R "$root" 2>/dev/null || umount -R -l "$root" 2>/dev/null || true; rm -rf --one-file-system "$root" || true' EXIT
 fi
 
 start=$(date +%s)

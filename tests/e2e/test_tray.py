@@ -5,8 +5,8 @@ iconic, so it keeps its taskbar entry. twm stands in for the desktop's window ma
 what turns a minimize request into an iconic window."""
 
 import os
-import time
 import subprocess
+import time
 import unittest
 
 import harness
@@ -229,7 +229,8 @@ class StatusNotifierTest(TrayTestCase):
     def test_icon_tooltip_pictures_menu_and_the_click(self):
         app = self.start()
         self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
-        self.assertEqual(self.sni.ask("menu"), MenuTest.CLOSE_CAPTION)
+        items = self.sni.ask("menu").split("|")
+        self.assertEqual(items, ["Hold to talk", MenuTest.CLOSE_CAPTION])
         self.wait_sni_colour("blue")
         app.click("btnPTT")
         self.wait_line(["OPEN"])
@@ -247,7 +248,7 @@ class StatusNotifierTest(TrayTestCase):
         self.wait_sni_colour("red")
 
         # The menu's item closes the program and drops the line, also while hidden.
-        self.assertEqual(self.sni.ask("click 0"), "ok")
+        self.assertEqual(self.sni.ask(f"click {items.index(MenuTest.CLOSE_CAPTION)}"), "ok")
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(self.history.toggles(), ["OPEN", "CLOSE"])
         self.assertEqual(self.session.trace.last_state(), (0, 0))
