@@ -10,12 +10,34 @@ struct TOption {
     const char* longName;
     TCommandLine::TAction action;
     const char* help;
+    // An option that takes a value (--name=VALUE): the values it accepts, and where it goes.
+    std::array<const char*, 4> values{};
+    std::string TCommandLine::*target = nullptr;
 };
 
 constexpr std::array kOptions{
     TOption{"-h", "--help", TCommandLine::TAction::Help, "show this help and end"},
     TOption{"", "--version", TCommandLine::TAction::Version, "show the version and end"},
+    TOption{"",
+            "--hotkey-source",
+            TCommandLine::TAction::Run,
+            "read the hot key from: evdev, x11, none or auto",
+            {"evdev", "x11", "none", "auto"},
+            &TCommandLine::hotkeySource},
 };
+
+// Matches "--name=VALUE" for an option with values; stores an accepted value.
+bool TakeValue(const TOption& o, const std::string& arg, TCommandLine& out) {
+    const std::string prefix = std::string(o.longName) + "=";
+    if (!o.target || arg.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string value = arg.substr(prefix.size());
+    for (const char* v : o.values)
+        if (v && value == v) {
+            out.*o.target = value;
+            return true;
+        }
+    return false;
+}
 
 }  // namespace
 
@@ -24,7 +46,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         const TOption* found = nullptr;
         for (const TOption& o : kOptions)
-            if (arg == o.longName || (*o.shortName && arg == o.shortName)) found = &o;
+            if ((!o.target && (arg == o.longName || (*o.shortName && arg == o.shortName))) ||
+                TakeValue(o, arg, out))
+                found = &o;
         if (!found) {
             const bool option = arg.size() > 1 && arg[0] == '-';
             out.action = TCommandLine::TAction::Error;
@@ -44,7 +68,8 @@ std::string UsageText(const std::string& program) {
     for (const TOption& o : kOptions) {
         std::string names = *o.shortName ? std::string(o.shortName) + ", " : "    ";
         names += o.longName;
-        text += "  " + names + std::string(names.size() < 16 ? 16 - names.size() : 1, ' ') +
+        if (o.target) names += "=NAME";
+        text += "  " + names + std::string(names.size() < 26 ? 26 - names.size() : 1, ' ') +
                 o.help + "\n";
     }
     text +=

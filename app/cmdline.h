@@ -11,6 +11,7 @@ struct TCommandLine {
     enum class TAction { Run, Help, Version, Error };
     TAction action = TAction::Run;
     std::string error;  // what was wrong, for Error
+    std::string hotkeySource;  // --hotkey-source=NAME, empty when not given
 };
 
 // Reads the arguments after the program's name.

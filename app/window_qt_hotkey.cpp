@@ -9,7 +9,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "app/cmdline.h"
 #include "app/window_qt.h"
 #include "app/window_qt_platform.h"
 #include "tray/tray_qt.h"
@@ -27,9 +30,10 @@ constexpr const char* kHotKeyInsideOnly =
 // The hot key's source: the option --hotkey-source=NAME, else $BRELVIA_HOTKEY_SOURCE, else the
 // choice by what is there. The choice is said on stderr.
 TKeySourceChoice ChooseKeySource() {
-    std::string wanted;
-    for (const QString& arg : QCoreApplication::arguments())
-        if (arg.startsWith("--hotkey-source=")) wanted = arg.mid(16).toStdString();
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments().mid(1))
+        args.push_back(arg.toStdString());
+    std::string wanted = ParseCommandLine(args).hotkeySource;
     if (wanted.empty())
         if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
     TKeySourceKind kind = TKeySourceKind::Auto;

@@ -27,6 +27,10 @@ TEST(CommandLine, ArgumentsAndWhatTheyDo) {
         {{"ttyUSB0"}, TAction::Error, "unexpected argument 'ttyUSB0'"},
         {{"-"}, TAction::Error, "unexpected argument '-'"},
         {{""}, TAction::Error, "unexpected argument ''"},
+        {{"--hotkey-source=evdev"}, TAction::Run, ""},
+        {{"--hotkey-source=none", "--version"}, TAction::Version, ""},
+        {{"--hotkey-source=wayland"}, TAction::Error, "unknown option '--hotkey-source=wayland'"},
+        {{"--hotkey-source"}, TAction::Error, "unknown option '--hotkey-source'"},
     };
     for (const auto& c : cases) {
         const TCommandLine cl = ParseCommandLine(c.args);
@@ -38,9 +42,15 @@ TEST(CommandLine, ArgumentsAndWhatTheyDo) {
 TEST(CommandLine, UsageNamesTheProgramAndEveryOption) {
     const std::string usage = UsageText("brelvia");
     EXPECT_EQ(usage.rfind("Usage: brelvia [OPTION]\n", 0), 0u) << usage;
-    for (const char* option : {"-h, --help", "--version"})
+    for (const char* option : {"-h, --help", "--version", "--hotkey-source=NAME"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), "brelvia " BRELVIA_TEST_VERSION "\n");
+}
+
+TEST(CommandLine, TheLastHotKeySourceGivenIsTheOneTaken) {
+    EXPECT_EQ(ParseCommandLine({}).hotkeySource, "");
+    EXPECT_EQ(ParseCommandLine({"--hotkey-source=x11", "--hotkey-source=evdev"}).hotkeySource,
+              "evdev");
 }
 
 }  // namespace
