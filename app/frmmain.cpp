@@ -35,9 +35,27 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormClose() {
-    BComPort.Close();
-    // Without a load the controls hold the form's values, not the user's: keep the file as it is.
-    if (FSettingsLoaded) SaveSettings(FProfile, view);
+    // A close that follows one abandoned by a failed save ends without saving: the operator has
+    // been told the settings cannot be written and must never be kept from ending the program.
+    const bool save = FSettingsLoaded && !FSaveAbandoned;
+    FSaveAbandoned = false;
+    try {
+        BComPort.Close();
+        // Without a load the controls hold the form's values, not the user's: keep the file.
+        if (save) {
+            try {
+                SaveSettings(FProfile, view);
+            } catch (const std::exception&) {
+                FSaveAbandoned = true;
+                throw;
+            }
+        }
+    } catch (const std::exception&) {
+        // The close is abandoned and the window stays, but the port is closed whatever failed:
+        // show it.
+        if (FTransmitting) ShowReleased();
+        throw;
+    }
     FCapture.Stop();
 }
 
@@ -45,8 +63,7 @@ void TfrmMain::SessionEnd() noexcept {
     try {
         BComPort.Close();
     } catch (const std::exception&) {
-        // Nothing more can be done; the line settings carry HUPCL, so the lines drop when the
-        // process ends and the device is closed.
+        // The port is closed all the same; nothing is left to report to.
     }
 }
 
@@ -59,13 +76,16 @@ void TfrmMain::btnPTTClick() {
 
 void TfrmMain::Key() {
     BComPort.SetPort(view.portName());
+    // The line settings applied at the open already follow the ticks: an unticked line is
+    // never raised, not even until SetRTS or SetDTR drops it.
+    BComPort.SetLineControl(view.rtsChosen, view.dtrChosen);
     if (!BComPort.Open()) return;
     try {
         BComPort.SetRTS(view.rtsChosen);
         BComPort.SetDTR(view.dtrChosen);
     } catch (const std::exception&) {
-        // Never leave a line raised behind a window that shows Released: close the port again.
-        // A failure of that close must not hide the error that brought us here.
+        // Never leave a line raised behind a window that shows Released: close the port again
+        // (it ends closed). A failure of that close must not hide the error that brought us here.
         try {
             BComPort.Close();
         } catch (const std::exception&) {
@@ -76,7 +96,18 @@ void TfrmMain::Key() {
 }
 
 void TfrmMain::Release() {
-    if (!BComPort.Close()) return;
+    try {
+        BComPort.Close();
+    } catch (const std::exception&) {
+        // Close ends closed even when a step failed: the window shows the true state, then the
+        // failure is reported.
+        ShowReleased();
+        throw;
+    }
+    ShowReleased();
+}
+
+void TfrmMain::ShowReleased() {
     SetKeyedView(false);
     // Whatever released the line, the VOX release timer has nothing left to release.
     sTimer_Delay.Stop();
@@ -90,6 +121,27 @@ void TfrmMain::SetKeyedView(bool keyed) {
         view.setEnabled(c, !keyed);
     FTransmitting = keyed;
     view.trayImage = keyed ? 1 : 0;
+}
+
+void TfrmMain::WatchTick() {
+    WatchPort();
+}
+
+void TfrmMain::WatchPort() {
+    if (!FTransmitting || !BComPort.Connected()) return;
+    try {
+        BComPort.CheckPresent();
+    } catch (const EComPort&) {
+        // The adapter has gone while keyed: close what is left of the port (it ends closed, so
+        // the next press starts afresh) and show Released. The failed status request is the
+        // one report; what the close then says about the vanished device adds nothing.
+        try {
+            BComPort.Close();
+        } catch (const EComPort&) {
+        }
+        ShowReleased();
+        throw;
+    }
 }
 
 void TfrmMain::cbEnabledVOXClick() {

@@ -33,7 +33,9 @@ public:
 
     // Start sequence; raises at the failing step, which skips the rest.
     void FormCreate();
-    // Stop sequence; raises at the failing step, which abandons the close.
+    // Stop sequence; raises at the failing step, which abandons the close. The port is closed
+    // whatever failed, and the window then shows Released. The close after one abandoned by a
+    // failed save does not save again.
     void FormClose();
     // The push-to-talk toggle: keys on the caption "Push to talk", releases on any other.
     void btnPTTClick();
@@ -49,6 +51,11 @@ public:
     // while the key is down. Every 150 ms where the key state is polled; at each key or button
     // event where the key state tells of them.
     void sTimerTimer();
+    // Every 150 ms, whatever the hot key does: while keyed, checks that the port is still there
+    // (closing it and raising once when it has gone).
+    void WatchTick();
+    // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
+    bool WatchNeeded() const { return FTransmitting; }
     // The hot key row was changed or VOX was switched: a key down at this moment was pressed
     // before, for something else, and does not count. cbEnabledVOXClick does it itself.
     void cbHotKeyChange();
@@ -76,6 +83,8 @@ public:
 private:
     void Key();
     void Release();
+    void ShowReleased();
+    void WatchPort();
     void SetKeyedView(bool keyed);
     void VoxRule(int level);
     // Hot key (frmmain_hotkey.cpp).
@@ -92,6 +101,8 @@ private:
     IProfile& FProfile;
     TCapture FCapture;
     bool FSettingsLoaded = false;
+    // The last close was abandoned because the settings could not be written.
+    bool FSaveAbandoned = false;
     // Set when VOX pressed the toggle and it failed; VOX waits for a quiet block before retrying.
     bool FVoxFailed = false;
     // The hot key row asked at the previous tick: kNoRowPolled when none was asked (VOX on, no

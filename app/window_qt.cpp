@@ -141,11 +141,19 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
     WatchHotKey();
+    // The port watch: every 150 ms, but the logic (and the widgets) only hear of it while there
+    // is something to watch.
+    FWatch = new QTimer(this);
+    FWatch->start(150);
+    connect(FWatch, &QTimer::timeout, this, [this] {
+        if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
+    });
     Sync();
 }
 
 TMainWindow::~TMainWindow() {
     if (sTimer) sTimer->stop();
+    FWatch->stop();
     FPlatform->sTimer_Delay.Stop();
     // The logic goes first (its port closes while the comm service still exists); the audio
     // service may still run the event loop while it is torn down, and must find no logic then.

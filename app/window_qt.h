@@ -73,6 +73,7 @@ private:
     std::unique_ptr<TfrmMain> frm;
     std::unique_ptr<TTrayIcon> FTray;
     QTimer* sTimer = nullptr;
+    QTimer* FWatch = nullptr;
     // The error report on screen, if any.
     QWidget* FReportBox = nullptr;
 

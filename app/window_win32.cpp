@@ -86,7 +86,12 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (lp) SpinChanged(reinterpret_cast<HWND>(lp));
             return 0;
         case WM_TIMER:
-            if (wp == kPollTimer) HotKeyTick();
+            if (wp == kPollTimer) {
+                // The port watch first: a port that has gone is closed before the hot key is
+                // asked.
+                if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
+                HotKeyTick();
+            }
             if (wp == kDelayTimer) Guard([this] { frm->sTimer_DelayTimer(); });
             return 0;
         case MM_WIM_DATA:

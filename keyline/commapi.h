@@ -18,6 +18,9 @@ inline constexpr uint32_t ERROR_GEN_FAILURE = 31;
 
 // EscapeCommFunction line codes.
 inline constexpr uint32_t SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6;
+// GetCommModemStatus bits.
+inline constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40,
+                          MS_RLSD_ON = 0x80;
 // PurgeComm flags.
 inline constexpr uint32_t PURGE_TXABORT = 0x1, PURGE_RXABORT = 0x2, PURGE_TXCLEAR = 0x4,
                           PURGE_RXCLEAR = 0x8;
@@ -28,8 +31,11 @@ inline constexpr uint32_t fBinary = 1u << 0;
 inline constexpr uint32_t fParity = 1u << 1;
 inline constexpr uint32_t fDtrControlShift = 4;  // two bits
 inline constexpr uint32_t fRtsControlShift = 12; // two bits
+inline constexpr uint32_t DTR_CONTROL_DISABLE = 0;
 inline constexpr uint32_t DTR_CONTROL_ENABLE = 1;
+inline constexpr uint32_t RTS_CONTROL_DISABLE = 0;
 inline constexpr uint32_t RTS_CONTROL_ENABLE = 1;
+inline constexpr uint32_t kLineControlMask = 3;
 }  // namespace dcb
 
 // The device control block, field for field as Windows lays it out (28 bytes).
@@ -73,6 +79,9 @@ public:
     virtual bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) = 0;
     virtual bool EscapeCommFunction(TCommHandle h, uint32_t func) = 0;
     virtual bool PurgeComm(TCommHandle h, uint32_t flags) = 0;
+    // Reads the modem status lines (MS_CTS_ON and the others) into `status`: a cheap request
+    // that fails once the device has gone (unplugged, hung up).
+    virtual bool GetCommModemStatus(TCommHandle h, uint32_t& status) = 0;
     virtual bool CloseHandle(TCommHandle h) = 0;
 };
 

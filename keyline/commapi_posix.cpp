@@ -1,6 +1,7 @@
 #include "keyline/commapi_posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -158,9 +159,18 @@ bool TCommApiPosix::SetupComm(TCommHandle h, int32_t, int32_t) {
 bool TCommApiPosix::SetCommState(TCommHandle h, const TDCB& dcb) {
     const int fd = ToFd(h);
     if (fd < 0 || !ApplyTermios(fd, dcb)) return false;
-    // Enabled DTR and RTS control raise both lines. A device without modem lines still takes
-    // the line settings; SetRTS and SetDTR report that it cannot change them.
-    if (!ModemLines(fd, TIOCMBIS, TIOCM_RTS | TIOCM_DTR)) return errno == ENOTTY || errno == EINVAL;
+    // An enabled DTR or RTS control raises its line, any other drops it. The drop comes first
+    // and a line is never raised only to be dropped: an interface that keys on the other line
+    // would see a pulse. A device without modem lines still takes the line settings; SetRTS and
+    // SetDTR report that it cannot change them.
+    int raise = 0, drop = 0;
+    const uint32_t dtr = (dcb.Flags >> dcb::fDtrControlShift) & dcb::kLineControlMask;
+    const uint32_t rts = (dcb.Flags >> dcb::fRtsControlShift) & dcb::kLineControlMask;
+    (dtr == dcb::DTR_CONTROL_ENABLE ? raise : drop) |= TIOCM_DTR;
+    (rts == dcb::RTS_CONTROL_ENABLE ? raise : drop) |= TIOCM_RTS;
+    for (const auto& [request, lines] : {std::pair{TIOCMBIC, drop}, std::pair{TIOCMBIS, raise}}) {
+        if (lines != 0 && !ModemLines(fd, request, lines)) return errno == ENOTTY || errno == EINVAL;
+    }
     return true;
 }
 
@@ -194,6 +204,26 @@ bool TCommApiPosix::PurgeComm(TCommHandle h, uint32_t flags) {
     if (!tx && !rx) return true;
     const int queue = (tx && rx) ? TCIOFLUSH : (tx ? TCOFLUSH : TCIFLUSH);
     return tcflush(ToFd(h), queue) == 0;
+}
+
+bool TCommApiPosix::GetCommModemStatus(TCommHandle h, uint32_t& status) {
+    status = 0;
+    const int fd = ToFd(h);
+    if (fd < 0) return false;
+    // A terminal whose device has gone is hung up: a poll says so at once. CLOCAL is set, so a
+    // dropped carrier alone never hangs it up.
+    pollfd p{fd, 0, 0};
+    if (poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    int bits = 0;
+    // A hung-up terminal answers EIO; a device without modem lines has no status to give and
+    // has not gone for that.
+    if (ioctl(fd, TIOCMGET, &bits) != 0) return errno == ENOTTY || errno == EINVAL;
+    static constexpr std::pair<int, uint32_t> kLines[] = {
+        {TIOCM_CTS, MS_CTS_ON}, {TIOCM_DSR, MS_DSR_ON}, {TIOCM_RNG, MS_RING_ON},
+        {TIOCM_CAR, MS_RLSD_ON}};
+    for (const auto& [line, bit] : kLines)
+        if ((bits & line) != 0) status |= bit;
+    return true;
 }
 
 bool TCommApiPosix::CloseHandle(TCommHandle h) {

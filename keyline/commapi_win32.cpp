@@ -53,6 +53,13 @@ bool TCommApiWin32::PurgeComm(TCommHandle h, uint32_t flags) {
     return ::PurgeComm(Native(h), flags);
 }
 
+bool TCommApiWin32::GetCommModemStatus(TCommHandle h, uint32_t& status) {
+    DWORD native = 0;
+    const bool ok = ::GetCommModemStatus(Native(h), &native);
+    status = native;
+    return ok;
+}
+
 bool TCommApiWin32::CloseHandle(TCommHandle h) { return ::CloseHandle(Native(h)); }
 
 }  // namespace brelvia

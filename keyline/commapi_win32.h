@@ -14,6 +14,7 @@ public:
     bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) override;
     bool EscapeCommFunction(TCommHandle h, uint32_t func) override;
     bool PurgeComm(TCommHandle h, uint32_t flags) override;
+    bool GetCommModemStatus(TCommHandle h, uint32_t& status) override;
     bool CloseHandle(TCommHandle h) override;
 };
 

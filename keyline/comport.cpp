@@ -67,7 +67,7 @@ TBComPort::~TBComPort() {
     try {
         Close();
     } catch (...) {
-        // Nothing can be reported from a destructor; the handle stays with the system.
+        // Nothing can be reported from a destructor; the port is closed all the same.
     }
 }
 
@@ -96,9 +96,16 @@ bool TBComPort::Open() {
 
 bool TBComPort::Close() {
     if (!FConnected) return true;
-    SetDTR(false);
-    SetRTS(false);
-    if (!FApi.PurgeComm(FPortHandle, PURGE_TXABORT | PURGE_RXABORT)) throw EComPort(msg::PurgeComm);
+    // Every step is tried even after one fails, and the handle is always given back: a port
+    // that stays open after a failed step (an adapter gone or without modem control) would
+    // hold the lines and refuse every later keying. The first failure is reported afterwards.
+    const char* failure = nullptr;
+    const auto step = [&failure](bool ok, const char* message) {
+        if (!ok && failure == nullptr) failure = message;
+    };
+    step(FApi.EscapeCommFunction(FPortHandle, CLRDTR), msg::EscapeCommFunction);
+    step(FApi.EscapeCommFunction(FPortHandle, CLRRTS), msg::EscapeCommFunction);
+    step(FApi.PurgeComm(FPortHandle, PURGE_TXABORT | PURGE_RXABORT), msg::PurgeComm);
     // No monitor thread runs, but its last act still belongs here: discard both driver buffers.
     FApi.PurgeComm(FPortHandle, PURGE_TXCLEAR | PURGE_RXCLEAR);
     if (FPortHandle != INVALID_HANDLE_VALUE) FApi.CloseHandle(FPortHandle);
@@ -106,7 +113,14 @@ bool TBComPort::Close() {
     // later line call reach it.
     FPortHandle = INVALID_HANDLE_VALUE;
     FConnected = false;
+    if (failure != nullptr) throw EComPort(failure);
     return true;
+}
+
+void TBComPort::CheckPresent() {
+    if (!FConnected) return;
+    uint32_t status = 0;
+    if (!FApi.GetCommModemStatus(FPortHandle, status)) throw EComPort(msg::GetCommModemStatus);
 }
 
 void TBComPort::SetRTS(bool value) {
@@ -131,9 +145,10 @@ void TBComPort::ApplyCommState() {
     TDCB dcb{};
     dcb.DCBlength = sizeof(TDCB);
     dcb.BaudRate = BaudRateValue(FBaudRate);
-    // Enabled DTR and RTS control raise both lines as the block is applied.
-    dcb.Flags = dcb::fBinary | (dcb::DTR_CONTROL_ENABLE << dcb::fDtrControlShift) |
-                (dcb::RTS_CONTROL_ENABLE << dcb::fRtsControlShift);
+    // An enabled line control raises the line as the block is applied, a disabled one drops it.
+    const uint32_t dtr = FDtrControl ? dcb::DTR_CONTROL_ENABLE : dcb::DTR_CONTROL_DISABLE;
+    const uint32_t rts = FRtsControl ? dcb::RTS_CONTROL_ENABLE : dcb::RTS_CONTROL_DISABLE;
+    dcb.Flags = dcb::fBinary | (dtr << dcb::fDtrControlShift) | (rts << dcb::fRtsControlShift);
     if (FParity != paNone) dcb.Flags |= dcb::fParity;
     dcb.ByteSize = static_cast<uint8_t>(FByteSize + 5);
     dcb.Parity = FParity;
@@ -199,6 +214,13 @@ void TBComPort::SetSyncMethod(TSyncMethod v) {
     if (v == FSyncMethod) return;
     if (FConnected) throw EComPort(msg::PortOpen);
     FSyncMethod = v;
+}
+
+void TBComPort::SetLineControl(bool rts, bool dtr) {
+    if (rts == FRtsControl && dtr == FDtrControl) return;
+    FRtsControl = rts;
+    FDtrControl = dtr;
+    ApplyCommState();
 }
 
 void TBComPort::SetTimeouts(const TComTimeouts& v) {

@@ -24,6 +24,7 @@ inline constexpr const char* SetCommState = "Ошибка функции SetComm
 inline constexpr const char* SetCommTimeouts = "Ошибка функции SetCommTimeouts";
 inline constexpr const char* EscapeCommFunction = "Ошибка функции EscapeCommFunction";
 inline constexpr const char* PurgeComm = "Ошибка функции PurgeComm";
+inline constexpr const char* GetCommModemStatus = "Ошибка функции GetCommModemStatus";
 inline constexpr const char* ClearCommError = "Ошибка функции ClearCommError";
 inline constexpr const char* PortOpen = "Нельзя менять свойство, пока порт открыт";
 inline constexpr const char* Registry = "Ошибка обращения к системному реестру";
@@ -82,8 +83,13 @@ public:
 
     // Opens and configures the device named by Port. Returns true or raises EComPort.
     bool Open();
-    // Drops DTR, then RTS, aborts pending transfers and closes the device. True or raises.
+    // Drops DTR, then RTS, aborts pending transfers and closes the device. Every step is tried
+    // and the device is always closed; only then does the first failure raise. True or raises.
     bool Close();
+    // Asks an open device for its modem status, a cheap request that fails once the device has
+    // gone (unplugged, hung up): raises "Ошибка функции GetCommModemStatus" then. Does nothing
+    // while closed.
+    void CheckPresent();
     void SetRTS(bool value);
     void SetDTR(bool value);
 
@@ -114,6 +120,13 @@ public:
     void SetPort(const std::string& v);
     void SetSyncMethod(TSyncMethod v);
     void SetTimeouts(const TComTimeouts& v);
+    // The lines the device control block asks for (enabled or disabled DTR and RTS control).
+    // Set them before Open to the lines the caller is about to choose, so that applying the
+    // block never raises a line that is to stay down, not even for a moment. Both are enabled
+    // unless set otherwise.
+    void SetLineControl(bool rts, bool dtr);
+    bool RtsControl() const { return FRtsControl; }
+    bool DtrControl() const { return FDtrControl; }
 
 private:
     ICommApi& FApi;
@@ -128,6 +141,8 @@ private:
     TStopBits FStopBits = sb1;
     TSyncMethod FSyncMethod = smThreadSync;
     TComTimeouts FTimeouts{this};
+    bool FRtsControl = true;
+    bool FDtrControl = true;
 };
 
 }  // namespace brelvia

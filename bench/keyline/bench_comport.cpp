@@ -22,6 +22,10 @@ public:
     }
     bool EscapeCommFunction(TCommHandle, uint32_t) override { return true; }
     bool PurgeComm(TCommHandle, uint32_t) override { return true; }
+    bool GetCommModemStatus(TCommHandle, uint32_t& status) override {
+        status = 0;
+        return true;
+    }
     bool CloseHandle(TCommHandle) override { return true; }
 };
 

@@ -18,6 +18,7 @@ public:
     std::string failOnce;              // call name that fails once, then works
     uint32_t openError = 0;           // non-zero: CreateFile fails with it
     bool rts = false, dtr = false, open = false;
+    bool rtsRaised = false, dtrRaised = false;  // the line was ever raised, if only for a moment
 
     TCommHandle CreateFile(const std::string& path) override {
         calls.push_back("CreateFile " + path);
@@ -27,9 +28,11 @@ public:
     }
     uint32_t GetLastError() override { return openError; }
     bool SetupComm(TCommHandle h, int32_t, int32_t) override { return Ok("SetupComm", h); }
-    bool SetCommState(TCommHandle h, const TDCB&) override {
+    bool SetCommState(TCommHandle h, const TDCB& dcb) override {
         if (!Ok("SetCommState", h)) return false;
-        rts = dtr = true;
+        // An enabled line control raises the line, a disabled one drops it.
+        Set(rts, ((dcb.Flags >> dcb::fRtsControlShift) & 3) == dcb::RTS_CONTROL_ENABLE, rtsRaised);
+        Set(dtr, ((dcb.Flags >> dcb::fDtrControlShift) & 3) == dcb::DTR_CONTROL_ENABLE, dtrRaised);
         return true;
     }
     bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS&) override {
@@ -38,11 +41,19 @@ public:
     bool EscapeCommFunction(TCommHandle h, uint32_t f) override {
         static const char* names[] = {"", "", "", "SETRTS", "CLRRTS", "SETDTR", "CLRDTR"};
         if (!Ok(names[f], h)) return false;
-        if (f == SETRTS || f == CLRRTS) rts = f == SETRTS;
-        if (f == SETDTR || f == CLRDTR) dtr = f == SETDTR;
+        if (f == SETRTS || f == CLRRTS) Set(rts, f == SETRTS, rtsRaised);
+        if (f == SETDTR || f == CLRDTR) Set(dtr, f == SETDTR, dtrRaised);
         return true;
     }
     bool PurgeComm(TCommHandle h, uint32_t) override { return Ok("PurgeComm", h); }
+    // Asked at every tick while keyed: counted apart from `calls`. Fails once `gone` is set.
+    bool gone = false;
+    int statusChecks = 0;
+    bool GetCommModemStatus(TCommHandle h, uint32_t& status) override {
+        ++statusChecks;
+        status = 0;
+        return h == 7 && open && !gone;
+    }
     bool CloseHandle(TCommHandle h) override {
         if (!Ok("CloseHandle", h)) return false;
         open = rts = dtr = false;
@@ -50,6 +61,10 @@ public:
     }
 
 private:
+    static void Set(bool& line, bool on, bool& everRaised) {
+        line = on;
+        if (on) everRaised = true;
+    }
     bool Ok(const std::string& name, TCommHandle h) {
         calls.push_back(name);
         if (name == failOnce) {

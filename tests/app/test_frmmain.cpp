@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/errorreport.h"
 #include "tests/app/doubles.h"
 
@@ -61,6 +65,76 @@ TEST_F(MainWindow, TheCaptionAloneDecidesTheBranch) {
     view.pttCaption = "push to talk";  // case counts: releases again
     frm.btnPTTClick();
     EXPECT_FALSE(rig.comm.open);
+}
+
+// An interface that keys on one line must never see a pulse on the other, unticked one.
+TEST_F(MainWindow, AnUntickedLineIsNeverRaisedNotEvenForAMoment) {
+    struct Row {
+        bool rts, dtr;
+    };
+    for (const Row& r : {Row{false, true}, Row{true, false}, Row{false, false}, Row{true, true}}) {
+        SCOPED_TRACE(std::to_string(r.rts) + std::to_string(r.dtr));
+        Rig rig;
+        rig.frm.FormCreate();
+        rig.frm.view.rtsChosen = r.rts;
+        rig.frm.view.dtrChosen = r.dtr;
+        rig.frm.btnPTTClick();
+        ASSERT_TRUE(rig.frm.FTransmitting);
+        EXPECT_EQ(rig.comm.rtsRaised, r.rts);
+        EXPECT_EQ(rig.comm.dtrRaised, r.dtr);
+        EXPECT_EQ(rig.comm.rts, r.rts);
+        EXPECT_EQ(rig.comm.dtr, r.dtr);
+    }
+}
+
+// An adapter unplugged while keyed is noticed at the next tick, without anyone pressing: the
+// port is closed, the window shows Released, one report is made; plugged back, it keys again.
+TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
+    view.dtrChosen = true;
+    frm.btnPTTClick();
+    frm.WatchTick();
+    EXPECT_EQ(rig.comm.statusChecks, 1);
+    EXPECT_TRUE(frm.FTransmitting);
+
+    rig.comm.gone = true;
+    for (const char* step : {"CLRDTR", "CLRRTS", "PurgeComm"}) rig.comm.fail[step] = true;
+    rig.comm.calls.clear();
+    try {
+        frm.WatchTick();
+        FAIL() << "nothing raised";
+    } catch (const EComPort& e) {
+        EXPECT_STREQ(e.what(), "Ошибка функции GetCommModemStatus");
+    }
+    EXPECT_EQ(rig.comm.calls.back(), "CloseHandle");
+    EXPECT_FALSE(frm.BComPort.Connected());
+    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+    EXPECT_EQ(view.indicatorColor, TColor::clBlack);
+    EXPECT_EQ(view.trayImage, 0);
+    EXPECT_TRUE(view.isEnabled(C::cbRTS));
+
+    // Nothing more to report, and nothing is asked of a closed port.
+    const int checks = rig.comm.statusChecks;
+    for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(frm.WatchTick());
+    EXPECT_EQ(rig.comm.statusChecks, checks);
+
+    rig.comm.gone = false;
+    rig.comm.fail.clear();
+    frm.btnPTTClick();
+    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(rig.comm.dtr);
+}
+
+TEST_F(MainWindow, AVanishedAdapterStopsTheVoxReleaseTimer) {
+    view.voxOn = true;
+    frm.cbEnabledVOXClick();
+    frm.btnPTTClick();
+    frm.cbEnabledVOXClick();
+    ASSERT_TRUE(rig.timer.running);
+    rig.comm.gone = true;
+    EXPECT_THROW(frm.WatchTick(), EComPort);
+    EXPECT_FALSE(rig.timer.running);
+    EXPECT_FALSE(frm.FTransmitting);
 }
 
 TEST_F(MainWindow, KeyingWithNoLineTickedStillKeysWithBothLinesLow) {
@@ -173,15 +247,67 @@ TEST_F(MainWindow, OpenFailuresChangeNothing) {
     }
 }
 
-TEST_F(MainWindow, AFailingCloseKeepsTheKeyedStateAndTheNextPressRetries) {
-    frm.btnPTTClick();
-    rig.comm.fail["PurgeComm"] = true;
-    EXPECT_THROW(frm.btnPTTClick(), EComPort);
-    EXPECT_EQ(view.pttCaption, "Breack to talk");
-    EXPECT_TRUE(frm.FTransmitting);
-    rig.comm.fail.clear();
-    frm.btnPTTClick();
-    EXPECT_EQ(view.pttCaption, "Push to talk");
+// Every way of closing a keyed port ends with it closed and the window showing Released,
+// whichever close step fails; a failure is reported once (the session end has no one to tell),
+// and the next press keys afresh.
+TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
+    struct Closing {
+        const char* name;
+        std::function<void(TfrmMain&)> close;
+        bool reports;
+    };
+    const Closing closings[] = {
+        {"button release", [](TfrmMain& f) { f.btnPTTClick(); }, true},
+        {"VOX release tick",
+         [](TfrmMain& f) {
+             f.view.voxOn = true;
+             f.cbEnabledVOXClick();
+             f.sTimer_DelayTimer();
+         },
+         true},
+        {"window close", [](TfrmMain& f) { f.FormClose(); }, true},
+        {"session end", [](TfrmMain& f) { f.SessionEnd(); }, false},
+    };
+    for (const char* step : {"CLRDTR", "CLRRTS", "PurgeComm", "CloseHandle"}) {
+        for (const Closing& c : closings) {
+            SCOPED_TRACE(std::string(c.name) + ", " + step + " failing");
+            Rig rig;
+            TfrmMain& frm = rig.frm;
+            frm.FormCreate();
+            frm.view.rtsChosen = frm.view.dtrChosen = true;
+            frm.btnPTTClick();
+            ASSERT_TRUE(frm.FTransmitting);
+            rig.comm.fail[step] = true;
+            rig.comm.calls.clear();
+            int raised = 0;
+            try {
+                c.close(frm);
+            } catch (const EComPort&) {
+                ++raised;
+            }
+            const bool reported = c.reports && std::string(step) != "CloseHandle";
+            EXPECT_EQ(raised, reported ? 1 : 0);
+            EXPECT_EQ(rig.comm.calls, (std::vector<std::string>{"CLRDTR", "CLRRTS", "PurgeComm",
+                                                                "PurgeComm", "CloseHandle"}));
+            EXPECT_FALSE(frm.BComPort.Connected());
+            // A session end, or a window close that completed: the window is going away.
+            if (!c.reports || (!reported && std::string(c.name) == "window close")) continue;
+            EXPECT_EQ(frm.view.pttCaption, "Push to talk");
+            EXPECT_EQ(frm.view.indicatorColor, TColor::clBlack);
+            EXPECT_EQ(frm.view.trayImage, 0);
+            EXPECT_FALSE(frm.FTransmitting);
+            EXPECT_FALSE(rig.timer.running);
+            EXPECT_TRUE(frm.view.isEnabled(C::cbCommPort_List));
+
+            rig.comm.fail.clear();
+            rig.comm.open = false;  // the double's device closed only when CloseHandle worked
+            frm.view.voxOn = false;
+            frm.cbEnabledVOXClick();
+            frm.btnPTTClick();
+            EXPECT_TRUE(frm.FTransmitting);
+            EXPECT_TRUE(rig.comm.rts && rig.comm.dtr);
+        }
+    }
 }
 
 TEST_F(MainWindow, ClosingWhileKeyedDropsTheLinesAndLeavesTheView) {
@@ -209,9 +335,15 @@ TEST_F(MainWindow, AFailingPortCloseAbandonsTheCloseBeforeAnythingIsWritten) {
     EXPECT_THROW(frm.FormClose(), EComPort);
     EXPECT_TRUE(rig.profile.writes.empty());
     EXPECT_EQ(rig.wave.calls.back(), "Add");  // capture goes on
+    EXPECT_FALSE(frm.BComPort.Connected());
+    EXPECT_EQ(view.pttCaption, "Push to talk");
+    // The port is closed now: the next close completes and saves.
+    rig.comm.fail.clear();
+    EXPECT_NO_THROW(frm.FormClose());
+    EXPECT_EQ(rig.profile.writes.back(), "<flush>");
 }
 
-TEST_F(MainWindow, AFailingWriteAbandonsTheCloseAfterThePortClosed) {
+TEST_F(MainWindow, AFailedSaveShowsReleasedAndTheNextCloseEndsWithoutSaving) {
     frm.btnPTTClick();
     rig.profile.failKey = "HotKey";
     try {
@@ -222,9 +354,26 @@ TEST_F(MainWindow, AFailingWriteAbandonsTheCloseAfterThePortClosed) {
     }
     EXPECT_FALSE(rig.comm.open);
     EXPECT_EQ(rig.wave.calls.back(), "Add");
-    // The window still shows Keyed; the next press releases on the closed port.
-    frm.btnPTTClick();
+    // The port is closed, and the window says so.
     EXPECT_EQ(view.pttCaption, "Push to talk");
+    EXPECT_EQ(view.trayImage, 0);
+    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_TRUE(view.isEnabled(C::cbRTS));
+
+    // The second close in a row writes nothing and completes.
+    const auto writes = rig.profile.writes;
+    EXPECT_NO_THROW(frm.FormClose());
+    EXPECT_EQ(rig.profile.writes, writes);
+    EXPECT_EQ(rig.wave.calls.back(), "Close");
+}
+
+TEST_F(MainWindow, AFailedSaveWhileReleasedLeavesTheVoxRulesAlone) {
+    view.voxOn = true;
+    frm.cbEnabledVOXClick();
+    rig.profile.failKey = "HotKey";
+    EXPECT_THROW(frm.FormClose(), Exception);
+    EXPECT_FALSE(view.isEnabled(C::cbHotKey));
+    EXPECT_FALSE(view.isEnabled(C::btnPTT));
 }
 
 TEST_F(MainWindow, SessionEndDropsTheLinesWithoutSaving) {

@@ -190,6 +190,21 @@ TEST_F(PtyPort, ModemLinesAreRefusedByAPtyAndUnknownCodesByAnyDevice) {
     EXPECT_FALSE(api.EscapeCommFunction(h, 9));
 }
 
+// The cheap check made while keyed: a pty has no modem lines to report, yet it answers while its
+// other side is there, and fails once it has hung up, as a terminal does when its adapter is
+// unplugged.
+TEST_F(PtyPort, ModemStatusFailsOnceTheDeviceHasHungUp) {
+    const TCommHandle h = Open(api, name);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    uint32_t status = 99;
+    EXPECT_TRUE(api.GetCommModemStatus(h, status));
+    EXPECT_EQ(status, 0u);
+    close(master);
+    master = -1;
+    EXPECT_FALSE(api.GetCommModemStatus(h, status));
+    EXPECT_FALSE(api.GetCommModemStatus(INVALID_HANDLE_VALUE, status));
+}
+
 TEST_F(PtyPort, PortComponentTellsMissingAndBusyPortsApart) {
     const TCommHandle h = Open(api, name);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "fakecommapi.h"
 
@@ -143,48 +144,53 @@ TEST_F(ComPortTest, OpenFailingWithAnOtherErrorKeepsTheInvalidHandle) {
 
 struct CloseFailure {
     const char* name;
-    std::string failingCall;
-    const char* message;  // nullptr: the failure is ignored and Close completes
-    size_t callsMade;     // leading part of the close trace that ran
+    std::set<std::string> failingCalls;
+    const char* message;  // the one raised, nullptr when the failure is ignored
 };
 
 class ComPortCloseFailure : public ComPortTest,
                             public ::testing::WithParamInterface<CloseFailure> {};
 
-TEST_P(ComPortCloseFailure, RaisesAndLeavesThePortOpenOrCompletes) {
+// Whatever fails, every step is tried, the handle is given back, and only then is the first
+// failure raised, once.
+TEST_P(ComPortCloseFailure, TriesEveryStepEndsClosedAndRaisesTheFirstFailure) {
     const CloseFailure& c = GetParam();
     OpenQuietly();
-    api.Fail = {c.failingCall};
-    if (c.message) {
+    api.Fail = c.failingCalls;
+    if (c.message)
         EXPECT_EQ(Raised([&] { port.Close(); }), c.message);
-        EXPECT_TRUE(port.Connected());
-    } else {
+    else
         EXPECT_TRUE(port.Close());
-        EXPECT_FALSE(port.Connected());
-    }
-    EXPECT_EQ(api.Trace, Trace(kCloseTrace.begin(), kCloseTrace.begin() + c.callsMade));
-}
+    EXPECT_EQ(api.Trace, kCloseTrace);
+    EXPECT_THAT(api.Handles, Each(TFakeCommApi::kHandle));
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, ComPortCloseFailure,
-                         ::testing::Values(CloseFailure{"ClearDtr", "EscapeCommFunction CLRDTR",
-                                                        msg::EscapeCommFunction, 1},
-                                           CloseFailure{"ClearRts", "EscapeCommFunction CLRRTS",
-                                                        msg::EscapeCommFunction, 2},
-                                           CloseFailure{"PurgeAbort", "PurgeComm 3", msg::PurgeComm,
-                                                        3},
-                                           CloseFailure{"PurgeClear", "PurgeComm 12", nullptr, 5},
-                                           CloseFailure{"CloseHandle", "CloseHandle", nullptr, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ComPortTest, CloseRetriesFromTheStartAfterAFailure) {
-    OpenQuietly();
-    api.Fail = {"EscapeCommFunction CLRRTS"};
-    EXPECT_THROW(port.Close(), EComPort);
+    // Nothing is left to close, and the next open starts afresh.
     api.Fail.clear();
     api.Trace.clear();
     EXPECT_TRUE(port.Close());
-    EXPECT_EQ(api.Trace, kCloseTrace);
+    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_TRUE(port.Open());
+    EXPECT_EQ(api.Trace, kOpenTrace);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, ComPortCloseFailure,
+    ::testing::Values(
+        CloseFailure{"ClearDtr", {"EscapeCommFunction CLRDTR"}, msg::EscapeCommFunction},
+        CloseFailure{"ClearRts", {"EscapeCommFunction CLRRTS"}, msg::EscapeCommFunction},
+        CloseFailure{"PurgeAbort", {"PurgeComm 3"}, msg::PurgeComm},
+        CloseFailure{"PurgeClear", {"PurgeComm 12"}, nullptr},
+        CloseFailure{"CloseHandle", {"CloseHandle"}, nullptr},
+        // An adapter that has gone, or has no modem control: every step fails.
+        CloseFailure{"Everything",
+                     {"EscapeCommFunction", "PurgeComm", "CloseHandle"},
+                     msg::EscapeCommFunction},
+        CloseFailure{"PurgeAfterLines", {"EscapeCommFunction CLRRTS", "PurgeComm"},
+                     msg::EscapeCommFunction},
+        CloseFailure{"OnlyLaterSteps", {"PurgeComm", "CloseHandle"}, msg::PurgeComm}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComPortTest, LinesMapOntoTheirEscapeCodes) {
     OpenQuietly();
@@ -234,7 +240,9 @@ TEST(ComPortLifetime, DestructorClosesAnOpenPortAndSwallowsAFailure) {
     EXPECT_NO_THROW({
         TBComPort port(api);
         port.Open();
+        api.Trace.clear();
     });
+    EXPECT_EQ(api.Trace, kCloseTrace);
 }
 
 // ---- Line settings ----
@@ -255,6 +263,50 @@ TEST_F(ComPortTest, DefaultControlBlock) {
     EXPECT_EQ(d.ErrorChar, 0);
     EXPECT_EQ(d.EofChar, 0);
     EXPECT_EQ(d.EvtChar, 0);
+}
+
+// The block's line control follows the lines the caller chose, so applying it never raises a
+// line that is to stay down; the rest of the block stays as it is.
+TEST_F(ComPortTest, LineControlOfTheBlockFollowsTheChosenLines) {
+    struct Row {
+        bool rts, dtr;
+        uint32_t flags;
+    };
+    for (const Row& r : {Row{true, true, 0x1011}, Row{false, true, 0x0011},
+                         Row{true, false, 0x1001}, Row{false, false, 0x0001}}) {
+        SCOPED_TRACE(std::to_string(r.rts) + std::to_string(r.dtr));
+        TFakeCommApi a;
+        TBComPort p(a);
+        p.SetLineControl(r.rts, r.dtr);
+        EXPECT_THAT(a.Trace, IsEmpty());  // only stored while closed
+        ASSERT_TRUE(p.Open());
+        EXPECT_EQ(a.Dcb.Flags, r.flags);
+        EXPECT_EQ(a.Dcb.BaudRate, 9600u);
+        EXPECT_EQ(a.Dcb.XonChar, 0x11);
+        // A later apply (a new speed) keeps following them.
+        p.SetBaudRate(br19200);
+        EXPECT_EQ(a.Dcb.Flags, r.flags);
+    }
+}
+
+TEST_F(ComPortTest, LineControlChangedWhileOpenIsAppliedAtOnce) {
+    OpenQuietly();
+    port.SetLineControl(true, true);
+    EXPECT_THAT(api.Trace, IsEmpty());
+    port.SetLineControl(false, true);
+    EXPECT_THAT(api.Trace, ElementsAre("SetCommState"));
+    EXPECT_EQ(api.Dcb.Flags, 0x0011u);
+}
+
+TEST_F(ComPortTest, PresenceIsAskedOfAnOpenPortOnlyAndAFailureRaises) {
+    port.CheckPresent();
+    EXPECT_THAT(api.Trace, IsEmpty());
+    OpenQuietly();
+    port.CheckPresent();
+    EXPECT_THAT(api.Trace, ElementsAre("GetCommModemStatus"));
+    api.Fail = {"GetCommModemStatus"};
+    EXPECT_EQ(Raised([&] { port.CheckPresent(); }), msg::GetCommModemStatus);
+    EXPECT_TRUE(port.Connected());  // the caller decides what follows
 }
 
 TEST_F(ComPortTest, ParitySetsTheParityFlagAndPassesItsCode) {

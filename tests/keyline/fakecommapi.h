@@ -47,6 +47,10 @@ public:
     bool PurgeComm(TCommHandle h, uint32_t flags) override {
         return Call(h, "PurgeComm", std::to_string(flags));
     }
+    bool GetCommModemStatus(TCommHandle h, uint32_t& status) override {
+        status = MS_CTS_ON | MS_DSR_ON;
+        return Call(h, "GetCommModemStatus", "");
+    }
     bool CloseHandle(TCommHandle h) override { return Call(h, "CloseHandle", ""); }
 
 private:

@@ -51,6 +51,10 @@ public:
         return true;
     }
     bool PurgeComm(TCommHandle, uint32_t) override { return true; }
+    bool GetCommModemStatus(TCommHandle, uint32_t& status) override {
+        status = 0;
+        return true;
+    }
     bool CloseHandle(TCommHandle) override {
         FTrace.push_back("close");
         return true;

@@ -77,7 +77,7 @@ shot keyed
 check "indicator lime while keyed" at_least keyed $((wx + 234)) $((wy + 10)) 69 16 '#00FF00'
 keyed_trace='CreateFile \\.\COM12
 SetupComm 2048 2048
-SetCommState 9600 RTS=1 DTR=1
+SetCommState 9600 RTS=0 DTR=1
 SetCommTimeouts
 EscapeCommFunction RTS=0
 EscapeCommFunction DTR=1'

@@ -51,8 +51,13 @@ bool TRecordingComm::SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue)
 }
 
 bool TRecordingComm::SetCommState(TCommHandle h, const TDCB& dcb) {
-    // The block raises both lines (DTR and RTS control enabled).
-    return Record("SetCommState " + std::to_string(dcb.BaudRate) + " RTS=1 DTR=1", h);
+    // An enabled line control raises its line as the block is applied, a disabled one drops it.
+    const auto line = [&dcb](uint32_t shift) {
+        return ((dcb.Flags >> shift) & dcb::kLineControlMask) == 1 ? "1" : "0";
+    };
+    return Record("SetCommState " + std::to_string(dcb.BaudRate) + " RTS=" +
+                      line(dcb::fRtsControlShift) + " DTR=" + line(dcb::fDtrControlShift),
+                  h);
 }
 
 bool TRecordingComm::SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS&) {
@@ -66,6 +71,13 @@ bool TRecordingComm::EscapeCommFunction(TCommHandle h, uint32_t func) {
 
 bool TRecordingComm::PurgeComm(TCommHandle h, uint32_t flags) {
     return Record("PurgeComm " + std::to_string(flags), h);
+}
+
+// Asked at every tick while keyed, so not written to the trace: it only tells whether the port
+// is open.
+bool TRecordingComm::GetCommModemStatus(TCommHandle h, uint32_t& status) {
+    status = 0;
+    return FOpen && h == kHandle;
 }
 
 bool TRecordingComm::CloseHandle(TCommHandle h) {
