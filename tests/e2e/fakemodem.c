@@ -11,6 +11,14 @@
  * "arg" names the lines in the request's argument; RTS= and DTR= give the lines after it.
  *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1>
  *
+ * Faults: BRELVIA_FAKEMODEM_FAULT may name a control file, read again at every request, whose
+ * first word switches the device's behaviour while the program runs:
+ *   nomodem    an adapter without modem control: every line request fails with ENOTTY
+ *   unplugged  the adapter is gone: the open fails with ENOENT (its node has vanished), and on
+ *              a descriptor opened before, every ioctl and termios request fails with EIO as on
+ *              a hung-up terminal
+ *   (anything else, or no file: a sound device)
+ *
  * The lines start low at each open so that the trace shows exactly what the program raised.
  * Every other call passes through to the next definition (the C library). Trace lines are
  * formatted by hand and written with one write(2) on an O_APPEND descriptor, so they stay
@@ -138,8 +146,62 @@ static void trace(const char *what, int fd, int arg, int hupcl) {
     errno = saved;
 }
 
+typedef int (*tcgetattr_fn)(int, struct termios *);
+typedef int (*tcsetattr_fn)(int, int, const struct termios *);
+typedef int (*tcflush_fn)(int, int);
+
+enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
+
+/* The fault the control file names now. */
+static enum fault current_fault(void) {
+    static open_fn real_open;
+    static close_fn real_close;
+    const char *path = getenv("BRELVIA_FAKEMODEM_FAULT");
+    char word[32] = {0};
+    int fd, saved = errno;
+    ssize_t n;
+    if (!path || !*path) return FAULT_NONE;
+    if (!real_open) real_open = (open_fn)next_sym("open");
+    if (!real_close) real_close = (close_fn)next_sym("close");
+    fd = real_open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errno = saved;
+        return FAULT_NONE;
+    }
+    n = read(fd, word, sizeof word - 1);
+    real_close(fd);
+    errno = saved;
+    if (n <= 0) return FAULT_NONE;
+    if (strncmp(word, "nomodem", 7) == 0) return FAULT_NOMODEM;
+    if (strncmp(word, "unplugged", 9) == 0) return FAULT_UNPLUGGED;
+    return FAULT_NONE;
+}
+
+/* A request on the fake port that the current fault refuses: -1 with errno set, else 0. */
+static int refused(int fd, int line_request) {
+    enum fault f;
+    if (!is_fake_port(fd)) return 0;
+    f = current_fault();
+    if (f == FAULT_UNPLUGGED) {
+        errno = EIO;
+        return -1;
+    }
+    if (f == FAULT_NOMODEM && line_request) {
+        errno = ENOTTY;
+        return -1;
+    }
+    return 0;
+}
+
 static int note_open(int fd) {
     if (fd < 0 || !is_fake_port(fd)) return fd;
+    if (current_fault() == FAULT_UNPLUGGED) {
+        static close_fn real_close;
+        if (!real_close) real_close = (close_fn)next_sym("close");
+        real_close(fd);
+        errno = ENOENT;
+        return -1;
+    }
     if (fd < FM_MAX_FDS) fm.open_fds[fd] = 1;
     fm.lines = 0;
     trace("OPEN", fd, -1, -1);
@@ -169,10 +231,36 @@ int ioctl(int fd, unsigned long req, ...) {
     va_start(ap, req);
     arg = va_arg(ap, void *);
     va_end(ap);
-    if ((req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC) &&
-        is_fake_port(fd))
-        return modem_ioctl(fd, req, (int *)arg);
+    const int line_request =
+        req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC;
+    if (refused(fd, line_request)) return -1;
+    if (line_request && is_fake_port(fd)) return modem_ioctl(fd, req, (int *)arg);
     return real_ioctl(fd, req, arg);
+}
+
+static int real_tcgetattr(int fd, struct termios *tio) {
+    static tcgetattr_fn fn;
+    if (!fn) fn = (tcgetattr_fn)next_sym("tcgetattr");
+    return fn(fd, tio);
+}
+
+int tcgetattr(int fd, struct termios *tio) {
+    if (refused(fd, 0)) return -1;
+    return real_tcgetattr(fd, tio);
+}
+
+int tcsetattr(int fd, int when, const struct termios *tio) {
+    static tcsetattr_fn fn;
+    if (refused(fd, 0)) return -1;
+    if (!fn) fn = (tcsetattr_fn)next_sym("tcsetattr");
+    return fn(fd, when, tio);
+}
+
+int tcflush(int fd, int queue) {
+    static tcflush_fn fn;
+    if (refused(fd, 0)) return -1;
+    if (!fn) fn = (tcflush_fn)next_sym("tcflush");
+    return fn(fd, queue);
 }
 
 int close(int fd) {
@@ -180,7 +268,7 @@ int close(int fd) {
     if (!real_close) real_close = (close_fn)next_sym("close");
     if (fd >= 0 && fd < FM_MAX_FDS && fm.open_fds[fd]) {
         struct termios tio;
-        int hupcl = tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
+        int hupcl = real_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
         fm.open_fds[fd] = 0;
         trace("CLOSE", fd, -1, hupcl);
         if (hupcl) fm.lines = 0; /* what the driver does at the last close */

@@ -336,6 +336,7 @@ class Session:
             os.makedirs(path, mode=0o700, exist_ok=True)
         self.port = FakePort()
         self.trace = Trace(os.path.join(self.dir, "modem.trace"))
+        self.fault_file = os.path.join(self.dir, "modem.fault")
         self.ttys = ttys
         self.sysfs = sysfs
         self.node = node
@@ -351,6 +352,15 @@ class Session:
             os.makedirs(self.input_descriptions)
         self.extra_env = {}
 
+    def set_fault(self, fault):
+        """Switches the fake adapter's fault while the program runs: "nomodem" (every line
+        request fails with ENOTTY), "unplugged" (gone: EIO on every request, the open fails) or
+        "" (none). The file is replaced in one step, so it is never read half written."""
+        temp = self.fault_file + ".new"
+        with open(temp, "w") as f:
+            f.write(fault)
+        os.replace(temp, self.fault_file)
+
     def env(self):
         env = self.display.env()
         env.update({
@@ -360,6 +370,7 @@ class Session:
             "QT_QPA_PLATFORM": "xcb",
             "BRELVIA_FAKEMODEM_RDEV": str(self.port.rdev),
             "BRELVIA_FAKEMODEM_TRACE": self.trace.path,
+            "BRELVIA_FAKEMODEM_FAULT": self.fault_file,
             "FAKEPORT_PTY": self.port.path,
             "FAKEPORT_TTYS": self.ttys,
             "FAKEPORT_SYSFS": self.sysfs,

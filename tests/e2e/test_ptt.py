@@ -7,10 +7,12 @@ import unittest
 import harness
 
 # The fake modem's view of one keying with the first-run lines (RTS unticked, DTR ticked): the
-# line settings raise both, then RTS is set as chosen (dropped), then DTR (kept up).
+# line settings follow the ticks (RTS dropped first, then DTR raised), then RTS is set as chosen
+# (dropped), then DTR (kept up). RTS is never raised, not even for a moment.
 KEYED_DTR_ONLY = [
     ("OPEN", None, 0, 0),
-    ("TIOCMBIS", "RTS+DTR", 1, 1),
+    ("TIOCMBIC", "RTS", 0, 0),
+    ("TIOCMBIS", "DTR", 0, 1),
     ("TIOCMBIC", "RTS", 0, 1),
     ("TIOCMBIS", "DTR", 0, 1),
 ]
@@ -46,7 +48,8 @@ class PttTestCase(unittest.TestCase):
                            app.on_air(), "the keyed state on the port and the window")
 
     def assert_released_by_program(self):
-        harness.wait_until(lambda: len(self.session.trace.states()) >= 7, "the release")
+        harness.wait_until(lambda: len(self.session.trace.states()) >= len(KEYED_DTR_ONLY + RELEASED),
+                           "the release")
         self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
         self.assertEqual(self.session.trace.events()[-1]["hupcl"], 1)
 
@@ -61,6 +64,8 @@ class ButtonTest(PttTestCase):
 
         app.click("btnPTT")
         self.assert_released_by_program()
+        self.assertFalse(any(rts for _, _, rts, _ in self.session.trace.states()),
+                         "RTS, unticked, was raised")
         harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
         harness.wait_until(lambda: app.control_pixels("btnPTT") == self.released_button,
                            "the button to show its released caption again")
@@ -71,8 +76,11 @@ class ButtonTest(PttTestCase):
         app.click("btnPTT")
         self.assert_released_by_program()
         app.click("btnPTT")
-        harness.wait_until(lambda: self.session.trace.states()[7:] == KEYED_DTR_ONLY and
+        once = len(KEYED_DTR_ONLY + RELEASED)
+        harness.wait_until(lambda: self.session.trace.states()[once:] == KEYED_DTR_ONLY and
                            app.on_air(), "the second keying")
+        self.assertFalse(any(rts for _, _, rts, _ in self.session.trace.states()),
+                         "RTS, unticked, was raised")
 
 
 class EndWhileKeyedTest(PttTestCase):

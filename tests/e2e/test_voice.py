@@ -95,7 +95,8 @@ class VoxTest(VoiceTestCase):
         events = self.wait_released()
         keyings = vh.cycles(events)
         self.assertTrue(all(closed for _, closed in keyings), "every keying was released")
-        self.assertEqual([(e["op"], e["arg"], e["rts"], e["dtr"]) for e in events[:7]],
+        once = len(KEYED_DTR_ONLY + RELEASED)
+        self.assertEqual([(e["op"], e["arg"], e["rts"], e["dtr"]) for e in events[:once]],
                          KEYED_DTR_ONLY + RELEASED)
         self.assertGreater(keyings[0][0]["ns"], playback.first_loud_ns())
         self.assertGreater(keyings[-1][1]["ns"], playback.last_loud_ns())
