@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
+// The window while the message loop may run; null before and after.
+brelvia::TMainWindow* gWindow = nullptr;
 
 void OnSignal(int) {
     const char byte = 1;
@@ -41,6 +44,18 @@ void WatchEndSignals(brelvia::TMainWindow& window) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+    // A write to a connection whose other end has gone (the display's) must fail, not kill the
+    // program before it has dropped the lines.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// When the display goes away (the X server ends), the toolkit and Xlib end the process with
+// exit(1) from inside the message loop. Like a log-off, that drops the lines, saves nothing and
+// ends with status 0: exit runs this hook first.
+void EndWithTheDisplay() {
+    if (gWindow == nullptr || gWindow->Ended()) return;
+    gWindow->DropLines();
+    _exit(0);
 }
 
 // A second start's request: the window comes back from the tray or from minimized.
@@ -126,9 +141,12 @@ int main(int argc, char** argv) {
     brelvia::TMainWindow window(QCoreApplication::applicationDirPath().toStdString(), title);
     WatchEndSignals(window);
     WatchShowRequests(showRequests, window);
+    gWindow = &window;
+    std::atexit(EndWithTheDisplay);
     window.Start();
     // The session may already have ended while a start-up error box ran its own loop; an exit
     // asked for before the main loop runs would be lost, so do not enter it then.
     if (!window.Ended()) app.exec();
+    gWindow = nullptr;
     return 0;
 }

@@ -390,9 +390,13 @@ void TMainWindow::BringBack() {
 
 void TMainWindow::EndSession() {
     if (FClosed) return;
+    DropLines();
+    QCoreApplication::exit(0);
+}
+
+void TMainWindow::DropLines() {
     frm->SessionEnd();
     FClosed = true;
-    QCoreApplication::exit(0);
 }
 
 }  // namespace brelvia

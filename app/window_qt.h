@@ -41,6 +41,9 @@ public:
     void BringBack();
     // Log-off or a termination signal: the lines drop and the port closes; nothing is saved.
     void EndSession();
+    // The program is ending without its message loop (the display has gone): the lines drop and
+    // the port closes; nothing is saved. Touches no widget.
+    void DropLines();
     // True once the program is to end: a completed close or the end of the session.
     bool Ended() const { return FClosed; }
 
