@@ -235,7 +235,7 @@ class FileContentsTest(SettingsTestCase):
 
 
 class UnwritableFileTest(SettingsTestCase):
-    def test_read_only_folder_reports_each_close_and_the_window_stays(self):
+    def test_read_only_folder_reports_once_and_the_second_close_ends_without_saving(self):
         session = self.new_session()
         path = sh.config_file(session)
         sh.write_file(path, sh.settings_text(FIRST_RUN))
@@ -243,20 +243,22 @@ class UnwritableFileTest(SettingsTestCase):
         app = self.start(session, read_only=os.path.dirname(path))
         self.key_and_wait(app, session)
 
-        for attempt in (1, 2):
-            with self.subTest(attempt=attempt):
-                app.close()
-                self.assert_box_says(app, f"Unable to write to {path}.")
-                self.assertIsNone(app.proc.poll())
-                self.assertTrue(app.visible())
-        # The port was closed at the first attempt: the lines dropped and the device closed.
+        app.close()
+        self.assert_box_says(app, f"Unable to write to {path}.")
+        self.assertIsNone(app.proc.poll())
+        self.assertTrue(app.visible())
+        # The port was closed: the lines dropped, the device closed, and the window says so.
         ops = [op for op, *_ in session.trace.states()]
         self.assertEqual(ops.count("CLOSE"), 1)
         self.assertEqual(ops[-1], "CLOSE")
         self.assertEqual(session.trace.last_state(), (0, 0))
+        harness.wait_until(lambda: not app.on_air(), "the indicator to show Released")
 
-        self.assertEqual(app.terminate(), 0)
+        # The second close in a row ends the program, without a word and without saving.
+        self.close(app)
+        self.assertTrue(sh.no_box(app))
         self.assertEqual(sh.read_bytes(path), before)
+        self.assertEqual(ops, [op for op, *_ in session.trace.states()])
 
 
 class NoLoadNoSaveTest(SettingsTestCase):
