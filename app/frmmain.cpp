@@ -31,6 +31,7 @@ void TfrmMain::FormCreate() {
     cbEnabledVOXClick();
     view.focusPTT = true;
     FCapture.FStopCapture = false;
+    FCaptureWanted = true;
     FCapture.Start();
 }
 
@@ -56,6 +57,7 @@ void TfrmMain::FormClose() {
         if (FTransmitting) ShowReleased();
         throw;
     }
+    FCaptureWanted = false;
     FCapture.Stop();
 }
 
@@ -124,6 +126,10 @@ void TfrmMain::SetKeyedView(bool keyed) {
 }
 
 void TfrmMain::WatchTick() {
+    // A restarted sound server often lists the same devices as before, so no change of the list
+    // announces it: while capture is down, it is also tried again now and then.
+    if (FCaptureWanted && !FCapture.Running() && ++FCaptureRetryTicks >= kCaptureRetryTicks)
+        InputDevicesChanged();
     WatchPort();
 }
 
@@ -156,6 +162,13 @@ void TfrmMain::cbEnabledVOXClick() {
     if (on && FTransmitting && !sTimer_Delay.Running())
         sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));
     ResyncHotKey();
+}
+
+void TfrmMain::InputDevicesChanged() {
+    FCaptureRetryTicks = 0;
+    if (!FCaptureWanted || FCapture.Running()) return;
+    // Quietly: the failure to start was reported when capture first failed or died.
+    FCapture.Restart();
 }
 
 void TfrmMain::MMWimData() {

@@ -52,10 +52,11 @@ public:
     // event where the key state tells of them.
     void sTimerTimer();
     // Every 150 ms, whatever the hot key does: while keyed, checks that the port is still there
-    // (closing it and raising once when it has gone).
+    // (closing it and raising once when it has gone); while capture is down, tries it again
+    // every 3 s.
     void WatchTick();
     // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
-    bool WatchNeeded() const { return FTransmitting; }
+    bool WatchNeeded() const { return FTransmitting || (FCaptureWanted && !FCapture.Running()); }
     // The hot key row was changed or VOX was switched: a key down at this moment was pressed
     // before, for something else, and does not count. cbEnabledVOXClick does it itself.
     void cbHotKeyChange();
@@ -72,8 +73,11 @@ public:
     void SetClock(IClock& clock) { FClock = &clock; }
     // VOX release tick.
     void sTimer_DelayTimer();
-    // A capture buffer came back.
+    // A capture buffer came back. A stream that has died counts as silence, reported once.
     void MMWimData();
+    // The system's list of input devices changed: capture that is down (its stream died, or it
+    // could not start) starts again, without a report when it cannot.
+    void InputDevicesChanged();
     // The session ends without a close (log-off, a termination signal): drop the lines and close
     // the port; nothing is saved. Raises nothing.
     void SessionEnd() noexcept;
@@ -101,6 +105,11 @@ private:
     IProfile& FProfile;
     TCapture FCapture;
     bool FSettingsLoaded = false;
+    // The start sequence reached capture and no close has stopped it: it is to run.
+    bool FCaptureWanted = false;
+    // Ticks of sTimer since capture was last tried; while it is down it is tried every 3 s.
+    static constexpr int kCaptureRetryTicks = 20;
+    int FCaptureRetryTicks = 0;
     // The last close was abandoned because the settings could not be written.
     bool FSaveAbandoned = false;
     // Set when VOX pressed the toggle and it failed; VOX waits for a quiet block before retrying.

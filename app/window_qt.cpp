@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -148,6 +149,10 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     connect(FWatch, &QTimer::timeout, this, [this] {
         if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
     });
+    // An input device that comes (back): capture that is down starts again.
+    auto* devices = new QMediaDevices(this);
+    connect(devices, &QMediaDevices::audioInputsChanged, this,
+            [this] { Guard([this] { frm->InputDevicesChanged(); }); });
     Sync();
 }
 

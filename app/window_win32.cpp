@@ -97,6 +97,11 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case MM_WIM_DATA:
             Guard([this] { frm->MMWimData(); });
             return 0;
+        case WM_DEVICECHANGE:
+            // A device came or went (DBT_DEVNODES_CHANGED and the like): capture that is down
+            // starts again when it can.
+            Guard([this] { frm->InputDevicesChanged(); });
+            return TRUE;
         case WM_CTLCOLORSTATIC:
             return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         case kTrayMessage:

@@ -1,7 +1,6 @@
 #include "voice/capture.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "app/exception.h"
 
@@ -51,16 +50,15 @@ TCapture::TCapture(IWaveIn& wave) : FWave(wave) {}
 
 TCapture::~TCapture() {
     // The device must never write into freed memory: stop it first when that has not happened.
+    // A buffer it did not surely hand back is then left to it for the rest of the process.
     if (FBuffer) Stop();
-    // A buffer still here was not handed back for sure (its reset or unprepare failed): the
-    // device may still write into it, so it lives as long as the process.
-    static_cast<void>(FBuffer.release());
 }
 
 void TCapture::Start() {
     if (FWave.GetNumDevs() == 0) throw Exception(msg::NoInputDevice);
     if (FWave.Open(CaptureFormat()) != MMSYSERR_NOERROR) throw Exception(msg::CannotOpenInput);
     if (!FBuffer) {
+        // A fresh buffer, also after a restart whose old one the device may still hold.
         const uint32_t size = CaptureFormat().nBlockAlign * kBlockSamples;
         FBuffer = std::make_unique<uint8_t[]>(size);  // zero-filled
         FWaveHdr = TWaveHdr{};
@@ -71,35 +69,49 @@ void TCapture::Start() {
     // Input runs before the buffer is first queued.
     if (FWave.Start() != MMSYSERR_NOERROR) throw Exception(msg::CannotStart);
     if (FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::BufferError);
+    FRunning = true;
 }
 
 void TCapture::Block(const std::function<void(int level)>& onLevel) {
     const int level = BlockLevel(FWaveHdr);
-    // Capture carries on whatever the level's handlers did: a failed keying must not silence the
-    // microphone for the rest of the run.
-    std::exception_ptr handlerError;
-    try {
-        onLevel(level);
-    } catch (...) {
-        handlerError = std::current_exception();
-    }
-    const bool requeueFailed = !FStopCapture && FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR;
-    // The handler's error comes first: a failed re-queue must not hide why the handler failed.
-    if (handlerError) std::rethrow_exception(handlerError);
-    if (requeueFailed) throw Exception(msg::BufferError);
+    // The level is read: the buffer may go back to the device before the handlers run.
+    const bool died = !FStopCapture && FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR;
+    const bool report = died && FRunning && !FQuiet;
+    if (died) FRunning = false;
+    if (!died && !FStopCapture) FQuiet = false;
+    // A dead stream's last buffer is no longer the microphone: silence, so that a line VOX holds
+    // is released at the next release tick instead of hanging on the last sound heard.
+    onLevel(died ? 0 : level);
+    if (report) throw Exception(msg::BufferError);
 }
 
 void TCapture::Stop() {
     FStopCapture = true;
+    FRunning = false;
     const bool reset = FWave.Reset() == MMSYSERR_NOERROR;
     const bool unprepared = FWave.UnprepareHeader(FWaveHdr) == MMSYSERR_NOERROR;
-    // Only a buffer the device has surely given back may go; otherwise it is kept (see the
-    // destructor) and the header keeps pointing at it.
+    // Only a buffer the device has surely given back may go. Otherwise it is never freed, not
+    // even by a later stop that succeeds: it lives as long as the process, and the header keeps
+    // pointing at it until a restart gives the new stream a buffer of its own.
     if (reset && unprepared) {
         FBuffer.reset();
         FWaveHdr.lpData = nullptr;
+    } else {
+        static_cast<void>(FBuffer.release());
     }
     FWave.Close();
+}
+
+bool TCapture::Restart() {
+    Stop();
+    FStopCapture = false;
+    FQuiet = true;
+    try {
+        Start();
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace brelvia

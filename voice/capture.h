@@ -35,12 +35,20 @@ public:
     // Start steps: count, open, allocate, prepare, start, queue. Raises Exception with the
     // message of the failing step; what was opened stays open until Stop.
     void Start();
-    // Handles a returned buffer (MMWimData): computes the level, hands it to `onLevel` (the bar
-    // and the VOX rule), then queues the buffer again unless Stop was called. The buffer is
-    // queued again also when `onLevel` raises; its exception is passed on afterwards.
+    // Handles a returned buffer (MMWimData): computes the level, queues the buffer again unless
+    // Stop was called, and hands the level to `onLevel` (the bar and the VOX rule); an
+    // exception of `onLevel` is passed on. A buffer the device refuses to take again means the
+    // stream has died (the sound server went away): what it handed back counts as silence,
+    // capture is no longer running, and the death raises "Ошибка работы с буфером данных" once,
+    // unless it came before any block of a restarted stream.
     void Block(const std::function<void(int level)>& onLevel);
     // Stop steps: no further queuing, reset, unprepare, free, close. Reports nothing.
     void Stop();
+    // Starts capture again after its stream died or could not start: stops what is left of it,
+    // then runs the start steps. Reports nothing; false when it could not start.
+    bool Restart();
+    // True from a completed Start to a Stop or the death of the stream.
+    bool Running() const { return FRunning; }
 
     bool FStopCapture = false;
     const TWaveHdr& Header() const { return FWaveHdr; }
@@ -49,6 +57,9 @@ private:
     IWaveIn& FWave;
     TWaveHdr FWaveHdr;
     std::unique_ptr<uint8_t[]> FBuffer;
+    bool FRunning = false;
+    // A restarted stream that dies before its first block was never heard: no report then.
+    bool FQuiet = false;
 };
 
 }  // namespace brelvia

@@ -154,6 +154,39 @@ class NoSoundServerTest(VoiceTestCase):
         self.close_and_expect_clean_exit(app)
 
 
+class SoundServerGoneTest(VoiceTestCase):
+    def test_server_dying_under_vox_releases_reports_once_and_capture_comes_back(self):
+        app = self.start()
+        self.tick_vox(app)
+        self.play(vh.tone(self.sounds, 30, name="held.wav"))
+        harness.wait_until(lambda: app.on_air(), "VOX to key the line")
+        # The server is killed and started again where it was, as a session's sound service
+        # restarts. (Qt 6.4's PulseAudio backend reconnects once, 3 s after it lost the server;
+        # a server that stays away longer is not found again until the program restarts.)
+        self.session.audio.stop()
+        self.session.audio = harness.Audio(os.path.join(self.session.dir, "pulse"))
+        # The dead stream counts as silence: the next release tick releases, also while the
+        # report is on screen.
+        self.wait_released()
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
+        text = "Ошибка работы с буфером данных."
+        self.assertIn(text, harness.read_box(app, text))
+        self.assertFalse(app.on_air())
+
+        # Capture starts again by itself, without a word: the bar moves and VOX keys again.
+        silent = vh.bar_pixels(app)
+        self.play(vh.tone(self.sounds, 8, name="again.wav"))
+        harness.wait_until(lambda: vh.changed_columns(silent, vh.bar_pixels(app)) > 0,
+                           "the level bar to move again", timeout=30)
+        harness.wait_until(lambda: app.on_air(), "VOX to key the line again")
+        once = len(KEYED_DTR_ONLY + RELEASED)
+        self.assertEqual(self.session.trace.states()[once:once + len(KEYED_DTR_ONLY)],
+                         KEYED_DTR_ONLY)
+        # One report for the whole outage.
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.close_and_expect_clean_exit(app)
+
+
 class CloseWhileCapturingTest(VoiceTestCase):
     def test_close_during_sound_stops_capture_and_exits_0(self):
         app = self.start()

@@ -221,7 +221,10 @@ TEST_F(CaptureBlock, TooShortOrUnpreparedBlocksGiveZeroAndAreStillQueued) {
     EXPECT_EQ(wave.queued, &capture.Header());
 }
 
-TEST_F(CaptureBlock, FailedRequeueRaisesBufferError) {
+// The stream died (the sound server went away) and handed back a loud last block: that is no
+// longer the microphone, so it counts as silence; the death is raised once.
+TEST_F(CaptureBlock, ARefusedRequeueIsADeadStreamHeardAsSilenceAndReportedOnce) {
+    EXPECT_TRUE(capture.Running());
     wave.Return(Loud(1024, 0));
     wave.failures["AddBuffer"] = MMSYSERR_ERROR;
     int seen = -1;
@@ -231,8 +234,61 @@ TEST_F(CaptureBlock, FailedRequeueRaisesBufferError) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), msg::BufferError);
     }
-    EXPECT_EQ(seen, 100);
+    EXPECT_EQ(seen, 0);
     EXPECT_EQ(wave.queued, nullptr);
+    EXPECT_FALSE(capture.Running());
+}
+
+// After the death, a restart stops what is left and starts afresh, quietly: a failure to start,
+// or a new stream that dies before its first block, reports nothing. A stream that was heard
+// and then dies is reported again.
+TEST_F(CaptureBlock, RestartAfterADeathIsQuietUntilTheNewStreamIsHeard) {
+    wave.Return(Loud(1024, 0));
+    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    EXPECT_THROW(Handle(), Exception);
+
+    // No device yet: nothing opens, nothing is reported.
+    wave.failures.clear();
+    wave.devices = 0;
+    wave.calls.clear();
+    EXPECT_FALSE(capture.Restart());
+    EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close", "GetNumDevs"}));
+    EXPECT_FALSE(capture.Running());
+
+    // A device, but its stream dies at once (handed back empty, refused again): still quiet.
+    wave.devices = 1;
+    EXPECT_TRUE(capture.Restart());
+    EXPECT_TRUE(capture.Running());
+    wave.Return({});
+    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    EXPECT_EQ(Handle(), 0);
+    EXPECT_FALSE(capture.Running());
+
+    // The next restart is heard: the level comes through, and a later death is reported.
+    wave.failures.clear();
+    wave.calls.clear();
+    EXPECT_TRUE(capture.Restart());
+    EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close", "GetNumDevs", "Open",
+                                 "PrepareHeader", "Start", "AddBuffer"}));
+    wave.Return(Loud(1024, 208));
+    EXPECT_EQ(Handle(), 62);
+    wave.Return(Loud(1024, 208));
+    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    EXPECT_THROW(Handle(), Exception);
+}
+
+// A buffer the old device did not surely give back is never handed to the new stream.
+TEST_F(CaptureBlock, RestartNeverReusesABufferTheOldDeviceMayStillHold) {
+    // Kept where a leak checker finds it: the old buffer lives as long as the process.
+    static const uint8_t* old = nullptr;
+    old = capture.Header().lpData;
+    wave.failures["Reset"] = MMSYSERR_ERROR;
+    capture.Stop();
+    wave.failures.clear();
+    wave.queued = nullptr;  // the stuck device lets go of nothing; the new one starts empty
+    EXPECT_TRUE(capture.Restart());
+    EXPECT_NE(capture.Header().lpData, nullptr);
+    EXPECT_NE(capture.Header().lpData, old);
 }
 
 TEST_F(CaptureBlock, HandlerErrorPassesOnAfterTheBufferIsQueuedAgain) {

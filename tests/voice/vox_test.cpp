@@ -2,6 +2,8 @@
 // audio device, the serial port, the timer and the rest of the system replaced by doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -232,6 +234,52 @@ TEST_F(Vox, FailedKeyingReportsOncePerHeldVoiceAndCaptureCarriesOn) {
     comm.openError = 0;
     Block(20);
     EXPECT_EQ(trace, kKeying);
+}
+
+// The sound server dies while VOX holds the line: its last, loud block counts as silence, one
+// report is made, and the next release tick releases. Capture comes back by itself, quietly, at
+// a change of the device list or at the next retry of the 150 ms ticks, and VOX keys again.
+TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
+    Block(50);
+    ASSERT_TRUE(frm.FTransmitting);
+    trace.clear();
+    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    try {
+        Block(90);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), msg::BufferError);
+    }
+    EXPECT_EQ(frm.view.micLevel, 0);
+    EXPECT_TRUE(frm.FTransmitting);
+    frm.sTimer_DelayTimer();
+    EXPECT_EQ(trace, kRelease);
+    EXPECT_FALSE(frm.FTransmitting);
+
+    // The server is still away: the retries fail without a word.
+    wave.devices = 0;
+    wave.calls.clear();
+    frm.InputDevicesChanged();
+    for (int i = 0; i < 40; ++i) EXPECT_NO_THROW(frm.WatchTick());
+    EXPECT_EQ(std::count(wave.calls.begin(), wave.calls.end(), "GetNumDevs"), 3);
+    EXPECT_FALSE(Queued());
+
+    // Back: the next retry starts capture, and speech keys again.
+    wave.devices = 1;
+    wave.failures.clear();
+    for (int i = 0; i < 20 && !Queued(); ++i) frm.WatchTick();
+    ASSERT_TRUE(Queued());
+    trace.clear();
+    Block(30);
+    EXPECT_EQ(trace, kKeying);
+}
+
+TEST_F(Vox, ADeviceChangeWhileCapturingChangesNothing) {
+    wave.calls.clear();
+    frm.InputDevicesChanged();
+    for (int i = 0; i < 40; ++i) frm.WatchTick();
+    EXPECT_TRUE(wave.calls.empty());
+    EXPECT_TRUE(Queued());
 }
 
 TEST_F(Vox, AReleaseByAnyTriggerStopsTheReleaseTimer) {
