@@ -50,6 +50,7 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
     frm = std::make_unique<TfrmMain>(
         TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
+    if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     ::SetTimer(FWindow, kPollTimer, 150, nullptr);
     Sync();
 }
@@ -93,6 +94,7 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 HotKeyTick();
             }
             if (wp == kDelayTimer) Guard([this] { frm->sTimer_DelayTimer(); });
+            if (wp == kTrayRetryTimer) RetryTray();
             return 0;
         case MM_WIM_DATA:
             Guard([this] { frm->MMWimData(); });
@@ -128,6 +130,7 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_DESTROY:
             ::KillTimer(FWindow, kPollTimer);
+            ::KillTimer(FWindow, kTrayRetryTimer);
             FDelayTimer.Stop();
             if (FTray) FTray->Remove();
             ::PostQuitMessage(0);
@@ -224,11 +227,16 @@ void TMainWindowWin32::Impl::Guard(const std::function<void()>& handler) {
 }
 
 void TMainWindowWin32::Impl::Report(const std::string& message) {
-    // The box runs its own loop: timers and capture go on while it is open.
-    HWND owner = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow) ? FWindow : nullptr;
+    // The box runs its own loop: timers and capture go on while it is open. Over a window on
+    // screen it is that window's; while the window is hidden in the tray or minimized it is the
+    // whole program's (task-modal: every window of the program is disabled), so the window
+    // cannot be restored and used behind it.
+    const bool onScreen = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow);
+    UINT flags = MB_OK | MB_ICONERROR;
+    if (!onScreen) flags |= MB_TASKMODAL;
     ++FReportsOpen;
-    ::MessageBoxW(owner, Widen(ReportText(message)).c_str(), FTitle.c_str(),
-                  MB_OK | MB_ICONERROR);
+    ::MessageBoxW(onScreen ? FWindow : nullptr, Widen(ReportText(message)).c_str(),
+                  FTitle.c_str(), flags);
     --FReportsOpen;
     // The hot key that closed the box does not count as a press.
     frm->view.reportActive = false;
@@ -246,6 +254,11 @@ void TMainWindowWin32::Impl::HotKeyTick() {
     const bool ours = front && ::GetWindowThreadProcessId(front, &pid) == ::GetCurrentThreadId();
     frm->view.reportActive = FReportsOpen > 0 && ours;
     Guard([this] { frm->sTimerTimer(); });
+}
+
+void TMainWindowWin32::Impl::RetryTray() {
+    FTray->Readd();
+    if (FTray->Added() || ++FTrayRetries >= kTrayRetries) ::KillTimer(FWindow, kTrayRetryTimer);
 }
 
 }  // namespace brelvia

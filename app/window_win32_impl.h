@@ -55,6 +55,10 @@ inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kShowMessage = WM_APP + 2;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
+// A shell that is not ready (early in a log-on) refuses the tray icon: it is added again every
+// second, for two minutes at most.
+inline constexpr UINT_PTR kTrayRetryTimer = 3;
+inline constexpr int kTrayRetries = 120;
 
 struct TMainWindowWin32::Impl {
     Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title);
@@ -76,6 +80,7 @@ struct TMainWindowWin32::Impl {
     void SpinChanged(HWND upDown);
     LRESULT ColorStatic(HDC dc, HWND control);
     void TrayMouse(LPARAM lp);
+    void RetryTray();
     void HideToTray();
     void RestoreFromTray();
     void Close();
@@ -106,6 +111,7 @@ struct TMainWindowWin32::Impl {
     UINT FTaskbarCreated = 0;
     TColor FShownColor = TColor::clLime;
     bool FSyncing = false;
+    int FTrayRetries = 0;
     bool FClosed = false;
     int FReportsOpen = 0;
 };

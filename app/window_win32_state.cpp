@@ -111,6 +111,15 @@ void TMainWindowWin32::Impl::Sync() {
 }
 
 void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
+    if (FReportsOpen > 0) {
+        // An error box is waiting for its answer: the icon brings it forward, and neither
+        // shows the window behind it nor closes the program under it.
+        if (TTrayIconWin32::ActionOf(static_cast<long>(lp)) != TTrayIconWin32::TAction::None) {
+            HWND box = ::FindWindowW(L"#32770", FTitle.c_str());
+            if (box) ::SetForegroundWindow(box);
+        }
+        return;
+    }
     switch (TTrayIconWin32::ActionOf(static_cast<long>(lp))) {
         case TTrayIconWin32::TAction::HideOrRestore:
             if (::IsWindowVisible(FWindow) && !::IsIconic(FWindow))

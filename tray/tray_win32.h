@@ -21,8 +21,11 @@ public:
     // Shows picture `index` (0 released, 1 keyed); setting the current index does nothing.
     void SetIconIndex(int index);
     int IconIndex() const { return FIndex; }
-    // Adds the icon again, with the current picture: the taskbar was restarted.
+    // Adds the icon again, with the current picture: the taskbar was restarted, or the shell
+    // refused the icon before.
     void Readd();
+    // True while the shell holds the icon.
+    bool Added() const { return FAdded; }
     // Takes the icon out of the notification area (log-off, end of the program).
     void Remove();
     // Whether the icon is in the notification area; an icon the shell refused so far is offered
