@@ -1,6 +1,8 @@
 #include "voice/capture.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/exception.h"
 
@@ -19,6 +21,13 @@ TWaveFormat CaptureFormat() {
     f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
     f.cbSize = 0;
     return f;
+}
+
+// A buffer a device did not surely hand back may still be written into: it is never freed. Held
+// here, it stays reachable (a leak checker does not count it) for the rest of the process.
+void KeepForever(std::unique_ptr<uint8_t[]> buffer) {
+    static auto* const kept = new std::vector<std::unique_ptr<uint8_t[]>>();
+    kept->push_back(std::move(buffer));
 }
 
 }  // namespace
@@ -96,8 +105,8 @@ void TCapture::Stop() {
     if (reset && unprepared) {
         FBuffer.reset();
         FWaveHdr.lpData = nullptr;
-    } else {
-        static_cast<void>(FBuffer.release());
+    } else if (FBuffer) {
+        KeepForever(std::move(FBuffer));
     }
     FWave.Close();
 }

@@ -279,9 +279,7 @@ TEST_F(CaptureBlock, RestartAfterADeathIsQuietUntilTheNewStreamIsHeard) {
 
 // A buffer the old device did not surely give back is never handed to the new stream.
 TEST_F(CaptureBlock, RestartNeverReusesABufferTheOldDeviceMayStillHold) {
-    // Kept where a leak checker finds it: the old buffer lives as long as the process.
-    static const uint8_t* old = nullptr;
-    old = capture.Header().lpData;
+    const uint8_t* old = capture.Header().lpData;
     wave.failures["Reset"] = MMSYSERR_ERROR;
     capture.Stop();
     wave.failures.clear();
