@@ -17,14 +17,22 @@ const char* Env(const char* name, const char* fallback) {
 
 TRecordingComm::TRecordingComm()
     : FTrace(std::fopen(Env("BRELVIA_COMM_TRACE", "comm-trace.txt"), "a")),
-      FPort(Env("BRELVIA_COMM_PORT", "COM5")) {}
+      FPort(Env("BRELVIA_COMM_PORT", "COM5")),
+      FGoneFile(Env("BRELVIA_COMM_GONE", "")) {}
+
+bool TRecordingComm::Gone() const {
+    if (FGoneFile.empty()) return false;
+    std::FILE* f = std::fopen(FGoneFile.c_str(), "r");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
 
 TRecordingComm::~TRecordingComm() {
     if (FTrace) std::fclose(FTrace);
 }
 
 bool TRecordingComm::Record(const std::string& line, TCommHandle h) {
-    const bool ok = FOpen && h == kHandle;
+    const bool ok = FOpen && h == kHandle && !Gone();
     if (FTrace) {
         std::fprintf(FTrace, "%s%s\n", line.c_str(), ok ? "" : " failed");
         std::fflush(FTrace);
@@ -33,7 +41,7 @@ bool TRecordingComm::Record(const std::string& line, TCommHandle h) {
 }
 
 TCommHandle TRecordingComm::CreateFile(const std::string& path) {
-    const bool exists = path == "\\\\.\\" + FPort;
+    const bool exists = path == "\\\\.\\" + FPort && !Gone();
     if (FTrace) {
         std::fprintf(FTrace, "CreateFile %s%s\n", path.c_str(), exists ? "" : " failed");
         std::fflush(FTrace);
@@ -77,7 +85,7 @@ bool TRecordingComm::PurgeComm(TCommHandle h, uint32_t flags) {
 // is open.
 bool TRecordingComm::GetCommModemStatus(TCommHandle h, uint32_t& status) {
     status = 0;
-    return FOpen && h == kHandle;
+    return FOpen && h == kHandle && !Gone();
 }
 
 bool TRecordingComm::CloseHandle(TCommHandle h) {

@@ -1,7 +1,8 @@
 // A comm API that records every call, one line each, to the file named by BRELVIA_COMM_TRACE:
 // the test build of the program keys this instead of a device, since wine cannot raise or read
 // the modem lines of a pseudo-terminal. The port named by BRELVIA_COMM_PORT (default COM5)
-// exists; any other gives "file not found".
+// exists; any other gives "file not found". While the file named by BRELVIA_COMM_GONE exists,
+// the adapter is unplugged: the port is not found and every call on an open handle fails.
 #pragma once
 
 #include <cstdio>
@@ -28,9 +29,11 @@ public:
 
 private:
     bool Record(const std::string& line, TCommHandle h);
+    bool Gone() const;
 
     std::FILE* FTrace = nullptr;
     std::string FPort;
+    std::string FGoneFile;
     uint32_t FLastError = 0;
     bool FOpen = false;
 };

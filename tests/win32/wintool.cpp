@@ -2,6 +2,7 @@
 //   wintool state TITLE       prints "visible=V iconic=I taskbar=T" for the top-level window
 //                             captioned TITLE (T: whether the taskbar shows a button for it)
 //   wintool minimize TITLE    posts the system menu's Minimize (SC_MINIMIZE) to it
+//   wintool enabled TITLE     prints "enabled=E": whether it takes input (no modal box over it)
 //   wintool endsession TITLE  sends the log-off pair, WM_QUERYENDSESSION then WM_ENDSESSION,
 //                             and prints the answer to the query as "query=N"
 //   wintool rect TITLE        prints the window's rectangle and its monitor's work area as
@@ -72,5 +73,9 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"endsession") == 0) return EndSession(w);
     if (std::wcscmp(what, L"rect") == 0) return Rect(w);
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (std::wcscmp(what, L"enabled") == 0) {
+        std::printf("enabled=%d\n", ::IsWindowEnabled(w) ? 1 : 0);
+        return 0;
+    }
     return 2;
 }
