@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/controls_qt.h"
 #include "app/errorreport.h"
 #include "app/placement.h"
 #include "app/window_qt_platform.h"
@@ -45,7 +46,6 @@ QFont UiFont(int pixels, bool bold) {
 }
 
 // Where each item of the port selector keeps its port's stable name.
-constexpr int kStableNameRole = Qt::UserRole + 1;
 constexpr const char* kStableNameGap = "   ";
 
 QString LinkName(const QString& stableName) {
@@ -132,11 +132,15 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     setFixedSize(kClientWidth, kClientHeight);
     BuildControls();
     SetTabOrder();
-    Connect();
 
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
+    FControls = std::make_unique<TViewControlsQt>(TWidgetsQt{
+        cbCommPort_List, cbRTS, cbDTR, cbHotKey, cbMinimizeOnStart, cbEnabledVOX, seSensitivity,
+        seDelay_Level, pbMicSignalLevel, btnPTT, OnAIR_Label, Label3, Label4, FTray.get()});
+    FMirror = std::make_unique<TViewMirror>(frm->view, *FControls);
+    Connect();
     FTray->AddHoldToTalk([this](bool on) {
-        frm->view.holdToTalk = on;
+        FMirror->Input(&TView::holdToTalk, on);
         Sync();
     });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
@@ -226,26 +230,30 @@ void TMainWindow::SetTabOrder() {
 }
 
 void TMainWindow::Connect() {
-    TView& v = frm->view;
+    // The user's changes go into the view; the widget already shows them.
+    TViewMirror& m = *FMirror;
     connect(cbCommPort_List, &QComboBox::currentIndexChanged, this,
-            [&v](int i) { v.portIndex = i; });
+            [&m](int i) { m.Input(&TView::portIndex, i); });
     // Also a pick of the port already shown: the operator chose it.
     connect(cbCommPort_List, &QComboBox::activated, this, [this](int i) {
-        frm->view.portIndex = i;
+        FMirror->Input(&TView::portIndex, i);
         frm->cbCommPort_ListChange();
     });
-    connect(cbRTS, &QCheckBox::toggled, this, [&v](bool on) { v.rtsChosen = on; });
-    connect(cbDTR, &QCheckBox::toggled, this, [&v](bool on) { v.dtrChosen = on; });
+    connect(cbRTS, &QCheckBox::toggled, this, [&m](bool on) { m.Input(&TView::rtsChosen, on); });
+    connect(cbDTR, &QCheckBox::toggled, this, [&m](bool on) { m.Input(&TView::dtrChosen, on); });
     connect(cbHotKey, &QComboBox::currentIndexChanged, this, [this](int i) {
-        frm->view.hotKeyIndex = i;
+        FMirror->Input(&TView::hotKeyIndex, i);
         Guard([this] { frm->cbHotKeyChange(); });
     });
     connect(cbMinimizeOnStart, &QCheckBox::toggled, this,
-            [&v](bool on) { v.minimizeOnStart = on; });
-    connect(seSensitivity, &QSpinBox::valueChanged, this, [&v](int x) { v.setSensitivity(x); });
-    connect(seDelay_Level, &QSpinBox::valueChanged, this, [&v](int x) { v.setDelayLevel(x); });
+            [&m](bool on) { m.Input(&TView::minimizeOnStart, on); });
+    // The spin boxes' ranges are the view's, so their values need no clamping.
+    connect(seSensitivity, &QSpinBox::valueChanged, this,
+            [&m](int x) { m.Input(&TView::sensitivity, x); });
+    connect(seDelay_Level, &QSpinBox::valueChanged, this,
+            [&m](int x) { m.Input(&TView::delayLevel, x); });
     connect(cbEnabledVOX, &QCheckBox::clicked, this, [this](bool on) {
-        frm->view.voxOn = on;
+        FMirror->Input(&TView::voxOn, on);
         Guard([this] { frm->cbEnabledVOXClick(); });
     });
     connect(btnPTT, &QPushButton::clicked, this,
@@ -286,67 +294,7 @@ void TMainWindow::Report(const char* message) {
 }
 
 void TMainWindow::Sync() {
-    const TView& v = frm->view;
-    const QSignalBlocker blockers[] = {
-        QSignalBlocker(cbCommPort_List), QSignalBlocker(cbRTS),         QSignalBlocker(cbDTR),
-        QSignalBlocker(cbHotKey),        QSignalBlocker(cbEnabledVOX),  QSignalBlocker(seSensitivity),
-        QSignalBlocker(seDelay_Level),   QSignalBlocker(cbMinimizeOnStart)};
-    SyncPortList();
-    cbRTS->setChecked(v.rtsChosen);
-    cbDTR->setChecked(v.dtrChosen);
-    cbHotKey->setCurrentIndex(v.hotKeyIndex);
-    cbMinimizeOnStart->setChecked(v.minimizeOnStart);
-    cbEnabledVOX->setChecked(v.voxOn);
-    seSensitivity->setValue(v.sensitivity);
-    seDelay_Level->setValue(v.delayLevel);
-    pbMicSignalLevel->setValue(v.micLevel);
-    btnPTT->setText(QString::fromStdString(v.pttCaption));
-
-    QPalette pal = OnAIR_Label->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    pal.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(v.indicatorColor)));
-    OnAIR_Label->setPalette(pal);
-    FTray->SetIconIndex(v.trayImage);
-    FTray->SetHoldToTalk(v.holdToTalk);
-
-    const std::pair<TControl, QWidget*> controls[] = {
-        {TControl::cbCommPort_List, cbCommPort_List},
-        {TControl::cbRTS, cbRTS},
-        {TControl::cbDTR, cbDTR},
-        {TControl::cbHotKey, cbHotKey},
-        {TControl::cbMinimizeOnStart, cbMinimizeOnStart},
-        {TControl::btnPTT, btnPTT},
-        {TControl::Label3, Label3},
-        {TControl::seSensitivity, seSensitivity},
-        {TControl::Label4, Label4},
-        {TControl::seDelay_Level, seDelay_Level},
-        {TControl::pbMicSignalLevel, pbMicSignalLevel}};
-    for (const auto& [c, w] : controls) w->setEnabled(v.isEnabled(c));
-}
-
-// The items, each with its stable name (in the popup and as its tooltip), and the selection.
-void TMainWindow::SyncPortList() {
-    const TView& v = frm->view;
-    QComboBox* box = cbCommPort_List;
-    bool same = box->count() == static_cast<int>(v.ports.size());
-    for (int i = 0; same && i < box->count(); ++i) {
-        const auto row = static_cast<size_t>(i);
-        same = box->itemText(i).toStdString() == v.ports[row] &&
-               box->itemData(i, kStableNameRole).toString().toStdString() == v.portId(row);
-    }
-    if (!same) {
-        box->clear();
-        for (size_t i = 0; i < v.ports.size(); ++i) {
-            const QString id = QString::fromStdString(v.portId(i));
-            box->addItem(QString::fromStdString(v.ports[i]));
-            box->setItemData(static_cast<int>(i), id, kStableNameRole);
-            if (!id.isEmpty()) box->setItemData(static_cast<int>(i), id, Qt::ToolTipRole);
-        }
-    }
-    box->setCurrentIndex(v.portIndex);
-    box->setToolTip(v.portIndex >= 0
-                        ? QString::fromStdString(v.portId(static_cast<size_t>(v.portIndex)))
-                        : QString());
+    FMirror->Push();
 }
 
 void TMainWindow::Start() {

@@ -21,6 +21,8 @@ class QTimer;
 namespace brelvia {
 
 class TTrayIcon;
+class TViewControlsQt;
+class TViewMirror;
 
 // The Linux services of the main window, in the order they must exist.
 struct TPlatform;
@@ -62,8 +64,8 @@ private:
     void Guard(F&& handler);
     void GuardFn(const std::function<void()>& handler);
     void Report(const char* message);
+    // Shows the view elements that changed since the last call.
     void Sync();
-    void SyncPortList();
     // The hot key: asked at each key event (or every 150 ms where they cannot be had).
     void WatchHotKey();
     void AskHotKey();
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<TPlatform> FPlatform;
     std::unique_ptr<TfrmMain> frm;
     std::unique_ptr<TTrayIcon> FTray;
+    std::unique_ptr<TViewControlsQt> FControls;
+    std::unique_ptr<TViewMirror> FMirror;  // shows the view in the widgets, only what changed
     QTimer* sTimer = nullptr;
     QTimer* FWatch = nullptr;
     // The error report on screen, if any.

@@ -51,6 +51,8 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
         TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
+    FControls = std::make_unique<TViewControlsWin32>(c, *FTray);
+    FMirror = std::make_unique<TViewMirror>(frm->view, *FControls);
     ::SetTimer(FWindow, kPollTimer, 150, nullptr);
     Sync();
 }
@@ -151,7 +153,8 @@ bool Checked(HWND box) { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CH
 }  // namespace
 
 void TMainWindowWin32::Impl::Command(int id, int code) {
-    TView& v = frm->view;
+    // The user's changes go into the view; the control already shows them.
+    TViewMirror& m = *FMirror;
     if (id == idPort && code == CBN_DROPDOWN) {
         // The list is read again from the registry each time it drops down.
         frm->cbCommPort_ListDropDown();
@@ -160,13 +163,15 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     }
     // A pick of the port already shown (CBN_SELENDOK alone) is the operator's choice too.
     if (id == idPort && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
-        v.portIndex = static_cast<int>(::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
+        m.Input(&TView::portIndex,
+                static_cast<int>(::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0)));
         frm->cbCommPort_ListChange();
         return;
     }
     if (code == CBN_SELCHANGE) {
         if (id == idHotKey) {
-            v.hotKeyIndex = static_cast<int>(::SendMessageW(c.cbHotKey, CB_GETCURSEL, 0, 0));
+            m.Input(&TView::hotKeyIndex,
+                    static_cast<int>(::SendMessageW(c.cbHotKey, CB_GETCURSEL, 0, 0)));
             Guard([this] { frm->cbHotKeyChange(); });
         }
         return;
@@ -174,16 +179,16 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
         case idRTS:
-            v.rtsChosen = Checked(c.cbRTS);
+            m.Input(&TView::rtsChosen, Checked(c.cbRTS));
             break;
         case idDTR:
-            v.dtrChosen = Checked(c.cbDTR);
+            m.Input(&TView::dtrChosen, Checked(c.cbDTR));
             break;
         case idMinimizeOnStart:
-            v.minimizeOnStart = Checked(c.cbMinimizeOnStart);
+            m.Input(&TView::minimizeOnStart, Checked(c.cbMinimizeOnStart));
             break;
         case idVOX:
-            v.voxOn = Checked(c.cbEnabledVOX);
+            m.Input(&TView::voxOn, Checked(c.cbEnabledVOX));
             Guard([this] { frm->cbEnabledVOXClick(); });
             break;
         case idPTT:
@@ -192,11 +197,12 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     }
 }
 
+// The up-down controls' ranges are the view's, so their positions need no clamping.
 void TMainWindowWin32::Impl::SpinChanged(HWND upDown) {
     if (FSyncing) return;
     const int value = static_cast<int>(::SendMessageW(upDown, UDM_GETPOS32, 0, 0));
-    if (upDown == c.seSensitivityUpDown) frm->view.setSensitivity(value);
-    if (upDown == c.seDelay_LevelUpDown) frm->view.setDelayLevel(value);
+    if (upDown == c.seSensitivityUpDown) FMirror->Input(&TView::sensitivity, value);
+    if (upDown == c.seDelay_LevelUpDown) FMirror->Input(&TView::delayLevel, value);
 }
 
 LRESULT TMainWindowWin32::Impl::ColorStatic(HDC dc, HWND control) {

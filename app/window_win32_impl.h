@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frmmain.h"
+#include "app/viewmirror.h"
 #include "app/window_win32.h"
 #include "hotkey/keystate_win32.h"
 #include "keyline/portsource_win32.h"
@@ -38,6 +39,33 @@ struct TControlsWin32 {
     HWND Label1, cbCommPort_List, cbRTS, cbDTR, OnAIR_Label, Label2, cbHotKey, cbMinimizeOnStart;
     HWND btnPTT, GroupBox1, cbEnabledVOX, Label3, seSensitivity, seSensitivityUpDown;
     HWND pbMicSignalLevel, Label4, seDelay_Level, seDelay_LevelUpDown, Hint;
+};
+
+// The controls behind the view mirror (window_win32_state.cpp).
+class TViewControlsWin32 : public IViewControls {
+public:
+    TViewControlsWin32(const TControlsWin32& controls, TTrayIconWin32& tray)
+        : c(controls), FTray(tray) {}
+    void ShowPorts(const std::vector<std::string>& items,
+                   const std::vector<std::string>& ids) override;
+    void ShowPortIndex(int index) override;
+    void ShowRtsChosen(bool on) override;
+    void ShowDtrChosen(bool on) override;
+    void ShowHotKeyIndex(int row) override;
+    void ShowMinimizeOnStart(bool on) override;
+    void ShowVoxOn(bool on) override;
+    void ShowSensitivity(int value) override;
+    void ShowDelayLevel(int value) override;
+    void ShowMicLevel(int level) override;
+    void ShowPttCaption(const std::string& caption) override;
+    void ShowIndicatorColor(TColor colour) override;
+    void ShowTrayImage(int index) override;
+    void ShowHoldToTalk(bool on) override;
+    void ShowEnabled(TControl control, bool enabled) override;
+
+private:
+    const TControlsWin32& c;
+    TTrayIconWin32& FTray;
 };
 
 // Control ids (above IDOK and IDCANCEL, which the dialog keys send).
@@ -89,6 +117,7 @@ struct TMainWindowWin32::Impl {
     // Runs one event of the logic; an exception goes to the error report.
     void Guard(const std::function<void()>& handler);
     void Report(const std::string& message);
+    // Shows the view elements that changed since the last call.
     void Sync();
     void ButtonPress(const MSG& msg);
     // Asks the hot key (the 150 ms tick); a report in the foreground takes its presses.
@@ -102,6 +131,8 @@ struct TMainWindowWin32::Impl {
     TTimerWin32 FDelayTimer{kDelayTimer};
     std::unique_ptr<TfrmMain> frm;
     std::unique_ptr<TTrayIconWin32> FTray;
+    std::unique_ptr<TViewControlsWin32> FControls;
+    std::unique_ptr<TViewMirror> FMirror;  // shows the view in the controls, only what changed
 
     std::wstring FTitle;
     HWND FWindow = nullptr;
@@ -109,7 +140,6 @@ struct TMainWindowWin32::Impl {
     HFONT FFont = nullptr, FBoldFont = nullptr;
     HBRUSH FBlack = nullptr;
     UINT FTaskbarCreated = 0;
-    TColor FShownColor = TColor::clLime;
     bool FSyncing = false;
     int FTrayRetries = 0;
     bool FClosed = false;

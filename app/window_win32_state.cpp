@@ -17,37 +17,6 @@ void SetCheck(HWND box, bool on) {
     ::SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-std::wstring ItemText(HWND combo, size_t i) {
-    const auto index = static_cast<WPARAM>(i);
-    const LRESULT len = ::SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
-    if (len < 0) return {};
-    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
-    ::SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(len));
-    return text;
-}
-
-// Replaces the items only when they differ: the list is read again as it drops down.
-void SetItems(HWND combo, const std::vector<std::string>& items) {
-    bool same = ::SendMessageW(combo, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(items.size());
-    for (size_t i = 0; same && i < items.size(); ++i) same = ItemText(combo, i) == Widen(items[i]);
-    if (same) return;
-    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items)
-        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
-}
-
-void SetText(HWND w, const std::string& text) {
-    const std::wstring wide = Widen(text);
-    wchar_t now[64] = {};
-    ::GetWindowTextW(w, now, 64);
-    if (wide != now) ::SetWindowTextW(w, wide.c_str());
-}
-
-void Enable(HWND w, bool on) {
-    if ((::IsWindowEnabled(w) != FALSE) != on) ::EnableWindow(w, on);
-}
-
 BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -70,29 +39,68 @@ std::vector<TScreenRect> WorkAreas() {
 
 }  // namespace
 
-void TMainWindowWin32::Impl::Sync() {
-    const TView& v = frm->view;
-    FSyncing = true;
-    SetItems(c.cbCommPort_List, v.ports);
-    ::SendMessageW(c.cbCommPort_List, CB_SETCURSEL, static_cast<WPARAM>(v.portIndex), 0);
-    SetCheck(c.cbRTS, v.rtsChosen);
-    SetCheck(c.cbDTR, v.dtrChosen);
-    ::SendMessageW(c.cbHotKey, CB_SETCURSEL, static_cast<WPARAM>(v.hotKeyIndex), 0);
-    SetCheck(c.cbMinimizeOnStart, v.minimizeOnStart);
-    SetCheck(c.cbEnabledVOX, v.voxOn);
-    ::SendMessageW(c.seSensitivityUpDown, UDM_SETPOS32, 0, v.sensitivity);
-    ::SendMessageW(c.seDelay_LevelUpDown, UDM_SETPOS32, 0, v.delayLevel);
-    ::SendMessageW(c.pbMicSignalLevel, PBM_SETPOS, static_cast<WPARAM>(v.micLevel), 0);
-    SetText(c.btnPTT, v.pttCaption);
-    FSyncing = false;
+// The lasting names are not shown on this front-end.
+void TViewControlsWin32::ShowPorts(const std::vector<std::string>& items,
+                                   const std::vector<std::string>&) {
+    ::SendMessageW(c.cbCommPort_List, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        ::SendMessageW(c.cbCommPort_List, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(Widen(item).c_str()));
+}
 
-    static_assert(sizeof(TColor) == sizeof(uint32_t));
-    if (v.indicatorColor != FShownColor) {
-        FShownColor = v.indicatorColor;
-        ::InvalidateRect(c.OnAIR_Label, nullptr, TRUE);
-    }
-    FTray->SetIconIndex(v.trayImage);
+void TViewControlsWin32::ShowPortIndex(int index) {
+    ::SendMessageW(c.cbCommPort_List, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
+void TViewControlsWin32::ShowRtsChosen(bool on) {
+    SetCheck(c.cbRTS, on);
+}
+
+void TViewControlsWin32::ShowDtrChosen(bool on) {
+    SetCheck(c.cbDTR, on);
+}
+
+void TViewControlsWin32::ShowHotKeyIndex(int row) {
+    ::SendMessageW(c.cbHotKey, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+void TViewControlsWin32::ShowMinimizeOnStart(bool on) {
+    SetCheck(c.cbMinimizeOnStart, on);
+}
+
+void TViewControlsWin32::ShowVoxOn(bool on) {
+    SetCheck(c.cbEnabledVOX, on);
+}
+
+void TViewControlsWin32::ShowSensitivity(int value) {
+    ::SendMessageW(c.seSensitivityUpDown, UDM_SETPOS32, 0, value);
+}
+
+void TViewControlsWin32::ShowDelayLevel(int value) {
+    ::SendMessageW(c.seDelay_LevelUpDown, UDM_SETPOS32, 0, value);
+}
+
+void TViewControlsWin32::ShowMicLevel(int level) {
+    ::SendMessageW(c.pbMicSignalLevel, PBM_SETPOS, static_cast<WPARAM>(level), 0);
+}
+
+void TViewControlsWin32::ShowPttCaption(const std::string& caption) {
+    ::SetWindowTextW(c.btnPTT, Widen(caption).c_str());
+}
+
+// The label takes its text colour from the view when it paints (WM_CTLCOLORSTATIC).
+void TViewControlsWin32::ShowIndicatorColor(TColor) {
+    ::InvalidateRect(c.OnAIR_Label, nullptr, TRUE);
+}
+
+void TViewControlsWin32::ShowTrayImage(int index) {
+    FTray.SetIconIndex(index);
+}
+
+// The tray menu is built when it opens, with the tick the view holds then.
+void TViewControlsWin32::ShowHoldToTalk(bool) {}
+
+void TViewControlsWin32::ShowEnabled(TControl control, bool enabled) {
     const std::pair<TControl, HWND> controls[] = {
         {TControl::cbCommPort_List, c.cbCommPort_List},
         {TControl::cbRTS, c.cbRTS},
@@ -107,7 +115,15 @@ void TMainWindowWin32::Impl::Sync() {
         {TControl::seDelay_Level, c.seDelay_Level},
         {TControl::seDelay_Level, c.seDelay_LevelUpDown},
         {TControl::pbMicSignalLevel, c.pbMicSignalLevel}};
-    for (const auto& [control, w] : controls) Enable(w, v.isEnabled(control));
+    for (const auto& [which, w] : controls)
+        if (which == control) ::EnableWindow(w, enabled);
+}
+
+void TMainWindowWin32::Impl::Sync() {
+    // Setting an up-down's position is no turn of its arrows.
+    FSyncing = true;
+    FMirror->Push();
+    FSyncing = false;
 }
 
 void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
@@ -134,7 +150,7 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                     ::SendMessageW(FWindow, WM_CLOSE, 0, 0);
                     break;
                 case TTrayIconWin32::TChoice::HoldToTalk:
-                    frm->view.holdToTalk = !frm->view.holdToTalk;
+                    FMirror->Input(&TView::holdToTalk, !frm->view.holdToTalk);
                     break;
                 case TTrayIconWin32::TChoice::None:
                     break;

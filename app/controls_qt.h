@@ -1,0 +1,68 @@
+// The Qt widgets that show the view elements, behind the mirror's setters: each setter changes
+// its widget without letting the widget report the change back as the user's.
+#pragma once
+
+#include <Qt>
+#include <array>
+
+#include "app/viewmirror.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace brelvia {
+
+class TTrayIcon;
+
+// Where each item of the port selector keeps its port's stable name.
+inline constexpr int kStableNameRole = Qt::UserRole + 1;
+
+struct TWidgetsQt {
+    QComboBox* cbCommPort_List;
+    QCheckBox* cbRTS;
+    QCheckBox* cbDTR;
+    QComboBox* cbHotKey;
+    QCheckBox* cbMinimizeOnStart;
+    QCheckBox* cbEnabledVOX;
+    QSpinBox* seSensitivity;
+    QSpinBox* seDelay_Level;
+    QProgressBar* pbMicSignalLevel;
+    QPushButton* btnPTT;
+    QLabel* OnAIR_Label;
+    QLabel* Label3;
+    QLabel* Label4;
+    TTrayIcon* tray;
+};
+
+class TViewControlsQt : public IViewControls {
+public:
+    explicit TViewControlsQt(const TWidgetsQt& widgets);
+
+    void ShowPorts(const std::vector<std::string>& items,
+                   const std::vector<std::string>& ids) override;
+    void ShowPortIndex(int index) override;
+    void ShowRtsChosen(bool on) override;
+    void ShowDtrChosen(bool on) override;
+    void ShowHotKeyIndex(int row) override;
+    void ShowMinimizeOnStart(bool on) override;
+    void ShowVoxOn(bool on) override;
+    void ShowSensitivity(int value) override;
+    void ShowDelayLevel(int value) override;
+    void ShowMicLevel(int level) override;
+    void ShowPttCaption(const std::string& caption) override;
+    void ShowIndicatorColor(TColor colour) override;
+    void ShowTrayImage(int index) override;
+    void ShowHoldToTalk(bool on) override;
+    void ShowEnabled(TControl control, bool enabled) override;
+
+private:
+    TWidgetsQt w;
+    std::array<QWidget*, static_cast<size_t>(TControl::Count)> FByControl;
+};
+
+}  // namespace brelvia

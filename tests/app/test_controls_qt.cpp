@@ -1,0 +1,169 @@
+// The Qt widgets behind the mirror, on a real (offscreen) window: pushing a view that did not
+// change paints nothing, while a changed element repaints its own widget. A spin box given its
+// own value again would repaint itself and the group box around it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <map>
+
+#include "app/controls_qt.h"
+#include "app/viewmirror.h"
+#include "tray/tray_qt.h"
+
+namespace brelvia {
+namespace {
+
+// Counts the paint events of every widget it watches.
+class PaintCounter : public QObject {
+public:
+    std::map<QObject*, int> paints;
+    void Watch(QWidget* w) { w->installEventFilter(this); }
+    int Total() const {
+        int n = 0;
+        for (const auto& [w, count] : paints) n += count;
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::Paint) ++paints[obj];
+        return false;
+    }
+};
+
+class QtControls : public ::testing::Test {
+protected:
+    QtControls() {
+        window.resize(312, 189);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{&window, group, ports, rts, dtr, hotKey, minimize, vox,
+                                             sensitivity, delay, level, ptt, onAir, label3, label4})
+            counter.Watch(w);
+        sensitivity->move(10, 20);
+        level->setGeometry(10, 50, 200, 17);
+        delay->move(10, 80);
+        group->setGeometry(8, 88, 297, 97);
+        view.ports = {"ttyS4", "ttyUSB0"};
+        view.hotKeyIndex = 13;
+        mirror.Push();
+        window.show();
+        Settle();
+        counter.paints.clear();
+    }
+
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    QGroupBox* group = new QGroupBox(" VOX setup ", &window);
+    QComboBox* ports = new QComboBox(&window);
+    QCheckBox* rts = new QCheckBox("RTS", &window);
+    QCheckBox* dtr = new QCheckBox("DTR", &window);
+    QComboBox* hotKey = MakeHotKeys();
+    QCheckBox* minimize = new QCheckBox("Minimize On Start", &window);
+    QCheckBox* vox = new QCheckBox("Enabled VOX", group);
+    QSpinBox* sensitivity = new QSpinBox(group);
+    QSpinBox* delay = new QSpinBox(group);
+    QProgressBar* level = new QProgressBar(group);
+    QPushButton* ptt = new QPushButton(kCaptionReleased, &window);
+    QLabel* onAir = new QLabel("On AIR", &window);
+    QLabel* label3 = new QLabel("Sensitivity (%):", group);
+    QLabel* label4 = new QLabel("Delay level (ms):", group);
+    TTrayIcon tray{&window, [] {}};
+    TViewControlsQt controls{TWidgetsQt{ports, rts, dtr, hotKey, minimize, vox, sensitivity, delay,
+                                        level, ptt, onAir, label3, label4, &tray}};
+    TView view;
+    TViewMirror mirror{view, controls};
+    PaintCounter counter;
+
+private:
+    QComboBox* MakeHotKeys() {
+        auto* box = new QComboBox(&window);
+        for (int i = 0; i < 20; ++i) box->addItem(QString::number(i));
+        return box;
+    }
+};
+
+TEST_F(QtControls, UnchangedPushesPaintNothing) {
+    for (int i = 0; i < 50; ++i) {
+        mirror.Push();
+        Settle();
+    }
+    EXPECT_EQ(counter.Total(), 0);
+}
+
+TEST_F(QtControls, AChangedElementRepaintsItsWidgetAndNotTheSpinBoxes) {
+    view.micLevel = 40;
+    mirror.Push();
+    Settle();
+    EXPECT_GT(counter.paints[level], 0);
+    EXPECT_EQ(counter.paints[sensitivity], 0);
+    EXPECT_EQ(counter.paints[delay], 0);
+    EXPECT_EQ(level->value(), 40);
+
+    counter.paints.clear();
+    view.pttCaption = kCaptionKeyed;
+    mirror.Push();
+    Settle();
+    EXPECT_GT(counter.paints[ptt], 0);
+    EXPECT_EQ(counter.paints[group], 0);
+    EXPECT_EQ(ptt->text().toStdString(), kCaptionKeyed);
+}
+
+// What the mirror saves: the toolkit's own setter repaints on an unchanged value.
+TEST_F(QtControls, ASpinBoxSetToItsOwnValueRepaints) {
+    sensitivity->setValue(sensitivity->value());
+    Settle();
+    EXPECT_GT(counter.paints[sensitivity], 0);
+}
+
+TEST_F(QtControls, SettersDoNotReportTheirChangesAsTheUsers) {
+    int reported = 0;
+    QObject::connect(rts, &QCheckBox::toggled, [&] { ++reported; });
+    QObject::connect(ports, &QComboBox::currentIndexChanged, [&] { ++reported; });
+    QObject::connect(sensitivity, &QSpinBox::valueChanged, [&] { ++reported; });
+    view.rtsChosen = true;
+    view.portIndex = 1;
+    view.sensitivity = 33;
+    view.ports = {"ttyS4", "ttyUSB0", "ttyUSB1"};
+    mirror.Push();
+    EXPECT_EQ(reported, 0);
+    EXPECT_TRUE(rts->isChecked());
+    EXPECT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->currentIndex(), 1);
+    EXPECT_EQ(sensitivity->value(), 33);
+}
+
+TEST_F(QtControls, EnabledStatesAndTheIndicatorColourFollowTheView) {
+    view.setEnabled(TControl::seDelay_Level, false);
+    view.setEnabled(TControl::btnPTT, false);
+    EXPECT_EQ(onAir->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    view.indicatorColor = TColor::clBlack;
+    view.trayImage = 1;
+    mirror.Push();
+    EXPECT_FALSE(delay->isEnabled());
+    EXPECT_FALSE(ptt->isEnabled());
+    EXPECT_TRUE(sensitivity->isEnabled());
+    EXPECT_EQ(onAir->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_EQ(onAir->palette().color(QPalette::Window), QColor(0, 0, 0));
+    EXPECT_EQ(tray.IconIndex(), 1);
+}
+
+}  // namespace
+}  // namespace brelvia
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
