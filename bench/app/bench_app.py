@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchlib import ms, summary  # noqa: E402
+from benchlib import idle_usage, memory, ms, summary  # noqa: E402
 import harness  # noqa: E402
 
 
@@ -85,19 +85,9 @@ def idle(display, program, seconds):
         app = harness.App(session, program)
         app.wait_window()
         time.sleep(2)  # let start-up work settle before measuring
-        ticks = os.sysconf("SC_CLK_TCK")
-
-        def cpu():
-            with open(f"/proc/{app.proc.pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
-
-        c0, t0 = cpu(), time.monotonic()
-        time.sleep(seconds)
-        c1, t1 = cpu(), time.monotonic()
-        with open(f"/proc/{app.proc.pid}/status") as f:
-            status = dict(l.split(":", 1) for l in f if ":" in l)
-        return 100.0 * (c1 - c0) / (t1 - t0), status["VmRSS"].strip(), status["VmHWM"].strip()
+        usage = idle_usage(app.proc.pid, seconds)
+        rss, hwm = memory(app.proc.pid)
+        return usage.cpu_percent(), f"{rss} kB", f"{hwm} kB"
     finally:
         session.cleanup()
 

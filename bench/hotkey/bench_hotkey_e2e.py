@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchlib import ms, summary  # noqa: E402
+from benchlib import idle_usage, ms, summary  # noqa: E402
 import evdev_helpers as ev  # noqa: E402
 import harness  # noqa: E402
 import x11_helpers as xh  # noqa: E402
@@ -88,20 +88,6 @@ def press_to_line(session, display, presses, press):
     return keyings, releases
 
 
-def idle_cpu(pid, seconds):
-    ticks = os.sysconf("SC_CLK_TCK")
-
-    def cpu():
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
-
-    c0, t0 = cpu(), time.monotonic()
-    time.sleep(seconds)
-    c1, t1 = cpu(), time.monotonic()
-    return c1 - c0, t1 - t0
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--presses", type=int, default=20, help="taps per method (even)")
@@ -136,9 +122,9 @@ def run(program, source, args):
         if xtest:
             xtest.close()
         time.sleep(2)  # let the last toggle's work settle before measuring
-        used, wall = idle_cpu(app.proc.pid, args.idle)
-        print(f"idle CPU over {wall:.0f} s with no key pressed ({source}): "
-              f"{100.0 * used / wall:.2f} % of one core ({used * 1000:.0f} ms CPU)")
+        usage = idle_usage(app.proc.pid, args.idle)
+        print(f"idle CPU over {usage.seconds:.0f} s with no key pressed ({source}): "
+              f"{usage.cpu_percent():.2f} % of one core, {usage.wakeups_per_s():.1f} wake-ups/s")
     finally:
         if holder:
             holder.stop()
