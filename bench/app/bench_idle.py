@@ -11,6 +11,8 @@ For each program and round:
 - CPU time (the scheduler's nanoseconds, all threads) and wake-ups (voluntary context switches,
   all threads), per second;
 - resident memory after the first state.
+Start-up varies most from one start to the next: --starts adds that many further starts of
+each program (alternating, nothing measured but the start) to its median.
 The table gives the medians over the rounds and each program's ratio to the floor; with
 --threads, the same per thread name, which tells where the wake-ups come from.
 
@@ -98,8 +100,9 @@ def ratio(a, b):
     return a / b if b else float("inf")
 
 
-def report(names, results, show_threads):
-    """results[name] = list of (start ms, rss kB, {state: Usage}) over the rounds."""
+def report(names, results, starts, show_threads):
+    """results[name] = list of (start ms, rss kB, {state: Usage}) over the rounds; starts[name]
+    every start-up time of that program."""
     others = [n for n in names if n != FLOOR]
     head = "| state | " + " | ".join(names) + " | " + \
         " | ".join(f"{n} / floor" for n in others) + " |"
@@ -117,8 +120,7 @@ def report(names, results, show_threads):
                               for n in names}, "%", ".3f")
         row(f"{state}: wake-ups", {n: [u[state].wakeups_per_s() for _, _, u in results[n]]
                                    for n in names}, "/s", ".1f")
-    row("start-up to mapped window", {n: [s for s, _, _ in results[n]] for n in names}, "ms",
-        ".0f")
+    row(f"start-up to mapped window (n={len(starts[FLOOR])})", starts, "ms", ".0f")
     row("resident memory", {n: [r / 1024 for _, r, _ in results[n]] for n in names}, "MB", ".1f")
 
     if not show_threads:
@@ -141,6 +143,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=30.0, help="length of each state")
     parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
                         help="a further build to measure beside brelvia and the floor")
+    parser.add_argument("--starts", type=int, default=6, help="further starts of each, timed")
     parser.add_argument("--threads", action="store_true", help="figures per thread as well")
     args = parser.parse_args()
     programs = {"brelvia": harness.env_path("BRELVIA_E2E_PROGRAM")}
@@ -153,6 +156,7 @@ def main():
     display = harness.Display(tray=True)
     wm = xh.WindowManager(display)
     results = {n: [] for n in names}
+    starts = {n: [] for n in names}
     try:
         for r in range(args.rounds):
             # Alternate the order, so neither side always runs first after the other.
@@ -164,11 +168,20 @@ def main():
                 finally:
                     run.cleanup()
                 results[name].append((run.start_ms, rss, usage))
+                starts[name].append(run.start_ms)
                 print(f"round {r + 1}, {name}: start {run.start_ms:.0f} ms, " +
                       ", ".join(f"{s} {u.cpu_percent():.3f} % {u.wakeups_per_s():.1f}/s"
                                 for s, u in usage.items()), flush=True)
+        for s in range(args.starts):
+            for name in (names if s % 2 == 0 else names[::-1]):
+                run = Run(display, name)
+                try:
+                    run.start(programs[name])
+                finally:
+                    run.cleanup()
+                starts[name].append(run.start_ms)
         print()
-        report(names, results, args.threads)
+        report(names, results, starts, args.threads)
     finally:
         wm.stop()
         display.stop()
