@@ -147,8 +147,8 @@ def main():
     parser.add_argument("--threads", action="store_true", help="figures per thread as well")
     args = parser.parse_args()
     programs = {"brelvia": harness.env_path("BRELVIA_E2E_PROGRAM")}
-    for spec in args.program:
-        name, path = spec.split("=", 1)
+    for given in args.program:
+        name, path = given.split("=", 1)
         programs[name] = os.path.abspath(path)
     programs[FLOOR] = harness.env_path("BRELVIA_BENCH_FLOOR")
     names = list(programs)
