@@ -146,10 +146,9 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
     WatchHotKey();
-    // The port watch: every 150 ms, but the logic (and the widgets) only hear of it while there
-    // is something to watch.
+    // The port watch: every 150 ms while there is something to watch (Sync starts and stops it).
     FWatch = new QTimer(this);
-    FWatch->start(150);
+    FWatch->setInterval(150);
     connect(FWatch, &QTimer::timeout, this, [this] {
         if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
     });
@@ -295,6 +294,13 @@ void TMainWindow::Report(const char* message) {
 
 void TMainWindow::Sync() {
     FMirror->Push();
+    // Every change of the state passes here: the watch runs only while the line is keyed or
+    // capture is down, so an idle program has no timer of its own.
+    if (FWatch && frm) {
+        const bool needed = frm->WatchNeeded();
+        if (needed && !FWatch->isActive()) FWatch->start();
+        if (!needed && FWatch->isActive()) FWatch->stop();
+    }
 }
 
 void TMainWindow::Start() {
