@@ -44,6 +44,10 @@ if [ -z "$root" ]; then
     [ "${PRISTINE_KEEP:-}" = 1 ] || trap 'umount -R "$root" 2>/dev/null || umount -R -l "$root" 2>/dev/null || true; rm -rf --one-file-system "$root" || true' EXIT
 fi
 
+# mktemp makes the folder private; as the root's "/" it must be open to every user, as on any
+# machine, or tests that drop to another user cannot reach anything.
+chmod 0755 "$root"
+
 start=$(date +%s)
 if [ ! -x "$root/bin/bash" ]; then
     echo "test-pristine: debootstrap bookworm (minbase) into $root"

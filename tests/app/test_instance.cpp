@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,9 +86,15 @@ int ExitStatus(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void WaitForConnection(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, -1), 1);
+// Waits until the asking child has connected to `fd`; fails, instead of waiting for ever,
+// when the child ends without having connected.
+void WaitForConnection(int fd, pid_t child) {
+    const int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    ASSERT_GE(childFd, 0);
+    pollfd p[2] = {{fd, POLLIN, 0}, {childFd, POLLIN, 0}};
+    ASSERT_GE(poll(p, 2, -1), 1);
+    close(childFd);
+    ASSERT_TRUE(p[0].revents & POLLIN) << "the asking child ended without connecting";
 }
 
 std::string SocketPath(const fs::path& dir, const std::string& name) {
@@ -103,7 +110,7 @@ TEST_F(InstanceLock, ASecondStartIsAnsweredAndTheWindowAskedBack) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     const pid_t child = AskInChild("show");
-    WaitForConnection(fd);
+    WaitForConnection(fd, child);
     EXPECT_TRUE(AcceptShowRequest(fd));
     EXPECT_EQ(ExitStatus(child), 0);
     // Nothing else is waiting: nothing to show.
@@ -124,7 +131,7 @@ TEST_F(InstanceLock, WithNoCopyListeningTheAskEndsAtOnceUnanswered) {
     const int fd = ListenForShowRequests("crashed");
     ASSERT_GE(fd, 0);
     const pid_t child = AskInChild("crashed");
-    WaitForConnection(fd);
+    WaitForConnection(fd, child);
     EXPECT_TRUE(AcceptShowRequest(fd));
     EXPECT_EQ(ExitStatus(child), 0);
     close(fd);
@@ -139,7 +146,7 @@ TEST_F(InstanceLock, AnotherUserIsNotHeardEvenWhereTheSocketLetsHimIn) {
     fs::permissions(dir, fs::perms::all);
     chmod(SocketPath(dir, "guarded").c_str(), 0666);
     const pid_t child = AskInChild("guarded", nobody->pw_uid);
-    WaitForConnection(fd);
+    WaitForConnection(fd, child);
     EXPECT_FALSE(AcceptShowRequest(fd));
     EXPECT_EQ(ExitStatus(child), 1);
     close(fd);
