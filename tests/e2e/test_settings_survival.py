@@ -222,7 +222,8 @@ class HotPlugTest(SettingsTestCase):
         entry = f"/sys/class/tty/{name}"
         script = (f"mkdir {entry} && ln -s /sys/devices/none {entry}/device" if present
                   else f"rm {entry}/device && rmdir {entry}")
-        sh.run_quiet("nsenter", "-t", str(app.proc.pid), "-m", "--", "sh", "-c", script)
+        # -r: the program's own root, which differs from the namespace's in a chroot.
+        sh.run_quiet("nsenter", "-t", str(app.proc.pid), "-m", "-r", "--", "sh", "-c", script)
 
     def drop_down(self, app):
         """Opens the port list and closes it again without choosing: a click beside it (Escape
