@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -114,14 +113,20 @@ W* Place(W* w, const char* name, int left, int top, int width, int height) {
 
 }  // namespace
 
-
 TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       FTitle(std::move(title)) {
-    FPlatform = std::make_unique<TPlatform>(this, exeDir, [this] {
-        if (frm) Guard([this] { frm->MMWimData(); });
-    });
+    // Returned buffers go to the capture; an input device that comes (back), or a sound server
+    // that does, starts capture that is down again.
+    FPlatform = std::make_unique<TPlatform>(
+        this, exeDir,
+        [this] {
+            if (frm) Guard([this] { frm->MMWimData(); });
+        },
+        [this] {
+            if (frm) Guard([this] { frm->InputDevicesChanged(); });
+        });
     TPlatform& p = *FPlatform;
     frm = std::make_unique<TfrmMain>(
         TServices{p.comm, p.ports, p.wave, p.hotKeys(), p.profile, p.sTimer_Delay});
@@ -152,10 +157,6 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     connect(FWatch, &QTimer::timeout, this, [this] {
         if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
     });
-    // An input device that comes (back): capture that is down starts again.
-    auto* devices = new QMediaDevices(this);
-    connect(devices, &QMediaDevices::audioInputsChanged, this,
-            [this] { Guard([this] { frm->InputDevicesChanged(); }); });
     Sync();
 }
 

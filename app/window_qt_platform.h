@@ -11,7 +11,7 @@
 #include "keyline/commapi_posix.h"
 #include "keyline/portsource_sysfs.h"
 #include "settings/profile_file.h"
-#include "voice/wavein_qt.h"
+#include "voice/wavein_pulse.h"
 
 namespace brelvia {
 
@@ -33,15 +33,16 @@ TKeySourceChoice ChooseKeySource();
 
 // The services in the order they must exist.
 struct TPlatform {
-    TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer)
-        : wave(std::move(onBuffer)),
+    TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer,
+              std::function<void()> onInputDevices)
+        : wave(std::move(onBuffer), std::move(onInputDevices)),
           keyChoice(ChooseKeySource()),
           keys(*keyChoice.source),
           profile(SettingsPath(exeDir)),
           sTimer_Delay(owner) {}
     TCommApiPosix comm;
     TPortSourceSysfs ports;
-    TWaveInQt wave;
+    TWaveInPulse wave;
     TKeySourceChoice keyChoice;
     IKeySource& keys;
     // Where no source sees the desktop, the window's own keys and buttons are the hot key's.

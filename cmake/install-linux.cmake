@@ -71,8 +71,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/brelvia/")
 # The shared libraries the binary needs, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window is laid out in Tahoma: Wine's metric-compatible one.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine")
+# The window is laid out in Tahoma: Wine's metric-compatible one. VOX hears the microphone through
+# a sound server that speaks the PulseAudio protocol (the client library, libpulse0, comes in
+# through the shared-library dependencies).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, pulseaudio | pipewire-pulse")
 # Control files with the permissions Debian expects.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

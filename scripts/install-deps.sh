@@ -11,7 +11,10 @@ packages=(
     libx11-dev libxi-dev libxtst-dev
     # the hot key through the kernel's input devices (keyboards, mice, foot switches)
     libevdev-dev
-    # run: Qt Multimedia reads the microphone through PulseAudio; a Tahoma-metric font
+    # the microphone on Linux, read straight from the PulseAudio client library (it reconnects
+    # after any outage of the sound server, however long)
+    libpulse-dev
+    # run: the PulseAudio client library for the microphone; a Tahoma-metric font
     libpulse0 fonts-wine fonts-dejavu-core
     # end-to-end tests: display, tray host, input, screenshots, audio server, speech
     xvfb xdotool xclip x11-utils x11-xserver-utils trayer twm imagemagick

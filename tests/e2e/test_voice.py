@@ -187,6 +187,57 @@ class SoundServerGoneTest(VoiceTestCase):
         self.close_and_expect_clean_exit(app)
 
 
+class SoundServerAwayLongTest(VoiceTestCase):
+    # Well beyond the one reconnect, about 3 s after the loss, that a toolkit's sound backend
+    # may make before it gives up for good.
+    AWAY_S = 15
+
+    def test_capture_returns_after_a_long_outage_and_speech_keys_again(self):
+        app = self.start()
+        self.tick_vox(app)
+        self.play(vh.tone(self.sounds, 60, name="held.wav"))
+        harness.wait_until(lambda: app.on_air(), "VOX to key the line")
+        self.session.audio.stop()
+        gone = time.monotonic()
+        self.wait_released()
+        text = "Ошибка работы с буфером данных."
+        self.assertIn(text, harness.read_box(app, text))
+        # The program tries again every few seconds while the server is away: quietly.
+        time.sleep(max(0.0, gone + self.AWAY_S - time.monotonic()))
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
+        self.assertFalse(app.on_air())
+
+        self.session.audio = harness.Audio(os.path.join(self.session.dir, "pulse"))
+        back = time.monotonic()
+        report("server away", (back - gone) * 1e9)
+        # Capture comes back at the program's next quiet attempt, a few seconds after the
+        # server: the operator says it again until the line keys.
+        speech = vh.speech(self.sounds, SPEECH, tail=1.5)
+        playbacks = []
+
+        def keyed_by_speech():
+            if app.on_air():
+                return True
+            if not playbacks or playbacks[-1].proc.poll() is not None:
+                playbacks.append(self.play(speech))
+            return False
+        harness.wait_until(keyed_by_speech, "speech to key the line again", timeout=60)
+        report(f"server back to the line keyed by speech (said {len(playbacks)} times)",
+               (time.monotonic() - back) * 1e9)
+        playback = playbacks[-1]
+        playback.wait()
+        events = self.wait_released(count=2)
+        keyings = vh.cycles(events)
+        self.assertTrue(all(closed for _, closed in keyings), "every keying was released")
+        self.assertGreater(keyings[1][0]["ns"], playbacks[0].first_loud_ns())
+        once = len(KEYED_DTR_ONLY + RELEASED)
+        self.assertEqual(self.session.trace.states()[once:2 * once], KEYED_DTR_ONLY + RELEASED)
+        # One report for the whole outage, none for the return.
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.close_and_expect_clean_exit(app)
+
+
 class CloseWhileCapturingTest(VoiceTestCase):
     def test_close_during_sound_stops_capture_and_exits_0(self):
         app = self.start()

@@ -17,20 +17,7 @@ namespace brelvia::test {
 class PulseServer {
 public:
     // Starts the server; Started() tells whether it runs (pulseaudio may be missing).
-    explicit PulseServer(const std::string& script) {
-        FILE* out = popen(script.c_str(), "r");
-        if (out == nullptr) return;
-        char line[512];
-        while (std::fgets(line, sizeof line, out) != nullptr) {
-            std::string s(line);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            Take(s, "PULSE_SERVER=", server);
-            Take(s, "PULSE_DIR=", dir);
-            std::string pid;
-            if (Take(s, "PULSE_PID=", pid)) FPid = std::stoi(pid);
-        }
-        if (pclose(out) != 0) FPid = 0;
-    }
+    explicit PulseServer(const std::string& script) : FScript(script) { Run(script); }
     ~PulseServer() {
         Kill();
         if (!dir.empty()) std::filesystem::remove_all(dir);
@@ -47,6 +34,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         FPid = 0;
     }
+    // Starts a killed server again in its folder: the same address, a new server.
+    bool Restart() {
+        Kill();
+        Run(FScript + " '" + dir + "'");
+        return Started();
+    }
+    // Runs pactl against the server, e.g. to add a source.
+    bool Pactl(const std::string& args) const {
+        const std::string cmd = "PULSE_SERVER='" + server + "' pactl " + args + " >/dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0;
+    }
     // Plays a file into the null sink, in the background.
     bool Play(const std::string& wav) const {
         const std::string cmd =
@@ -58,11 +56,26 @@ public:
     std::string dir;
 
 private:
+    void Run(const std::string& command) {
+        FILE* out = popen(command.c_str(), "r");
+        if (out == nullptr) return;
+        char line[512];
+        while (std::fgets(line, sizeof line, out) != nullptr) {
+            std::string s(line);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            Take(s, "PULSE_SERVER=", server);
+            Take(s, "PULSE_DIR=", dir);
+            std::string pid;
+            if (Take(s, "PULSE_PID=", pid)) FPid = std::stoi(pid);
+        }
+        if (pclose(out) != 0) FPid = 0;
+    }
     static bool Take(const std::string& line, const std::string& key, std::string& value) {
         if (line.rfind(key, 0) != 0) return false;
         value = line.substr(key.size());
         return true;
     }
+    std::string FScript;
     int FPid = 0;
 };
 

@@ -1,4 +1,4 @@
-// The Qt Multimedia backend with no sound server to reach: no input device is listed, so capture
+// The PulseAudio backend with no sound server to reach: no input device is listed, so capture
 // reports "no input device" at start and the close still completes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,14 +7,14 @@
 
 #include "app/exception.h"
 #include "voice/capture.h"
-#include "voice/wavein_qt.h"
+#include "voice/wavein_pulse.h"
 
 namespace brelvia {
 namespace {
 
-TEST(WaveInQtWithoutServer, ListsNoInputAndCaptureReportsIt) {
+TEST(WaveInPulseWithoutServer, ListsNoInputAndCaptureReportsIt) {
     int notifications = 0;
-    TWaveInQt wave([&] { ++notifications; });
+    TWaveInPulse wave([&] { ++notifications; }, [&] { ++notifications; });
     EXPECT_EQ(wave.GetNumDevs(), 0u);
     EXPECT_NE(wave.Open(TWaveFormat{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0}), MMSYSERR_NOERROR);
 

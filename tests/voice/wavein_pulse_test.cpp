@@ -1,6 +1,6 @@
-// The Qt Multimedia backend against a private PulseAudio server whose default input is whatever
+// The PulseAudio backend against a private PulseAudio server whose default input is whatever
 // is played into its null sink. Skipped where pulseaudio is not installed.
-#include "voice/wavein_qt.h"
+#include "voice/wavein_pulse.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ void WriteTone(const std::string& path, int seconds) {
             static_cast<int16_t>(32000 * std::sin(i * 2 * M_PI * 440 / rate))));
 }
 
-class WaveInQt : public ::testing::Test {
+class WaveInPulse : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server = std::make_unique<test::PulseServer>(BRELVIA_PULSE_SCRIPT);
@@ -60,6 +60,8 @@ protected:
     }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
+        // A test before may have ended the server: each test starts with one.
+        if (!server->Started() && !server->dir.empty()) server->Restart();
         if (!server->Started()) GTEST_SKIP() << "no private PulseAudio (is pulseaudio installed?)";
     }
     void TearDown() override {
@@ -89,26 +91,28 @@ protected:
 
     static std::unique_ptr<test::PulseServer> server;
     std::vector<Seen> seen;
-    struct Wave : TWaveInQt {
-        using TWaveInQt::TWaveInQt;
+    struct Wave : TWaveInPulse {
+        using TWaveInPulse::TWaveInPulse;
         int queued = 0;
         uint32_t AddBuffer(TWaveHdr& hdr) override {
-            const uint32_t r = TWaveInQt::AddBuffer(hdr);
+            const uint32_t r = TWaveInPulse::AddBuffer(hdr);
             if (r == MMSYSERR_NOERROR) ++queued;
             return r;
         }
         int queuedCount() const { return queued; }
     };
+    int devicesChanged = 0;
     Wave wave{[this] {
-        --wave.queued;
-        OnBlock();
-    }};
+                  --wave.queued;
+                  OnBlock();
+              },
+              [this] { ++devicesChanged; }};
     TCapture capture{wave};
 };
 
-std::unique_ptr<test::PulseServer> WaveInQt::server;
+std::unique_ptr<test::PulseServer> WaveInPulse::server;
 
-TEST_F(WaveInQt, SilenceComesInFullBlocksOfLevelZero) {
+TEST_F(WaveInPulse, SilenceComesInFullBlocksOfLevelZero) {
     EXPECT_GE(wave.GetNumDevs(), 1u);
     capture.Start();
     ASSERT_TRUE(RunUntil([&] { return seen.size() >= 5; })) << seen.size() << " blocks";
@@ -120,7 +124,7 @@ TEST_F(WaveInQt, SilenceComesInFullBlocksOfLevelZero) {
     EXPECT_EQ(wave.queuedCount(), 1);  // always one buffer with the device, never two
 }
 
-TEST_F(WaveInQt, ALoudToneRaisesTheLevel) {
+TEST_F(WaveInPulse, ALoudToneRaisesTheLevel) {
     const std::string wav = server->dir + "/tone.wav";
     WriteTone(wav, 3);
     capture.Start();
@@ -130,7 +134,7 @@ TEST_F(WaveInQt, ALoudToneRaisesTheLevel) {
         << "last level " << seen.back().level;
 }
 
-TEST_F(WaveInQt, ResetHandsTheQueuedBufferBackLater) {
+TEST_F(WaveInPulse, ResetHandsTheQueuedBufferBackLater) {
     capture.Start();
     seen.clear();
     EXPECT_EQ(wave.Reset(), MMSYSERR_NOERROR);
@@ -141,7 +145,7 @@ TEST_F(WaveInQt, ResetHandsTheQueuedBufferBackLater) {
     EXPECT_EQ(seen[0].flags, WHDR_DONE | WHDR_PREPARED);
 }
 
-TEST_F(WaveInQt, QueueingIsRefusedWhileABufferIsQueuedOrUnprepared) {
+TEST_F(WaveInPulse, QueueingIsRefusedWhileABufferIsQueuedOrUnprepared) {
     capture.Start();
     TWaveHdr other;
     std::vector<uint8_t> buffer(kBlockSamples);
@@ -152,7 +156,7 @@ TEST_F(WaveInQt, QueueingIsRefusedWhileABufferIsQueuedOrUnprepared) {
     EXPECT_NE(wave.AddBuffer(other), MMSYSERR_NOERROR);  // the capture's buffer is queued
 }
 
-TEST_F(WaveInQt, AServerThatGoesAwayStopsCaptureWithoutACrash) {
+TEST_F(WaveInPulse, AServerThatGoesAwayStopsCaptureWithoutACrash) {
     capture.Start();
     ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
     server->Kill();
@@ -160,6 +164,37 @@ TEST_F(WaveInQt, AServerThatGoesAwayStopsCaptureWithoutACrash) {
     ASSERT_TRUE(RunUntil([&] { return !seen.back().error.empty(); }));
     EXPECT_EQ(seen.back().error, msg::BufferError);
     EXPECT_EQ(wave.queuedCount(), 0);
+}
+
+TEST_F(WaveInPulse, CaptureComesBackFromAServerThatWasAwayLong) {
+    capture.Start();
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+    server->Kill();
+    ASSERT_TRUE(RunUntil([&] { return !seen.back().error.empty(); }));
+    EXPECT_FALSE(capture.Running());
+    // Every attempt while the server is away fails quietly, and leaves nothing queued.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(capture.Restart());
+        EXPECT_EQ(wave.queuedCount(), 0);
+    }
+    ASSERT_TRUE(server->Restart());
+    ASSERT_TRUE(capture.Restart());
+    seen.clear();
+    ASSERT_TRUE(RunUntil([&] { return seen.size() >= 3; })) << seen.size() << " blocks";
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.bytes, kBlockSamples);
+        EXPECT_EQ(s.error, "");
+    }
+    EXPECT_EQ(wave.queuedCount(), 1);
+}
+
+TEST_F(WaveInPulse, ASourceThatComesIsAnnouncedOnTheGuiThread) {
+    EXPECT_GE(wave.GetNumDevs(), 1u);  // connected: the server's news is heard from now on
+    const int before = devicesChanged;
+    ASSERT_TRUE(server->Pactl("load-module module-null-sink sink_name=brelvia_other"));
+    // A sink brings its monitor, a source: news, but not another input.
+    ASSERT_TRUE(RunUntil([&] { return devicesChanged > before; }));
+    EXPECT_EQ(wave.GetNumDevs(), 1u);
 }
 
 }  // namespace
