@@ -263,8 +263,7 @@ void TMainWindowWin32::Impl::HotKeyTick() {
 }
 
 void TMainWindowWin32::Impl::RetryTray() {
-    FTray->Readd();
-    if (FTray->Added() || ++FTrayRetries >= kTrayRetries) ::KillTimer(FWindow, kTrayRetryTimer);
+    if (!FTray->RetryTick()) ::KillTimer(FWindow, kTrayRetryTimer);
 }
 
 }  // namespace brelvia

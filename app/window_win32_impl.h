@@ -83,10 +83,8 @@ inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kShowMessage = WM_APP + 2;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
-// A shell that is not ready (early in a log-on) refuses the tray icon: it is added again every
-// second, for two minutes at most.
+// A tray icon the shell refused is offered again at each tick (TTrayIconWin32::RetryTick).
 inline constexpr UINT_PTR kTrayRetryTimer = 3;
-inline constexpr int kTrayRetries = 120;
 
 struct TMainWindowWin32::Impl {
     Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title);
@@ -141,7 +139,6 @@ struct TMainWindowWin32::Impl {
     HBRUSH FBlack = nullptr;
     UINT FTaskbarCreated = 0;
     bool FSyncing = false;
-    int FTrayRetries = 0;
     bool FClosed = false;
     int FReportsOpen = 0;
 };

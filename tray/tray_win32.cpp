@@ -23,10 +23,23 @@ HICON LoadTrayPicture(int resource) {
                                            IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
 }
 
+class TShellNotifyArea : public INotifyArea {
+public:
+    bool Notify(unsigned message, const void* data) override {
+        auto* icon = static_cast<NOTIFYICONDATAW*>(const_cast<void*>(data));
+        return ::Shell_NotifyIconW(message, icon) != FALSE;
+    }
+};
+
 }  // namespace
 
 TTrayIconWin32::TTrayIconWin32(void* window, unsigned callbackMessage)
-    : FWindow(window),
+    : TTrayIconWin32(window, callbackMessage, std::make_unique<TShellNotifyArea>()) {}
+
+TTrayIconWin32::TTrayIconWin32(void* window, unsigned callbackMessage,
+                               std::unique_ptr<INotifyArea> area)
+    : FArea(std::move(area)),
+      FWindow(window),
       FCallback(callbackMessage),
       FIcons{LoadTrayPicture(BRELVIA_IDI_TRAY0), LoadTrayPicture(BRELVIA_IDI_TRAY1)} {
     Readd();
@@ -47,7 +60,7 @@ bool TTrayIconWin32::Notify(unsigned message) {
     data.uCallbackMessage = FCallback;
     data.hIcon = static_cast<HICON>(FIcons[FIndex]);
     std::wcsncpy(data.szTip, kTrayHint, sizeof data.szTip / sizeof(wchar_t) - 1);
-    return ::Shell_NotifyIconW(message, &data);
+    return FArea->Notify(message, &data);
 }
 
 void TTrayIconWin32::SetIconIndex(int index) {
@@ -60,6 +73,12 @@ void TTrayIconWin32::Readd() {
     // A restarted shell has forgotten the icon: a delete that fails is of no concern.
     if (FAdded) Notify(NIM_DELETE);
     FAdded = Notify(NIM_ADD);
+}
+
+bool TTrayIconWin32::RetryTick() {
+    if (!FAdded) FAdded = Notify(NIM_ADD);
+    ++FRetries;
+    return !FAdded && FRetries < kTrayRetries;
 }
 
 bool TTrayIconWin32::InNotificationArea() {

@@ -3,7 +3,21 @@
 // the shell's "TaskbarCreated" broadcast; hiding and restoring are the window's business.
 #pragma once
 
+#include <memory>
+
 namespace brelvia {
+
+// The shell's notification area, as the icon uses it: Shell_NotifyIconW. `data` is the
+// NOTIFYICONDATAW of the icon; true when the shell took the request.
+class INotifyArea {
+public:
+    virtual ~INotifyArea() = default;
+    virtual bool Notify(unsigned message, const void* data) = 0;
+};
+
+// A shell that is not ready (early in a log-on) refuses the icon: it is offered again once a
+// second, for two minutes at most.
+inline constexpr int kTrayRetries = 120;
 
 class TTrayIconWin32 {
 public:
@@ -13,6 +27,8 @@ public:
     // Adds the icon (picture 0) at once. `window` (an HWND) receives the icon's mouse messages
     // as `callbackMessage`.
     TTrayIconWin32(void* window, unsigned callbackMessage);
+    // The same over another notification area (a test's).
+    TTrayIconWin32(void* window, unsigned callbackMessage, std::unique_ptr<INotifyArea> area);
     // Removes the icon.
     ~TTrayIconWin32();
     TTrayIconWin32(const TTrayIconWin32&) = delete;
@@ -26,6 +42,9 @@ public:
     void Readd();
     // True while the shell holds the icon.
     bool Added() const { return FAdded; }
+    // One more offer of an icon the shell refused (the window's one-second timer): true while
+    // further offers are wanted, false once the icon is in or after kTrayRetries offers.
+    bool RetryTick();
     // Takes the icon out of the notification area (log-off, end of the program).
     void Remove();
     // Whether the icon is in the notification area; an icon the shell refused so far is offered
@@ -42,11 +61,13 @@ public:
 private:
     bool Notify(unsigned message);
 
+    std::unique_ptr<INotifyArea> FArea;
     void* FWindow;
     unsigned FCallback;
     void* FIcons[2];
     int FIndex = 0;
     bool FAdded = false;
+    int FRetries = 0;
 };
 
 }  // namespace brelvia

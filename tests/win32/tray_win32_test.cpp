@@ -1,0 +1,107 @@
+// The tray icon over a notification area that refuses it for a while, as a shell that is not
+// ready yet does early in a log-on: the icon is offered again at each tick of the window's
+// retry timer, with the picture of that moment, until the shell takes it or the retries are
+// used up.
+#include "tray/tray_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h, whose types it uses
+#include <shellapi.h>
+
+#include <vector>
+
+namespace brelvia {
+namespace {
+
+struct TRequest {
+    unsigned message;
+    HICON icon;
+};
+
+// Refuses the first `refusals` adds; records every request.
+class TRefusingArea : public INotifyArea {
+public:
+    TRefusingArea(int refusals, std::vector<TRequest>& log) : FRefusals(refusals), FLog(log) {}
+    bool Notify(unsigned message, const void* data) override {
+        FLog.push_back({message, static_cast<const NOTIFYICONDATAW*>(data)->hIcon});
+        if (message == NIM_ADD && FRefusals > 0) {
+            --FRefusals;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int FRefusals;
+    std::vector<TRequest>& FLog;
+};
+
+int Adds(const std::vector<TRequest>& log) {
+    int n = 0;
+    for (const TRequest& r : log) n += r.message == NIM_ADD;
+    return n;
+}
+
+// How many ticks the window's timer runs: it stops at the first tick that wants no more.
+int TicksUntilDone(TTrayIconWin32& tray) {
+    int ticks = 0;
+    while (ticks < 10 * kTrayRetries) {
+        ++ticks;
+        if (!tray.RetryTick()) break;
+    }
+    return ticks;
+}
+
+TEST(TrayRetry, ARefusedIconIsOfferedAtEachTickUntilTheShellTakesItOrTimeIsUp) {
+    struct {
+        int refusals;
+        bool addedAtStart;
+        int ticks;  // that the retry timer runs, when it is started at all
+        bool addedAtEnd;
+    } const cases[] = {
+        {0, true, 0, true},
+        {1, false, 1, true},
+        {5, false, 5, true},
+        {kTrayRetries, false, kTrayRetries, true},  // taken at the very last offer
+        {kTrayRetries + 1, false, kTrayRetries, false},
+        {1000, false, kTrayRetries, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusals);
+        std::vector<TRequest> log;
+        TTrayIconWin32 tray(nullptr, WM_APP + 1, std::make_unique<TRefusingArea>(c.refusals, log));
+        EXPECT_EQ(tray.Added(), c.addedAtStart);
+        const int ticks = tray.Added() ? 0 : TicksUntilDone(tray);
+        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(tray.Added(), c.addedAtEnd);
+        EXPECT_EQ(Adds(log), 1 + ticks);  // the one at start, then one per tick
+    }
+}
+
+TEST(TrayRetry, TheIconTakenLateShowsThePictureOfThatMomentAndNothingWentToTheShellBefore) {
+    std::vector<TRequest> log;
+    TTrayIconWin32 tray(nullptr, WM_APP + 1, std::make_unique<TRefusingArea>(2, log));
+    const HICON released = log.at(0).icon;
+    tray.SetIconIndex(1);  // keyed while the shell still refuses: nothing to modify yet
+    EXPECT_TRUE(tray.RetryTick());
+    EXPECT_FALSE(tray.RetryTick());
+    ASSERT_EQ(log.size(), 3u);
+    for (const TRequest& r : log) EXPECT_EQ(r.message, static_cast<unsigned>(NIM_ADD));
+    EXPECT_NE(log.back().icon, released);
+    EXPECT_EQ(tray.IconIndex(), 1);
+}
+
+TEST(TrayRetry, MinimizingAsksTheShellAgainBeforeHidingIntoTheTray) {
+    std::vector<TRequest> log;
+    TTrayIconWin32 tray(nullptr, WM_APP + 1, std::make_unique<TRefusingArea>(2, log));
+    EXPECT_FALSE(tray.InNotificationArea());  // refused again: the window keeps its button
+    EXPECT_TRUE(tray.InNotificationArea());
+    EXPECT_TRUE(tray.Added());
+    EXPECT_EQ(Adds(log), 3);
+    EXPECT_FALSE(tray.RetryTick());  // the timer stops at its next tick
+    EXPECT_EQ(Adds(log), 3);
+}
+
+}  // namespace
+}  // namespace brelvia
