@@ -74,11 +74,12 @@ start_program() {
 }
 # Confirms the start-up box about the missing input device (no audio driver in the prefix).
 box() { xdotool search --name '^Brelvia$' 2>/dev/null | head -1; }
+# The box's OK button is pressed through the helper, never by a key: a Return sent to a box that
+# is already going away stays in the program's input under wine and answers the next box the
+# moment it opens.
 box_confirmed() {
-    local w
-    w=$(box)
-    [[ -z $w ]] && return 0
-    xdotool key --window "$w" Return 2>/dev/null || true
+    [[ -z $(box) ]] && return 0
+    wintool answer Brelvia >/dev/null || true
     sleep 0.3
     [[ -z $(box) ]]
 }

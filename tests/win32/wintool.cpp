@@ -8,6 +8,7 @@
 //   wintool rect TITLE        prints the window's rectangle and its monitor's work area as
 //                             "L T R B WL WT WR WB"
 //   wintool close TITLE       posts WM_CLOSE to it, as its close box does
+//   wintool answer TITLE      answers the message box captioned TITLE as its OK button does
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -73,6 +74,15 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"endsession") == 0) return EndSession(w);
     if (std::wcscmp(what, L"rect") == 0) return Rect(w);
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (std::wcscmp(what, L"answer") == 0) {
+        // The button itself, not a key: a key sent to a box that is already going would wait in
+        // the program's input and could answer the next box.
+        HWND ok = ::GetDlgItem(w, IDOK);
+        return ok && ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(ok))
+                   ? 0
+                   : 1;
+    }
     if (std::wcscmp(what, L"enabled") == 0) {
         std::printf("enabled=%d\n", ::IsWindowEnabled(w) ? 1 : 0);
         return 0;
