@@ -9,6 +9,9 @@
 //                             "L T R B WL WT WR WB"
 //   wintool close TITLE       posts WM_CLOSE to it, as its close box does
 //   wintool answer TITLE      answers the message box captioned TITLE as its OK button does
+//   wintool devicechange TITLE  sends it WM_DEVICECHANGE (DBT_DEVNODES_CHANGED) and prints
+//                             "answer=N", or "answer=none" when it is not handled within 10 s
+//                             (a modal box in the handler, for one)
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -49,6 +52,16 @@ int Rect(HWND w) {
     return 0;
 }
 
+int DeviceChange(HWND w) {
+    constexpr WPARAM kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED
+    DWORD_PTR answer = 0;
+    if (::SendMessageTimeoutW(w, WM_DEVICECHANGE, kDevNodesChanged, 0, SMTO_NORMAL, 10000, &answer))
+        std::printf("answer=%d\n", static_cast<int>(answer));
+    else
+        std::printf("answer=none\n");
+    return 0;
+}
+
 int EndSession(HWND w) {
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
@@ -74,6 +87,7 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"endsession") == 0) return EndSession(w);
     if (std::wcscmp(what, L"rect") == 0) return Rect(w);
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (std::wcscmp(what, L"devicechange") == 0) return DeviceChange(w);
     if (std::wcscmp(what, L"answer") == 0) {
         // The button itself, not a key: a key sent to a box that is already going would wait in
         // the program's input and could answer the next box.
