@@ -7,6 +7,7 @@ packages=(
     # build
     build-essential cmake g++ clang libclang-rt-14-dev pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # (qt6-multimedia-dev: the bench's bare-Qt floor captures through Qt Multimedia)
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-qpa-plugins libgl-dev
     libx11-dev libxi-dev libxtst-dev
     # the hot key through the kernel's input devices (keyboards, mice, foot switches)
