@@ -193,8 +193,16 @@ void TWaveInPulse::Impl::Died() {
 }
 
 void TWaveInPulse::Impl::Post(std::function<void()>* what) {
+    // Posted with the lock held; taking it once on the GUI thread orders everything written
+    // before the post (the handed-back buffer above all) before the notification, by the lock
+    // itself rather than only by the event queue.
     QMetaObject::invokeMethod(
-        &context, [what] { (*what)(); }, Qt::QueuedConnection);
+        &context,
+        [this, what] {
+            { TLoopLock lock(loop); }
+            (*what)();
+        },
+        Qt::QueuedConnection);
 }
 
 TWaveInPulse::TWaveInPulse(std::function<void()> onBufferDone,
