@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/exception.h"
+#include "core/exception.h"
+#include "core/messages.h"
 #include "keyline/commapi.h"
 
 namespace brelvia {
@@ -14,21 +15,6 @@ class EComPort : public Exception {
 public:
     using Exception::Exception;
 };
-
-// The fixed messages of every port and port-list failure.
-namespace msg {
-inline constexpr const char* NoPort = "Попытка открыть несуществующий COM-порт";
-inline constexpr const char* PortBusy = "Порт занят другой программой";
-inline constexpr const char* SetupComm = "Ошибка функции SetupComm";
-inline constexpr const char* SetCommState = "Ошибка функции SetCommState";
-inline constexpr const char* SetCommTimeouts = "Ошибка функции SetCommTimeouts";
-inline constexpr const char* EscapeCommFunction = "Ошибка функции EscapeCommFunction";
-inline constexpr const char* PurgeComm = "Ошибка функции PurgeComm";
-inline constexpr const char* GetCommModemStatus = "Ошибка функции GetCommModemStatus";
-inline constexpr const char* ClearCommError = "Ошибка функции ClearCommError";
-inline constexpr const char* PortOpen = "Нельзя менять свойство, пока порт открыт";
-inline constexpr const char* Registry = "Ошибка обращения к системному реестру";
-}  // namespace msg
 
 enum TBaudRate : uint8_t {
     br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200, br38400,

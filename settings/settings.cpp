@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/exception.h"
+#include "core/exception.h"
+#include "core/messages.h"
 #include "hotkey/hotkeys.h"
 
 namespace brelvia {
@@ -119,7 +120,7 @@ void LoadFromFile(IProfile& profile, TView& view) {
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
-    throw Exception("Unable to write to " + profile.Path());
+    throw Exception(msg::UnableToWrite + profile.Path());
 }
 
 void Write(IProfile& profile, const char* key, const std::string& value) {

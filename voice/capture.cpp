@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/exception.h"
+#include "core/exception.h"
 
 namespace brelvia {
 

@@ -5,17 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "core/messages.h"
 #include "voice/wavein.h"
 
 namespace brelvia {
-
-namespace msg {
-inline constexpr const char* NoInputDevice = "Не найдено устройств ввода";
-inline constexpr const char* CannotOpenInput = "Невозможно открыть устройство ввода";
-inline constexpr const char* CannotPrepare = "Невозможно создать буфер чтения данных";
-inline constexpr const char* CannotStart = "Невозможно начать чтение данных";
-inline constexpr const char* BufferError = "Ошибка работы с буфером данных";
-}  // namespace msg
 
 inline constexpr uint32_t kBlockSamples = 1024;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "hotkey/hotkeys.h"
 #include "tests/app/doubles.h"
 

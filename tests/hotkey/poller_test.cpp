@@ -1,7 +1,7 @@
 // The 150 ms hot key poll of the main window, over a key state double.
 #include <gtest/gtest.h>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "hotkey/hotkeys.h"
 #include "tests/app/doubles.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
 #include "tempdir.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "settings/settings.h"
 #include "tempdir.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "recordingprofile.h"
 #include "settings/settings.h"
 

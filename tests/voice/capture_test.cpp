@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "tests/voice/fake_wavein.h"
 
 namespace brelvia {

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "voice/capture.h"
 #include "voice/wavein_pulse.h"
 

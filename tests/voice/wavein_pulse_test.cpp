@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "tests/voice/pulse_server.h"
 #include "voice/capture.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/exception.h"
+#include "core/exception.h"
 #include "settings/profile_win32.h"
 #include "settings/settings.h"
 // windows.h after the project's headers: their constants share names with its macros.

@@ -1,5 +1,6 @@
 // Every failure of the program is raised as an exception that carries its fixed message text;
-// the front-end's top-level handler shows it (see errorreport.h).
+// the front-end's top-level handler shows it (see app/errorreport.h); the texts are in
+// core/messages.h.
 #pragma once
 
 #include <stdexcept>
