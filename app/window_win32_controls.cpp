@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "app/resources_win32.h"
+#include "tray/resources_win32.h"
 #include "app/view.h"
 #include "hotkey/hotkeys.h"
 

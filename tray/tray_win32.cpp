@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-#include "app/resources_win32.h"
+#include "tray/resources_win32.h"
 
 namespace brelvia {
 

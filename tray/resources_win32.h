@@ -1,4 +1,4 @@
-// Resource names shared by brelvia.rc and the Win32 front-end.
+// Resource ids of the tray pictures, shared by app/brelvia.rc, the tray and the Win32 window.
 #pragma once
 
 #define BRELVIA_IDI_TRAY0 101  // tray picture 0: released
