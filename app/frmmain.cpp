@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "settings/settings.h"
 
@@ -26,7 +27,9 @@ void TfrmMain::FormCreate() {
     EnumComPorts(FPorts, view.ports);
     view.portIds = StableNames(FPorts, view.ports);
     view.portIndex = -1;
-    LoadSettings(FProfile, view);
+    TSettings settings = SettingsOf(view);
+    LoadSettings(FProfile, settings);
+    ShowSettings(settings, view);
     FSettingsLoaded = true;
     cbEnabledVOXClick();
     view.focusPTT = true;
@@ -45,7 +48,7 @@ void TfrmMain::FormClose() {
         // Without a load the controls hold the form's values, not the user's: keep the file.
         if (save) {
             try {
-                SaveSettings(FProfile, view);
+                SaveSettings(FProfile, SettingsOf(view));
             } catch (const std::exception&) {
                 FSaveAbandoned = true;
                 throw;

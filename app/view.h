@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
+
 namespace brelvia {
 
 // Text colours of the on-air indicator, as 0xRRGGBB.
@@ -32,12 +34,8 @@ enum class TControl {
     Count
 };
 
-// Ranges of the two spin edits; setting a value outside clamps it.
-inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
-inline constexpr int kDelayMin = 100, kDelayMax = 3000, kDelayStep = 50;
-
 struct TView {
-    // Values of the stored layout; FormCreate and LoadSettings change them.
+    // Values of the stored layout; FormCreate and the loaded settings change them.
     std::string pttCaption = kCaptionReleased;  // caption of btnPTT
     TColor indicatorColor = TColor::clLime;     // text colour of OnAIR_Label
     int trayImage = 0;                          // IconIndex of the tray icon
@@ -97,6 +95,7 @@ struct TView {
     }
     bool isEnabled(TControl c) const { return enabled[static_cast<size_t>(c)]; }
     void setEnabled(TControl c, bool on) { enabled[static_cast<size_t>(c)] = on; }
+    // Setting a spin edit outside its range (settings/settings.h) clamps the value.
     void setSensitivity(int v) { sensitivity = clamp(v, kSensitivityMin, kSensitivityMax); }
     void setDelayLevel(int v) { delayLevel = clamp(v, kDelayMin, kDelayMax); }
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/view.h"
 #include "settings/ini_encoding.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
@@ -63,12 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         before[i] = profile.GetString("BRELVIA_SETUP", kKeys[i], "", 2048);
         Check(before[i].size() <= 2047 && before[i].find('\0') == std::string::npos);
     }
-    brelvia::TView view;
-    view.ports = {"ttyS0", "ttyUSB0"};
-    brelvia::LoadSettings(profile, view);
-    Check(view.sensitivity >= 1 && view.sensitivity <= 80);
-    Check(view.delayLevel >= 100 && view.delayLevel <= 3000);
-    Check(view.hotKeyIndex >= -1 && view.hotKeyIndex <= 69);
+    brelvia::TSettings settings;
+    brelvia::LoadSettings(profile, settings);
+    Check(settings.sensitivity >= 1 && settings.sensitivity <= 80);
+    Check(settings.delayLevel >= 100 && settings.delayLevel <= 3000);
+    Check(settings.hotKey >= -1 && settings.hotKey <= 69);
 
     const int target = static_cast<int>(size % 9);
     const std::string value = "v" + std::to_string(size);

@@ -5,7 +5,6 @@
 
 #include "core/exception.h"
 #include "core/messages.h"
-#include "hotkey/hotkeys.h"
 
 namespace brelvia {
 
@@ -70,53 +69,37 @@ bool ReadBool(IProfile& profile, const char* key, bool def) {
     return ReadInt(profile, key, def ? 1 : 0) != 0;
 }
 
-// A match selects the matching port, by its text or by its lasting name, so an adapter the
-// system has renumbered is still the one chosen. No match selects row 0 (nothing when the list
-// is empty) and keeps the stored name for the save: the chosen adapter may just be unplugged.
-void SelectPort(TView& view, const std::string& stored) {
-    const int match = view.findPort(stored);
-    if (match >= 0) {
-        view.portIndex = match;
-        return;
-    }
-    if (!view.ports.empty()) view.portIndex = 0;
-    view.keptPort = stored;
-}
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-void ApplyFirstRun(TView& view) {
-    view.left = kDefaultPosition;
-    view.top = kDefaultPosition;
-    view.positionSet = true;
-    view.portIndex = view.ports.empty() ? -1 : 0;
-    view.rtsChosen = false;
-    view.dtrChosen = true;
-    view.hotKeyIndex = kFirstRunHotKey;
-    view.minimizeOnStart = false;
-    view.voxOn = false;
-    view.setSensitivity(kDefaultSensitivity);
+void ApplyFirstRun(TSettings& settings) {
+    settings.commPort.clear();
+    settings.left = kDefaultPosition;
+    settings.top = kDefaultPosition;
+    settings.rts = false;
+    settings.dtr = true;
+    settings.hotKey = kFirstRunHotKey;
+    settings.minimizeOnStart = false;
+    settings.sensitivity = kDefaultSensitivity;
     // The delay keeps the form's value on a first run.
 }
 
-void LoadFromFile(IProfile& profile, TView& view) {
-    const std::string port = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
-    view.rtsChosen = ReadBool(profile, "RTS", false);
-    view.dtrChosen = ReadBool(profile, "DTR", true);
+void LoadFromFile(IProfile& profile, TSettings& settings) {
+    settings.commPort = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
+    settings.rts = ReadBool(profile, "RTS", false);
+    settings.dtr = ReadBool(profile, "DTR", true);
     const int hotKey = ReadInt(profile, "HotKey", kFirstRunHotKey);
-    view.hotKeyIndex = (hotKey >= 0 && hotKey < kHotKeyCount) ? hotKey : -1;
-    view.minimizeOnStart = ReadBool(profile, "MinimizeOnStart", false);
-    view.voxOn = false;
-    view.setSensitivity(ReadInt(profile, "VOX_Sensitivity", kDefaultSensitivity));
-    view.setDelayLevel(ReadInt(profile, "VOX_Delay_Level", kDefaultDelay));
-    view.left = ReadInt(profile, "Position_X", kDefaultPosition);
-    view.top = ReadInt(profile, "Position_Y", kDefaultPosition);
-    view.positionSet = true;
+    settings.hotKey = (hotKey >= 0 && hotKey < kHotKeyCount) ? hotKey : -1;
+    settings.minimizeOnStart = ReadBool(profile, "MinimizeOnStart", false);
+    settings.sensitivity = Clamp(ReadInt(profile, "VOX_Sensitivity", kDefaultSensitivity),
+                                 kSensitivityMin, kSensitivityMax);
+    settings.delayLevel =
+        Clamp(ReadInt(profile, "VOX_Delay_Level", kDefaultDelay), kDelayMin, kDelayMax);
+    settings.left = ReadInt(profile, "Position_X", kDefaultPosition);
+    settings.top = ReadInt(profile, "Position_Y", kDefaultPosition);
     // Written by versions that offer hold to talk; absent, each press toggles.
     const std::string hold = profile.GetString(kSettingsSection, "HoldToTalk", "", kBufferSize);
-    view.holdToTalkStored = !hold.empty();
-    view.holdToTalk = StrToIntDef(hold, 0) != 0;
-
-    SelectPort(view, port);
-    if (view.minimizeOnStart) view.minimized = true;
+    settings.holdToTalkStored = !hold.empty();
+    settings.holdToTalk = StrToIntDef(hold, 0) != 0;
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -157,27 +140,28 @@ int StrToIntDef(const std::string& s, int def) {
     return static_cast<int32_t>(bits);
 }
 
-void LoadSettings(IProfile& profile, TView& view) {
+void LoadSettings(IProfile& profile, TSettings& settings) {
     if (!profile.Exists())
-        ApplyFirstRun(view);
+        ApplyFirstRun(settings);
     else
-        LoadFromFile(profile, view);
+        LoadFromFile(profile, settings);
 }
 
-void SaveSettings(IProfile& profile, const TView& view) {
-    const bool hotKeyRow = view.hotKeyIndex >= 0 && view.hotKeyIndex < kHotKeyCount;
-    Write(profile, "CommPort", view.keptPort.empty() ? view.portStoredName() : view.keptPort);
-    Write(profile, "RTS", view.rtsChosen);
-    Write(profile, "DTR", view.dtrChosen);
-    Write(profile, "HotKey", hotKeyRow ? view.hotKeyIndex : -1);
-    Write(profile, "MinimizeOnStart", view.minimizeOnStart);
-    Write(profile, "VOX_Sensitivity", view.sensitivity);
-    Write(profile, "VOX_Delay_Level", view.delayLevel);
-    Write(profile, "Position_X", view.left);
-    Write(profile, "Position_Y", view.top);
+void SaveSettings(IProfile& profile, const TSettings& settings) {
+    const bool hotKeyRow = settings.hotKey >= 0 && settings.hotKey < kHotKeyCount;
+    Write(profile, "CommPort", settings.commPort);
+    Write(profile, "RTS", settings.rts);
+    Write(profile, "DTR", settings.dtr);
+    Write(profile, "HotKey", hotKeyRow ? settings.hotKey : -1);
+    Write(profile, "MinimizeOnStart", settings.minimizeOnStart);
+    Write(profile, "VOX_Sensitivity", settings.sensitivity);
+    Write(profile, "VOX_Delay_Level", settings.delayLevel);
+    Write(profile, "Position_X", settings.left);
+    Write(profile, "Position_Y", settings.top);
     // Only a file that has the key, or a user who chose hold to talk, gets it: the nine keys
     // stay as they were for everybody else.
-    if (view.holdToTalk || view.holdToTalkStored) Write(profile, "HoldToTalk", view.holdToTalk);
+    if (settings.holdToTalk || settings.holdToTalkStored)
+        Write(profile, "HoldToTalk", settings.holdToTalk);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/view.h"
+#include "hotkey/hotkeys.h"
 #include "settings/profile.h"
 
 namespace brelvia {
@@ -11,13 +11,36 @@ namespace brelvia {
 inline constexpr const char* kSettingsFile = "ptt.ini";
 inline constexpr const char* kSettingsSection = "BRELVIA_SETUP";
 
+// Ranges of the two spin edits; a stored value outside is clamped.
+inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
+inline constexpr int kDelayMin = 100, kDelayMax = 3000, kDelayStep = 50;
+
+// The stored values, as plain data: the window copies them to and from its controls.
+struct TSettings {
+    std::string commPort;             // CommPort: the port's text or lasting name, empty for none
+    bool rts = false;                 // RTS
+    bool dtr = true;                  // DTR
+    int hotKey = kFirstRunHotKey;     // HotKey: row of cbHotKey, -1 for none
+    bool minimizeOnStart = false;     // MinimizeOnStart
+    int sensitivity = 25;             // VOX_Sensitivity
+    int delayLevel = 1000;            // VOX_Delay_Level, in ms
+    int left = 5, top = 5;            // Position_X, Position_Y
+    // HoldToTalk: the hot key keys the line while it is down. Written only once the file has
+    // the key (holdToTalkStored) or it was turned on.
+    bool holdToTalk = false;
+    bool holdToTalkStored = false;
+
+    bool operator==(const TSettings&) const = default;
+};
+
 // Integer conversion of a stored value: leading spaces, one sign, decimal or hexadecimal with
 // the prefixes $ x X 0x 0X; anything else (also a trailing blank) gives `def`.
 int StrToIntDef(const std::string& s, int def);
 
-// Loads the file into the view, or applies the first-run values when there is no file.
-void LoadSettings(IProfile& profile, TView& view);
-// Writes the nine keys from the view and flushes; raises Exception "Unable to write to <path>".
-void SaveSettings(IProfile& profile, const TView& view);
+// Loads the file into `settings`, or applies the first-run values when there is no file; a first
+// run keeps the delay and hold to talk that `settings` brings.
+void LoadSettings(IProfile& profile, TSettings& settings);
+// Writes the nine keys and flushes; raises Exception "Unable to write to <path>".
+void SaveSettings(IProfile& profile, const TSettings& settings);
 
 }  // namespace brelvia

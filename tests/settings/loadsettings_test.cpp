@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,15 @@
 #include "settings/settings.h"
 
 namespace brelvia {
+
+// Prints a failing comparison readably.
+void PrintTo(const TSettings& s, std::ostream* os) {
+    *os << "{port '" << s.commPort << "' rts " << s.rts << " dtr " << s.dtr << " hotKey "
+        << s.hotKey << " minimize " << s.minimizeOnStart << " sensitivity " << s.sensitivity
+        << " delay " << s.delayLevel << " at " << s.left << "," << s.top << " hold "
+        << s.holdToTalk << "/" << s.holdToTalkStored << "}";
+}
+
 namespace {
 
 using test::TRecordingProfile;
@@ -16,72 +26,61 @@ const std::vector<std::string> kNineKeys = {
     "CommPort",        "RTS",        "DTR",       "HotKey", "MinimizeOnStart", "VOX_Sensitivity",
     "VOX_Delay_Level", "Position_X", "Position_Y"};
 
-// The view as FormCreate hands it over: ports listed, the form's own values elsewhere.
-TView FormView(std::vector<std::string> ports = {"ttyS1", "ttyUSB0", "ttyUSB1"}) {
-    TView view;
-    view.ports = std::move(ports);
-    view.voxOn = true;  // as if a front-end had left it ticked: every start unticks it
-    return view;
+// What the window brings to a load: its own values, none of them the first-run ones.
+TSettings FormValues() {
+    TSettings s;
+    s.commPort = "ttyUSB1";
+    s.rts = true;
+    s.dtr = false;
+    s.hotKey = 40;
+    s.minimizeOnStart = true;
+    s.sensitivity = 10;
+    s.delayLevel = 100;
+    s.left = s.top = 0;
+    return s;
 }
 
-TView Load(const std::map<std::string, std::string>& stored, TView view = FormView()) {
+TSettings Load(const std::map<std::string, std::string>& stored) {
     TRecordingProfile profile;
     profile.values = stored;
-    LoadSettings(profile, view);
-    return view;
+    TSettings s = FormValues();
+    LoadSettings(profile, s);
+    return s;
+}
+
+// The values every key falls back to; `delay` is the one a first run takes from the form.
+TSettings Defaults(int delay) {
+    TSettings s;
+    s.commPort = "";
+    s.rts = false;
+    s.dtr = true;
+    s.hotKey = 13;
+    s.minimizeOnStart = false;
+    s.sensitivity = 25;
+    s.delayLevel = delay;
+    s.left = s.top = 5;
+    return s;
 }
 
 TEST(LoadSettingsTest, FirstRunAppliesFixedValuesAndKeepsTheFormsDelay) {
     TRecordingProfile profile;
     profile.exists = false;
-    TView view = FormView();
-    view.minimizeOnStart = true;
-    LoadSettings(profile, view);
-
+    TSettings s = FormValues();
+    LoadSettings(profile, s);
     EXPECT_TRUE(profile.reads.empty());
-    EXPECT_EQ(view.left, 5);
-    EXPECT_EQ(view.top, 5);
-    EXPECT_TRUE(view.positionSet);
-    EXPECT_EQ(view.portIndex, 0);
-    EXPECT_FALSE(view.rtsChosen);
-    EXPECT_TRUE(view.dtrChosen);
-    EXPECT_EQ(view.hotKeyIndex, 13);
-    EXPECT_FALSE(view.minimizeOnStart);
-    EXPECT_FALSE(view.voxOn);
-    EXPECT_EQ(view.sensitivity, 25);
-    EXPECT_EQ(view.delayLevel, 100);
-    EXPECT_FALSE(view.minimized);
-}
-
-TEST(LoadSettingsTest, FirstRunWithNoPortsSelectsNothing) {
-    TRecordingProfile profile;
-    profile.exists = false;
-    TView view = FormView({});
-    LoadSettings(profile, view);
-    EXPECT_EQ(view.portIndex, -1);
+    EXPECT_EQ(s, Defaults(100));
 }
 
 TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     TRecordingProfile profile;
-    TView view = FormView();
-    LoadSettings(profile, view);
+    TSettings s = FormValues();
+    LoadSettings(profile, s);
 
     std::vector<std::string> keys = kNineKeys;
     keys.push_back("HoldToTalk");
     EXPECT_EQ(profile.reads, keys);
     EXPECT_EQ(profile.bufferSizes, std::vector<size_t>(10, 2048));
-    EXPECT_EQ(view.portIndex, 0);
-    EXPECT_FALSE(view.rtsChosen);
-    EXPECT_TRUE(view.dtrChosen);
-    EXPECT_EQ(view.hotKeyIndex, 13);
-    EXPECT_FALSE(view.minimizeOnStart);
-    EXPECT_FALSE(view.voxOn);
-    EXPECT_EQ(view.sensitivity, 25);
-    EXPECT_EQ(view.delayLevel, 1000);  // unlike a first run
-    EXPECT_EQ(view.left, 5);
-    EXPECT_EQ(view.top, 5);
-    EXPECT_TRUE(view.positionSet);
-    EXPECT_FALSE(view.minimized);
+    EXPECT_EQ(s, Defaults(1000));  // the delay unlike a first run
 }
 
 // Hold to talk: absent (older files, every file of a user who never chose it) means toggle.
@@ -94,63 +93,43 @@ TEST(LoadSettingsTest, HoldToTalkIsOnlyOnWhenTheFileSaysSo) {
                          Row{"", false, false}, Row{"yes", false, true}}) {
         std::map<std::string, std::string> file;
         if (r.stored) file["HoldToTalk"] = r.stored;
-        const TView view = Load(file);
-        EXPECT_EQ(view.holdToTalk, r.hold) << (r.stored ? r.stored : "absent");
-        EXPECT_EQ(view.holdToTalkStored, r.stored_) << (r.stored ? r.stored : "absent");
+        const TSettings s = Load(file);
+        EXPECT_EQ(s.holdToTalk, r.hold) << (r.stored ? r.stored : "absent");
+        EXPECT_EQ(s.holdToTalkStored, r.stored_) << (r.stored ? r.stored : "absent");
     }
     TRecordingProfile firstRun;
     firstRun.exists = false;
-    TView view = FormView();
-    LoadSettings(firstRun, view);
-    EXPECT_FALSE(view.holdToTalk);
+    TSettings s;
+    LoadSettings(firstRun, s);
+    EXPECT_FALSE(s.holdToTalk);
 }
 
 TEST(LoadSettingsTest, StoredValuesAreLoaded) {
-    const TView view = Load({{"CommPort", "ttyUSB1"},
-                             {"RTS", "1"},
-                             {"DTR", "0"},
-                             {"HotKey", "42"},
-                             {"VOX_Sensitivity", "33"},
-                             {"VOX_Delay_Level", "1234"},
-                             {"Position_X", "-5000"},
-                             {"Position_Y", "812"}});
-    EXPECT_EQ(view.portIndex, 2);
-    EXPECT_TRUE(view.rtsChosen);
-    EXPECT_FALSE(view.dtrChosen);
-    EXPECT_EQ(view.hotKeyIndex, 42);
-    EXPECT_EQ(view.sensitivity, 33);
-    EXPECT_EQ(view.delayLevel, 1234);  // no snapping to the step of 50
-    EXPECT_EQ(view.left, -5000);       // far off screen stays where it was stored
-    EXPECT_EQ(view.top, 812);
+    TSettings expected = Defaults(1234);  // no snapping to the step of 50
+    expected.commPort = "ttyUSB1";
+    expected.rts = true;
+    expected.dtr = false;
+    expected.hotKey = 42;
+    expected.minimizeOnStart = true;
+    expected.sensitivity = 33;
+    expected.left = -5000;  // far off screen stays where it was stored
+    expected.top = 812;
+    EXPECT_EQ(Load({{"CommPort", "ttyUSB1"},
+                    {"RTS", "1"},
+                    {"DTR", "0"},
+                    {"HotKey", "42"},
+                    {"MinimizeOnStart", "1"},
+                    {"VOX_Sensitivity", "33"},
+                    {"VOX_Delay_Level", "1234"},
+                    {"Position_X", "-5000"},
+                    {"Position_Y", "812"}}),
+              expected);
 }
 
-TEST(LoadSettingsTest, MinimizeOnStartMinimizesTheWindow) {
-    EXPECT_TRUE(Load({{"MinimizeOnStart", "1"}}).minimized);
-    EXPECT_FALSE(Load({{"MinimizeOnStart", "0"}}).minimized);
+TEST(LoadSettingsTest, StoredPortIsKeptAsWritten) {
+    for (const char* stored : {"COM3", "com3", "COM3 ", "", "/dev/serial/by-id/usb-X-port0"})
+        EXPECT_EQ(Load({{"CommPort", stored}}).commPort, stored);
 }
-
-struct PortCase {
-    std::vector<std::string> ports;
-    std::string stored;
-    int expected;
-};
-
-class PortRuleTest : public ::testing::TestWithParam<PortCase> {};
-
-TEST_P(PortRuleTest, SelectsTheExactMatchElseTheFirstPort) {
-    const PortCase& c = GetParam();
-    EXPECT_EQ(Load({{"CommPort", c.stored}}, FormView(c.ports)).portIndex, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PortRuleTest,
-                         ::testing::Values(PortCase{{"COM1", "COM3", "COM4"}, "COM3", 1},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "COM4", 2},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "COM9", 0},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "com3", 0},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "COM3 ", 0},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "", 0},
-                                           PortCase{{"COM3", "COM3"}, "COM3", 0},
-                                           PortCase{{}, "COM3", -1}, PortCase{{}, "", -1}));
 
 struct ClampCase {
     std::string sensitivity, delay;
@@ -161,9 +140,9 @@ class ClampTest : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampTest, SpinValuesAreClampedToTheirRanges) {
     const ClampCase& c = GetParam();
-    const TView view = Load({{"VOX_Sensitivity", c.sensitivity}, {"VOX_Delay_Level", c.delay}});
-    EXPECT_EQ(view.sensitivity, c.expectedSensitivity);
-    EXPECT_EQ(view.delayLevel, c.expectedDelay);
+    const TSettings s = Load({{"VOX_Sensitivity", c.sensitivity}, {"VOX_Delay_Level", c.delay}});
+    EXPECT_EQ(s.sensitivity, c.expectedSensitivity);
+    EXPECT_EQ(s.delayLevel, c.expectedDelay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,7 +160,7 @@ struct HotKeyCase {
 class HotKeyTest : public ::testing::TestWithParam<HotKeyCase> {};
 
 TEST_P(HotKeyTest, RowOrNoRow) {
-    EXPECT_EQ(Load({{"HotKey", GetParam().stored}}).hotKeyIndex, GetParam().expected);
+    EXPECT_EQ(Load({{"HotKey", GetParam().stored}}).hotKey, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HotKeyTest,
@@ -198,9 +177,9 @@ struct BoolCase {
 class BooleanTest : public ::testing::TestWithParam<BoolCase> {};
 
 TEST_P(BooleanTest, ReadAsIntegersWithTheKeysDefault) {
-    const TView view = Load({{"RTS", GetParam().stored}, {"DTR", GetParam().stored}});
-    EXPECT_EQ(view.rtsChosen, GetParam().rts);
-    EXPECT_EQ(view.dtrChosen, GetParam().dtr);
+    const TSettings s = Load({{"RTS", GetParam().stored}, {"DTR", GetParam().stored}});
+    EXPECT_EQ(s.rts, GetParam().rts);
+    EXPECT_EQ(s.dtr, GetParam().dtr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BooleanTest,

@@ -39,17 +39,17 @@ private:
     TAtomicReplacer FReal;
 };
 
-TView ChangedView() {
-    TView view;
-    view.ports = {"ttyS1", "ttyUSB0"};
-    view.portIndex = 1;
-    view.rtsChosen = true;
-    view.hotKeyIndex = 20;
-    view.sensitivity = 33;
-    view.delayLevel = 250;
-    view.left = 40;
-    view.top = 60;
-    return view;
+TSettings ChangedSettings() {
+    TSettings s;
+    s.commPort = "ttyUSB0";
+    s.rts = true;
+    s.dtr = false;
+    s.hotKey = 20;
+    s.sensitivity = 33;
+    s.delayLevel = 250;
+    s.left = 40;
+    s.top = 60;
+    return s;
 }
 
 const char* const kChangedKeys =
@@ -73,7 +73,7 @@ TEST_F(ProfileSaveTest, OneSaveIsOneReplacementOfTheWholeFile) {
         }
         TProfileFile profile(path, replacer);
         replacer.replaced.clear();
-        SaveSettings(profile, ChangedView());
+        SaveSettings(profile, ChangedSettings());
         EXPECT_EQ(replacer.replaced, std::vector<std::string>{path});
         const std::string text = ReadText(path);
         EXPECT_NE(text.find("RTS=1\n"), std::string::npos) << text;
@@ -89,13 +89,13 @@ TEST_F(ProfileSaveTest, FailedReplacementRaisesAndLeavesTheOldFile) {
     WriteText(path, "[BRELVIA_SETUP]\nRTS=0\n");
     TProfileFile profile(path, replacer);
     replacer.fail = true;
-    EXPECT_THROW(SaveSettings(profile, ChangedView()), Exception);
+    EXPECT_THROW(SaveSettings(profile, ChangedSettings()), Exception);
     EXPECT_EQ(replacer.replaced.size(), 1u);
     EXPECT_EQ(ReadText(path), "[BRELVIA_SETUP]\nRTS=0\n");
     // Nothing of the failed save is left waiting: the next save starts from the file again.
     replacer.fail = false;
     WriteText(path, "[BRELVIA_SETUP]\nExtra=1\n");
-    SaveSettings(profile, ChangedView());
+    SaveSettings(profile, ChangedSettings());
     EXPECT_EQ(ReadText(path), std::string("[BRELVIA_SETUP]\nExtra=1\n") + kChangedKeys);
 }
 
@@ -204,7 +204,7 @@ TEST_F(ProfileSaveTest, OnlyARegularFileIsSettings) {
         EXPECT_FALSE(profile.Exists());
         EXPECT_EQ(profile.GetString(kSec, "RTS", "<none>", kBuf), "<none>");
         try {
-            SaveSettings(profile, ChangedView());
+            SaveSettings(profile, ChangedSettings());
             FAIL() << "no exception";
         } catch (const Exception& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + settings);

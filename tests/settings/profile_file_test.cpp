@@ -188,24 +188,23 @@ TEST_F(ProfileFileTest, ValuesThatWouldBreakTheFileAreRefused) {
 }
 
 TEST_F(ProfileFileTest, SettingsRoundTripThroughTheFile) {
-    TView saved;
-    saved.ports = {"ttyS1", "ttyUSB0"};
-    saved.portIndex = 1;
-    saved.rtsChosen = true;
-    saved.hotKeyIndex = -1;
+    TSettings saved;
+    saved.commPort = "ttyUSB0";
+    saved.rts = true;
+    saved.dtr = false;
+    saved.hotKey = -1;
     saved.sensitivity = 80;
     saved.delayLevel = 2950;
     saved.left = -5000;
     saved.top = 17;
     SaveSettings(profile, saved);
 
-    TView loaded;
-    loaded.ports = saved.ports;
+    TSettings loaded;
     LoadSettings(profile, loaded);
-    EXPECT_EQ(loaded.portIndex, 1);
-    EXPECT_TRUE(loaded.rtsChosen);
-    EXPECT_FALSE(loaded.dtrChosen);
-    EXPECT_EQ(loaded.hotKeyIndex, -1);
+    EXPECT_EQ(loaded.commPort, "ttyUSB0");
+    EXPECT_TRUE(loaded.rts);
+    EXPECT_FALSE(loaded.dtr);
+    EXPECT_EQ(loaded.hotKey, -1);
     EXPECT_FALSE(loaded.minimizeOnStart);
     EXPECT_EQ(loaded.sensitivity, 80);
     EXPECT_EQ(loaded.delayLevel, 2950);
@@ -217,7 +216,7 @@ TEST_F(ProfileFileTest, SaveIntoAnUnwritablePlaceReportsTheFullPath) {
     WriteText(dir.file("plain"), "");
     TProfileFile blocked(dir.file("plain/ptt.ini"));
     try {
-        SaveSettings(blocked, TView{});
+        SaveSettings(blocked, TSettings{});
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.file("plain/ptt.ini"));

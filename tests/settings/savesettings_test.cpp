@@ -17,25 +17,23 @@ Call W(const std::string& key, const std::string& value) {
     return {"write", "BRELVIA_SETUP", key, value};
 }
 
-TView UserView() {
-    TView view;
-    view.ports = {"ttyS1", "ttyUSB0"};
-    view.portIndex = 1;
-    view.rtsChosen = true;
-    view.dtrChosen = false;
-    view.hotKeyIndex = 13;
-    view.minimizeOnStart = true;
-    view.voxOn = true;
-    view.sensitivity = 7;
-    view.delayLevel = 1250;
-    view.left = -40;
-    view.top = 300;
-    return view;
+TSettings UserSettings() {
+    TSettings s;
+    s.commPort = "ttyUSB0";
+    s.rts = true;
+    s.dtr = false;
+    s.hotKey = 13;
+    s.minimizeOnStart = true;
+    s.sensitivity = 7;
+    s.delayLevel = 1250;
+    s.left = -40;
+    s.top = 300;
+    return s;
 }
 
 TEST(SaveSettingsTest, WritesTheNineKeysInOrderThenFlushes) {
     TRecordingProfile profile;
-    SaveSettings(profile, UserView());
+    SaveSettings(profile, UserSettings());
     const std::vector<Call> expected = {W("CommPort", "ttyUSB0"),
                                         W("RTS", "1"),
                                         W("DTR", "0"),
@@ -59,10 +57,10 @@ TEST(SaveSettingsTest, HoldToTalkIsWrittenOnlyWhenChosenOrAlreadyStored) {
     for (const Row& r : {Row{false, false, nullptr}, Row{true, false, "1"}, Row{false, true, "0"},
                          Row{true, true, "1"}}) {
         TRecordingProfile profile;
-        TView view = UserView();
-        view.holdToTalk = r.hold;
-        view.holdToTalkStored = r.stored;
-        SaveSettings(profile, view);
+        TSettings s = UserSettings();
+        s.holdToTalk = r.hold;
+        s.holdToTalkStored = r.stored;
+        SaveSettings(profile, s);
         ASSERT_GE(profile.calls.size(), 10u);
         const Call& beforeFlush = profile.calls[profile.calls.size() - 2];
         if (r.written)
@@ -73,21 +71,22 @@ TEST(SaveSettingsTest, HoldToTalkIsWrittenOnlyWhenChosenOrAlreadyStored) {
 }
 
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
-    TRecordingProfile profile;
-    TView view = UserView();
-    view.ports.clear();
-    view.portIndex = -1;
-    view.hotKeyIndex = -1;
-    SaveSettings(profile, view);
-    EXPECT_EQ(profile.values["CommPort"], "");
-    EXPECT_EQ(profile.values["HotKey"], "-1");
+    for (const int hotKey : {-1, 70}) {
+        TRecordingProfile profile;
+        TSettings s = UserSettings();
+        s.commPort.clear();
+        s.hotKey = hotKey;
+        SaveSettings(profile, s);
+        EXPECT_EQ(profile.values["CommPort"], "");
+        EXPECT_EQ(profile.values["HotKey"], "-1") << hotKey;
+    }
 }
 
 TEST(SaveSettingsTest, FailedWriteRaisesAndStopsBeforeLaterKeysAndFlush) {
     TRecordingProfile profile;
     profile.failOnKey = "HotKey";
     try {
-        SaveSettings(profile, UserView());
+        SaveSettings(profile, UserSettings());
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Unable to write to /cfg/brelvia/ptt.ini");
@@ -100,7 +99,7 @@ TEST(SaveSettingsTest, FailedFlushRaisesTheWriteError) {
     TRecordingProfile profile;
     profile.failFlush = true;
     try {
-        SaveSettings(profile, UserView());
+        SaveSettings(profile, UserSettings());
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Unable to write to /cfg/brelvia/ptt.ini");
@@ -110,22 +109,12 @@ TEST(SaveSettingsTest, FailedFlushRaisesTheWriteError) {
 
 TEST(SaveSettingsTest, SavedValuesLoadBackUnchanged) {
     TRecordingProfile profile;
-    const TView saved = UserView();
+    const TSettings saved = UserSettings();
     SaveSettings(profile, saved);
 
-    TView loaded;
-    loaded.ports = saved.ports;
+    TSettings loaded;
     LoadSettings(profile, loaded);
-    EXPECT_EQ(loaded.portName(), saved.portName());
-    EXPECT_EQ(loaded.rtsChosen, saved.rtsChosen);
-    EXPECT_EQ(loaded.dtrChosen, saved.dtrChosen);
-    EXPECT_EQ(loaded.hotKeyIndex, saved.hotKeyIndex);
-    EXPECT_EQ(loaded.minimizeOnStart, saved.minimizeOnStart);
-    EXPECT_EQ(loaded.sensitivity, saved.sensitivity);
-    EXPECT_EQ(loaded.delayLevel, saved.delayLevel);
-    EXPECT_EQ(loaded.left, saved.left);
-    EXPECT_EQ(loaded.top, saved.top);
-    EXPECT_FALSE(loaded.voxOn);  // never kept
+    EXPECT_EQ(loaded, saved);
 }
 
 }  // namespace

@@ -38,21 +38,16 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    static TView ListedView() {
-        TView v;
-        v.ports = {"COM1", "COM7"};
-        return v;
-    }
 
     std::string folder, path;
 };
 
 TEST_F(ProfileFolder, SavedSettingsLoadBackTheSame) {
-    TView saved = ListedView();
-    saved.portIndex = 1;
-    saved.rtsChosen = true;
-    saved.dtrChosen = false;
-    saved.hotKeyIndex = 20;
+    TSettings saved;
+    saved.commPort = "COM7";
+    saved.rts = true;
+    saved.dtr = false;
+    saved.hotKey = 20;
     saved.sensitivity = 33;
     saved.delayLevel = 1250;
     saved.left = -40;
@@ -60,13 +55,13 @@ TEST_F(ProfileFolder, SavedSettingsLoadBackTheSame) {
     TProfileWin32 profile(path);
     SaveSettings(profile, saved);
 
-    TView loaded = ListedView();
+    TSettings loaded;
     TProfileWin32 again(path);
     LoadSettings(again, loaded);
-    EXPECT_EQ(loaded.portName(), "COM7");
-    EXPECT_TRUE(loaded.rtsChosen);
-    EXPECT_FALSE(loaded.dtrChosen);
-    EXPECT_EQ(loaded.hotKeyIndex, 20);
+    EXPECT_EQ(loaded.commPort, "COM7");
+    EXPECT_TRUE(loaded.rts);
+    EXPECT_FALSE(loaded.dtr);
+    EXPECT_EQ(loaded.hotKey, 20);
     EXPECT_FALSE(loaded.minimizeOnStart);
     EXPECT_EQ(loaded.sensitivity, 33);
     EXPECT_EQ(loaded.delayLevel, 1250);
@@ -86,9 +81,9 @@ TEST_F(ProfileFolder, OtherSectionsAndKeysSurviveASave) {
         out << "[Other]\r\nkeep=1\r\n[BRELVIA_SETUP]\r\nExtra=yes\r\nHotKey=5\r\n";
     }
     TProfileWin32 profile(path);
-    TView v = ListedView();
-    v.hotKeyIndex = 7;
-    SaveSettings(profile, v);
+    TSettings s;
+    s.hotKey = 7;
+    SaveSettings(profile, s);
     const std::string text = FileText();
     EXPECT_NE(text.find("keep=1"), std::string::npos) << text;
     EXPECT_NE(text.find("Extra=yes"), std::string::npos) << text;
@@ -102,7 +97,7 @@ TEST_F(ProfileFolder, OnlyARegularFileCountsAsPresent) {
     ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr));
     EXPECT_FALSE(profile.Exists());
     ::RemoveDirectoryA(path.c_str());
-    SaveSettings(profile, ListedView());
+    SaveSettings(profile, TSettings{});
     EXPECT_TRUE(profile.Exists());
 }
 
@@ -118,7 +113,7 @@ TEST_F(ProfileFolder, AFileThatCannotBeWrittenGivesTheCloseItsError) {
     ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr));
     TProfileWin32 profile(path);
     try {
-        SaveSettings(profile, ListedView());
+        SaveSettings(profile, TSettings{});
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/viewsettings.h"
 #include "keyline/portsource_sysfs.h"
-#include "recordingprofile.h"
-#include "settings/settings.h"
-#include "tempdir.h"
+#include "tests/settings/recordingprofile.h"
+#include "tests/settings/tempdir.h"
 
 namespace brelvia {
 namespace {
@@ -52,8 +52,10 @@ public:
         view.portIds = StableNames(source, view.ports);
         TRecordingProfile profile;
         profile.values["CommPort"] = stored;
-        LoadSettings(profile, view);
-        SaveSettings(profile, view);
+        TSettings settings = SettingsOf(view);
+        LoadSettings(profile, settings);
+        ShowSettings(settings, view);
+        SaveSettings(profile, SettingsOf(view));
         return {view.portName(), profile.values["CommPort"]};
     }
 

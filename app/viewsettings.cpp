@@ -1,0 +1,57 @@
+#include "app/viewsettings.h"
+
+#include <string>
+
+namespace brelvia {
+
+namespace {
+
+// A match selects the matching port, by its text or by its lasting name, so an adapter the
+// system has renumbered is still the one chosen. No match selects row 0 (nothing when the list
+// is empty) and keeps the stored name for the save: the chosen adapter may just be unplugged.
+void SelectPort(TView& view, const std::string& stored) {
+    const int match = view.findPort(stored);
+    if (match >= 0) {
+        view.portIndex = match;
+        return;
+    }
+    view.portIndex = view.ports.empty() ? -1 : 0;
+    view.keptPort = stored;
+}
+
+}  // namespace
+
+TSettings SettingsOf(const TView& view) {
+    TSettings s;
+    s.commPort = view.keptPort.empty() ? view.portStoredName() : view.keptPort;
+    s.rts = view.rtsChosen;
+    s.dtr = view.dtrChosen;
+    s.hotKey = view.hotKeyIndex;
+    s.minimizeOnStart = view.minimizeOnStart;
+    s.sensitivity = view.sensitivity;
+    s.delayLevel = view.delayLevel;
+    s.left = view.left;
+    s.top = view.top;
+    s.holdToTalk = view.holdToTalk;
+    s.holdToTalkStored = view.holdToTalkStored;
+    return s;
+}
+
+void ShowSettings(const TSettings& settings, TView& view) {
+    view.rtsChosen = settings.rts;
+    view.dtrChosen = settings.dtr;
+    view.hotKeyIndex = settings.hotKey;
+    view.minimizeOnStart = settings.minimizeOnStart;
+    view.voxOn = false;
+    view.setSensitivity(settings.sensitivity);
+    view.setDelayLevel(settings.delayLevel);
+    view.left = settings.left;
+    view.top = settings.top;
+    view.positionSet = true;
+    view.holdToTalk = settings.holdToTalk;
+    view.holdToTalkStored = settings.holdToTalkStored;
+    SelectPort(view, settings.commPort);
+    if (settings.minimizeOnStart) view.minimized = true;
+}
+
+}  // namespace brelvia
