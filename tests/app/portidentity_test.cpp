@@ -9,14 +9,14 @@
 
 #include "app/viewsettings.h"
 #include "keyline/portsource_sysfs.h"
-#include "tests/settings/recordingprofile.h"
+#include "tests/support/fake_profile.h"
 #include "tests/settings/tempdir.h"
 
 namespace brelvia {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TRecordingProfile;
+using test::TFakeProfile;
 using test::TTempDir;
 
 const std::string kRadioA = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
@@ -50,7 +50,7 @@ public:
         TView view;
         EnumComPorts(source, view.ports);
         view.portIds = StableNames(source, view.ports);
-        TRecordingProfile profile;
+        TFakeProfile profile;
         profile.values["CommPort"] = stored;
         TSettings settings = SettingsOf(view);
         LoadSettings(profile, settings);

@@ -31,7 +31,7 @@ TEST_F(MainWindow, KeyingOpensTheChosenPortAndSetsRtsBeforeDtr) {
 
     EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
     const std::vector<std::string> tail(rig.comm.calls.end() - 2, rig.comm.calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"CLRRTS", "SETDTR"}));
+    EXPECT_EQ(tail, (Trace{"EscapeCommFunction CLRRTS", "EscapeCommFunction SETDTR"}));
     EXPECT_FALSE(rig.comm.rts);
     EXPECT_TRUE(rig.comm.dtr);
     EXPECT_EQ(view.pttCaption, "Breack to talk");
@@ -47,8 +47,8 @@ TEST_F(MainWindow, ReleasingDropsDtrThenRtsAndClosesThePort) {
     frm.btnPTTClick();
 
     EXPECT_EQ(rig.comm.calls,
-              (std::vector<std::string>{"CLRDTR", "CLRRTS", "PurgeComm", "PurgeComm",
-                                        "CloseHandle"}));
+              (Trace{"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm 3",
+                     "PurgeComm 12", "CloseHandle"}));
     EXPECT_FALSE(rig.comm.open);
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.indicatorColor, TColor::clBlack);
@@ -93,11 +93,11 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     view.dtrChosen = true;
     frm.btnPTTClick();
     frm.WatchTick();
-    EXPECT_EQ(rig.comm.statusChecks, 1);
+    EXPECT_EQ(rig.comm.Count("GetCommModemStatus"), 1);
     EXPECT_TRUE(frm.FTransmitting);
 
     rig.comm.gone = true;
-    for (const char* step : {"CLRDTR", "CLRRTS", "PurgeComm"}) rig.comm.fail[step] = true;
+    for (const char* step : {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm"}) rig.comm.fail.insert(step);
     rig.comm.calls.clear();
     try {
         frm.WatchTick();
@@ -114,9 +114,9 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     EXPECT_TRUE(view.isEnabled(C::cbRTS));
 
     // Nothing more to report, and nothing is asked of a closed port.
-    const int checks = rig.comm.statusChecks;
+    const int checks = rig.comm.Count("GetCommModemStatus");
     for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(frm.WatchTick());
-    EXPECT_EQ(rig.comm.statusChecks, checks);
+    EXPECT_EQ(rig.comm.Count("GetCommModemStatus"), checks);
 
     rig.comm.gone = false;
     rig.comm.fail.clear();
@@ -218,16 +218,16 @@ TEST_P(LineStepFails, ClosesThePortAndStaysReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LineStepFails,
-                         ::testing::Values(LineFailure{"CLRRTS", false, true},
-                                           LineFailure{"SETRTS", true, true},
-                                           LineFailure{"SETDTR", false, true},
-                                           LineFailure{"CLRDTR", true, false}),
-                         [](const auto& info) { return std::string(info.param.failing); });
+                         ::testing::Values(LineFailure{"EscapeCommFunction CLRRTS", false, true},
+                                           LineFailure{"EscapeCommFunction SETRTS", true, true},
+                                           LineFailure{"EscapeCommFunction SETDTR", false, true},
+                                           LineFailure{"EscapeCommFunction CLRDTR", true, false}),
+                         [](const auto& info) { return std::string(info.param.failing).substr(19); });
 
 TEST_F(MainWindow, AFailingCloseAfterAFailingLineStepKeepsTheFirstError) {
     view.rtsChosen = true;
-    rig.comm.fail["SETRTS"] = true;
-    rig.comm.fail["CLRDTR"] = true;  // the undoing Close fails at its first step
+    rig.comm.fail.insert("EscapeCommFunction SETRTS");
+    rig.comm.fail.insert("EscapeCommFunction CLRDTR");  // the undoing Close fails at its first step
     try {
         frm.btnPTTClick();
         FAIL();
@@ -239,7 +239,7 @@ TEST_F(MainWindow, AFailingCloseAfterAFailingLineStepKeepsTheFirstError) {
 
 TEST_F(MainWindow, OpenFailuresChangeNothing) {
     for (uint32_t err : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE}) {
-        rig.comm.openError = err;
+        rig.comm.FailOpen(err);
         EXPECT_THROW(frm.btnPTTClick(), EComPort);
         EXPECT_EQ(view.pttCaption, "Push to talk");
         EXPECT_TRUE(view.isEnabled(C::cbCommPort_List));
@@ -268,7 +268,7 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
         {"window close", [](TfrmMain& f) { f.FormClose(); }, true},
         {"session end", [](TfrmMain& f) { f.SessionEnd(); }, false},
     };
-    for (const char* step : {"CLRDTR", "CLRRTS", "PurgeComm", "CloseHandle"}) {
+    for (const char* step : {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm", "CloseHandle"}) {
         for (const Closing& c : closings) {
             SCOPED_TRACE(std::string(c.name) + ", " + step + " failing");
             Rig rig;
@@ -277,7 +277,7 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             frm.view.rtsChosen = frm.view.dtrChosen = true;
             frm.btnPTTClick();
             ASSERT_TRUE(frm.FTransmitting);
-            rig.comm.fail[step] = true;
+            rig.comm.fail.insert(step);
             rig.comm.calls.clear();
             int raised = 0;
             try {
@@ -287,8 +287,9 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             }
             const bool reported = c.reports && std::string(step) != "CloseHandle";
             EXPECT_EQ(raised, reported ? 1 : 0);
-            EXPECT_EQ(rig.comm.calls, (std::vector<std::string>{"CLRDTR", "CLRRTS", "PurgeComm",
-                                                                "PurgeComm", "CloseHandle"}));
+            EXPECT_EQ(rig.comm.calls, (Trace{"EscapeCommFunction CLRDTR",
+                                              "EscapeCommFunction CLRRTS", "PurgeComm 3",
+                                              "PurgeComm 12", "CloseHandle"}));
             EXPECT_FALSE(frm.BComPort.Connected());
             // A session end, or a window close that completed: the window is going away.
             if (!c.reports || (!reported && std::string(c.name) == "window close")) continue;
@@ -323,24 +324,24 @@ TEST_F(MainWindow, ClosingWhileKeyedDropsTheLinesAndLeavesTheView) {
 TEST_F(MainWindow, CloseRunsPortThenSettingsThenCapture) {
     frm.btnPTTClick();
     frm.FormClose();
-    ASSERT_FALSE(rig.profile.writes.empty());
-    EXPECT_EQ(rig.profile.writes.back(), "<flush>");
+    ASSERT_FALSE(rig.profile.Writes().empty());
+    EXPECT_EQ(rig.profile.Writes().back(), "Flush");
     EXPECT_EQ(rig.wave.calls.back(), "Close");
     EXPECT_FALSE(rig.comm.open);
 }
 
 TEST_F(MainWindow, AFailingPortCloseAbandonsTheCloseBeforeAnythingIsWritten) {
     frm.btnPTTClick();
-    rig.comm.fail["CLRDTR"] = true;
+    rig.comm.fail.insert("EscapeCommFunction CLRDTR");
     EXPECT_THROW(frm.FormClose(), EComPort);
-    EXPECT_TRUE(rig.profile.writes.empty());
-    EXPECT_EQ(rig.wave.calls.back(), "Add");  // capture goes on
+    EXPECT_TRUE(rig.profile.Writes().empty());
+    EXPECT_EQ(rig.wave.calls.back(), "AddBuffer");  // capture goes on
     EXPECT_FALSE(frm.BComPort.Connected());
     EXPECT_EQ(view.pttCaption, "Push to talk");
     // The port is closed now: the next close completes and saves.
     rig.comm.fail.clear();
     EXPECT_NO_THROW(frm.FormClose());
-    EXPECT_EQ(rig.profile.writes.back(), "<flush>");
+    EXPECT_EQ(rig.profile.Writes().back(), "Flush");
 }
 
 TEST_F(MainWindow, AFailedSaveShowsReleasedAndTheNextCloseEndsWithoutSaving) {
@@ -350,10 +351,10 @@ TEST_F(MainWindow, AFailedSaveShowsReleasedAndTheNextCloseEndsWithoutSaving) {
         frm.FormClose();
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unable to write to /cfg/ptt.ini");
+        EXPECT_STREQ(e.what(), "Unable to write to /cfg/brelvia/ptt.ini");
     }
     EXPECT_FALSE(rig.comm.open);
-    EXPECT_EQ(rig.wave.calls.back(), "Add");
+    EXPECT_EQ(rig.wave.calls.back(), "AddBuffer");
     // The port is closed, and the window says so.
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.trayImage, 0);
@@ -361,9 +362,9 @@ TEST_F(MainWindow, AFailedSaveShowsReleasedAndTheNextCloseEndsWithoutSaving) {
     EXPECT_TRUE(view.isEnabled(C::cbRTS));
 
     // The second close in a row writes nothing and completes.
-    const auto writes = rig.profile.writes;
+    const auto writes = rig.profile.Writes();
     EXPECT_NO_THROW(frm.FormClose());
-    EXPECT_EQ(rig.profile.writes, writes);
+    EXPECT_EQ(rig.profile.Writes(), writes);
     EXPECT_EQ(rig.wave.calls.back(), "Close");
 }
 
@@ -380,12 +381,12 @@ TEST_F(MainWindow, SessionEndDropsTheLinesWithoutSaving) {
     frm.btnPTTClick();
     frm.SessionEnd();
     EXPECT_FALSE(rig.comm.open);
-    EXPECT_TRUE(rig.profile.writes.empty());
+    EXPECT_TRUE(rig.profile.Writes().empty());
 }
 
 TEST(MainWindowStart, AFailingPortListSkipsTheRestAndTheCloseKeepsTheFile) {
     Rig rig;
-    rig.ports.failOpen = true;
+    rig.ports.openResult = 2;
     rig.profile.exists = true;
     rig.profile.values["HotKey"] = "20";
     try {
@@ -405,7 +406,7 @@ TEST(MainWindowStart, AFailingPortListSkipsTheRestAndTheCloseKeepsTheFile) {
     EXPECT_TRUE(rig.wave.calls.empty());
 
     rig.frm.FormClose();
-    EXPECT_TRUE(rig.profile.writes.empty());
+    EXPECT_TRUE(rig.profile.Writes().empty());
     EXPECT_EQ(rig.profile.values["HotKey"], "20");
 }
 

@@ -14,7 +14,7 @@ class PortChoice : public ::testing::Test {
 protected:
     // Starts with `names` listed and `stored` in the file; returns what the selector shows.
     std::string Start(std::vector<std::string> names, const std::string& stored) {
-        rig.ports.names = std::move(names);
+        rig.ports.SetPorts(names);
         rig.profile.exists = true;
         rig.profile.values["CommPort"] = stored;
         rig.frm.FormCreate();
@@ -29,7 +29,7 @@ protected:
         rig.frm.cbCommPort_ListChange();
     }
     void Replug(std::vector<std::string> names) {
-        rig.ports.names = std::move(names);
+        rig.ports.SetPorts(names);
         rig.frm.cbCommPort_ListDropDown();
     }
 
@@ -103,7 +103,7 @@ TEST_F(PortChoice, KeptPortPluggedInLaterIsSelectedAgain) {
 
 TEST_F(PortChoice, FailedListingOnDropDownLeavesTheListAsShown) {
     Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB1");
-    rig.ports.failOpen = true;
+    rig.ports.openResult = 2;
     Replug({});
     EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
     EXPECT_EQ(view.portName(), "ttyUSB1");

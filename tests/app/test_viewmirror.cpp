@@ -141,13 +141,13 @@ TEST_F(Mirror, AQuietWindowSetsNoControlAtItsTicksAndBlocks) {
         for (int i = 0; i < 20; ++i) {
             rig.frm.sTimerTimer();
             window.Push();
-            rig.wave.Return(0);
+            rig.wave.ReturnPeak(0);
             rig.frm.MMWimData();
             window.Push();
         }
         EXPECT_EQ(controls.Take(), Calls{}) << "VOX " << vox;
     }
-    rig.wave.Return(13);  // level 10, below the sensitivity
+    rig.wave.ReturnPeak(13);  // level 10, below the sensitivity
     rig.frm.MMWimData();
     window.Push();
     EXPECT_EQ(controls.Take(), Calls{"MicLevel 10"});

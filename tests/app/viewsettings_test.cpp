@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/viewsettings.h"
-#include "tests/settings/recordingprofile.h"
+#include "tests/support/fake_profile.h"
 
 namespace brelvia {
 namespace {
 
-using test::TRecordingProfile;
+using test::TFakeProfile;
 
 // The view as FormCreate hands it over: ports listed, the form's own values elsewhere.
 TView FormView(std::vector<std::string> ports = {"ttyS1", "ttyUSB0", "ttyUSB1"}) {
@@ -29,14 +29,14 @@ void LoadInto(IProfile& profile, TView& view) {
 }
 
 TView Load(const std::map<std::string, std::string>& stored, TView view = FormView()) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     profile.values = stored;
     LoadInto(profile, view);
     return view;
 }
 
 TEST(ViewSettingsTest, FirstRunAppliesFixedValuesAndKeepsTheFormsDelay) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     profile.exists = false;
     TView view = FormView();
     view.minimizeOnStart = true;
@@ -58,7 +58,7 @@ TEST(ViewSettingsTest, FirstRunAppliesFixedValuesAndKeepsTheFormsDelay) {
 }
 
 TEST(ViewSettingsTest, FirstRunWithNoPortsSelectsNothing) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     profile.exists = false;
     TView view = FormView({});
     LoadInto(profile, view);
@@ -153,7 +153,7 @@ TEST(ViewSettingsTest, SavesTheSelectedPortOrNothing) {
 }
 
 TEST(ViewSettingsTest, SavedValuesLoadBackUnchanged) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     const TView saved = UserView();
     SaveSettings(profile, SettingsOf(saved));
 

@@ -88,7 +88,7 @@ TEST_P(OnePress, CountsEachPressOnce) {
     frm.view.portIndex = 0;
     frm.view.hotKeyIndex = c.row;
     frm.view.holdToTalk = c.hold;
-    if (c.portFails) rig.comm.openError = ERROR_FILE_NOT_FOUND;
+    if (c.portFails) rig.comm.FailOpen(ERROR_FILE_NOT_FOUND);
     const int vk = HotKeyCodes[static_cast<size_t>(c.row)];
 
     int reports = 0;

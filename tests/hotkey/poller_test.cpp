@@ -9,6 +9,7 @@ namespace brelvia {
 namespace {
 
 constexpr int kEsc = 0x1B;
+const auto Asked = test::TFakeKeyState::Asked;
 constexpr int kEscRow = 13;
 
 class HotKeyPoll : public ::testing::Test {
@@ -36,7 +37,7 @@ TEST_P(HotKeyPollAsksNothing, AndNeverToggles) {
     rig.frm.view.hotKeyIndex = GetParam().row;
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8001);
     rig.frm.sTimerTimer();
-    EXPECT_TRUE(rig.keys.asked.empty());
+    EXPECT_TRUE(rig.keys.calls.empty());
     EXPECT_FALSE(Keyed());
     EXPECT_TRUE(rig.comm.calls.empty());
 }
@@ -52,13 +53,13 @@ TEST_F(HotKeyPoll, VoxHoldingTheLineStillSilencesTheHotKey) {
     rig.frm.view.voxOn = true;
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
     rig.frm.sTimerTimer();
-    EXPECT_TRUE(rig.keys.asked.empty());
+    EXPECT_TRUE(rig.keys.calls.empty());
     EXPECT_TRUE(Keyed());
 }
 
 TEST_F(HotKeyPoll, ZeroAnswerDoesNothing) {
     rig.frm.sTimerTimer();
-    EXPECT_EQ(rig.keys.asked, std::vector<int>{kEsc});
+    EXPECT_EQ(rig.keys.calls, test::Trace{Asked(kEsc)});
     EXPECT_FALSE(Keyed());
     EXPECT_TRUE(rig.comm.calls.empty());
 }
@@ -70,9 +71,9 @@ TEST_F(HotKeyPoll, AnyNonZeroAnswerAfterAZeroTogglesOnce) {
         rig.frm.sTimerTimer();
         const bool before = Keyed();
         rig.keys.state[kEsc] = answer;
-        rig.keys.asked.clear();
+        rig.keys.calls.clear();
         rig.frm.sTimerTimer();
-        EXPECT_EQ(rig.keys.asked, std::vector<int>{kEsc});
+        EXPECT_EQ(rig.keys.calls, test::Trace{Asked(kEsc)});
         EXPECT_NE(Keyed(), before);
     }
 }
@@ -92,15 +93,15 @@ TEST_F(HotKeyPoll, HeldKeyTogglesOnceAndTheNextPressReleasesThroughADisabledSele
     rig.frm.sTimerTimer();
     EXPECT_FALSE(Keyed());
     EXPECT_FALSE(rig.comm.open);
-    EXPECT_EQ(rig.keys.asked, (std::vector<int>{kEsc, kEsc, kEsc, kEsc, kEsc}));
+    EXPECT_EQ(rig.keys.calls, test::Trace(5, Asked(kEsc)));
 }
 
 TEST_F(HotKeyPoll, EachRowAsksExactlyItsOwnCodeOncePerTick) {
     for (int row = 0; row < kHotKeyCount; ++row) {
         rig.frm.view.hotKeyIndex = row;
-        rig.keys.asked.clear();
+        rig.keys.calls.clear();
         rig.frm.sTimerTimer();
-        EXPECT_EQ(rig.keys.asked, std::vector<int>{HotKeyCodes[static_cast<size_t>(row)]})
+        EXPECT_EQ(rig.keys.calls, test::Trace{Asked(HotKeyCodes[static_cast<size_t>(row)])})
             << "row " << row;
     }
     EXPECT_FALSE(Keyed());
@@ -138,13 +139,13 @@ TEST_F(HotKeyPoll, PressesFromBeforeTheKeyWasPolledDoNotToggle) {
 }
 
 TEST_F(HotKeyPoll, AFailingToggleRaisesOnceAndTheNextPressTriesAgain) {
-    rig.comm.openError = ERROR_FILE_NOT_FOUND;
+    rig.comm.FailOpen(ERROR_FILE_NOT_FOUND);
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
     EXPECT_THROW(rig.frm.sTimerTimer(), Exception);
     EXPECT_NO_THROW(rig.frm.sTimerTimer()) << "the same press, still held";
     rig.keys.state[kEsc] = 0;
     rig.frm.sTimerTimer();
-    rig.comm.openError = 0;
+    rig.comm.FailOpen(0);
     rig.keys.state[kEsc] = 1;
     rig.frm.sTimerTimer();
     EXPECT_TRUE(Keyed());

@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-#include "fakecommapi.h"
+#include "tests/support/fake_commapi.h"
 
 namespace brelvia {
 namespace {
@@ -27,7 +27,7 @@ protected:
     // Opens the port and forgets the calls it took, so a test sees only what follows.
     void OpenQuietly() {
         ASSERT_TRUE(port.Open());
-        api.Trace.clear();
+        api.calls.clear();
     }
     std::string Raised(const std::function<void()>& action) {
         try {
@@ -46,8 +46,8 @@ protected:
 
 TEST_F(ComPortTest, OpenCreatesAndConfiguresInOrderOnTheOpenedHandle) {
     EXPECT_TRUE(port.Open());
-    EXPECT_EQ(api.Trace, kOpenTrace);
-    EXPECT_THAT(api.Handles, Each(TFakeCommApi::kHandle));
+    EXPECT_EQ(api.calls, kOpenTrace);
+    EXPECT_THAT(api.handles, Each(TFakeCommApi::kHandle));
     EXPECT_TRUE(port.Connected());
     EXPECT_EQ(port.PortHandle(), TFakeCommApi::kHandle);
 }
@@ -55,35 +55,35 @@ TEST_F(ComPortTest, OpenCreatesAndConfiguresInOrderOnTheOpenedHandle) {
 TEST_F(ComPortTest, CloseDropsDtrThenRtsPurgesAndClosesTheHandle) {
     OpenQuietly();
     EXPECT_TRUE(port.Close());
-    EXPECT_EQ(api.Trace, kCloseTrace);
-    EXPECT_THAT(api.Handles, Each(TFakeCommApi::kHandle));
+    EXPECT_EQ(api.calls, kCloseTrace);
+    EXPECT_THAT(api.handles, Each(TFakeCommApi::kHandle));
     EXPECT_FALSE(port.Connected());
 }
 
 TEST_F(ComPortTest, OpenWhileOpenAndCloseWhileClosedMakeNoCall) {
     EXPECT_TRUE(port.Close());
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     OpenQuietly();
     EXPECT_TRUE(port.Open());
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     ASSERT_TRUE(port.Close());
-    api.Trace.clear();
+    api.calls.clear();
     EXPECT_TRUE(port.Close());
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
 }
 
 TEST_F(ComPortTest, DevicePathIsThePrefixAndThePortName) {
     port.SetPort("COM12");
     ASSERT_TRUE(port.Open());
-    EXPECT_EQ(api.Trace.front(), "CreateFile \\\\.\\COM12");
+    EXPECT_EQ(api.calls.front(), "CreateFile \\\\.\\COM12");
 }
 
 TEST_F(ComPortTest, EmptyPortOpensTheBarePrefixAndFailsAsMissing) {
     port.SetPort("");
-    api.Fail = {"CreateFile"};
-    api.LastError = ERROR_FILE_NOT_FOUND;
+    api.fail = {"CreateFile"};
+    api.lastError = ERROR_FILE_NOT_FOUND;
     EXPECT_EQ(Raised([&] { port.Open(); }), msg::NoPort);
-    EXPECT_THAT(api.Trace, ElementsAre("CreateFile \\\\.\\"));
+    EXPECT_THAT(api.calls, ElementsAre("CreateFile \\\\.\\"));
     EXPECT_FALSE(port.Connected());
 }
 
@@ -99,16 +99,16 @@ class ComPortOpenFailure : public ComPortTest, public ::testing::WithParamInterf
 
 TEST_P(ComPortOpenFailure, RaisesLeavesThePortClosedAndTheNextOpenStartsAfresh) {
     const OpenFailure& c = GetParam();
-    api.Fail = {c.failingCall};
-    api.LastError = c.lastError;
+    api.fail = {c.failingCall};
+    api.lastError = c.lastError;
     EXPECT_EQ(Raised([&] { port.Open(); }), c.message);
-    EXPECT_EQ(api.Trace, c.trace);
+    EXPECT_EQ(api.calls, c.trace);
     EXPECT_FALSE(port.Connected());
 
-    api.Fail.clear();
-    api.Trace.clear();
+    api.fail.clear();
+    api.calls.clear();
     EXPECT_TRUE(port.Open());
-    EXPECT_EQ(api.Trace, kOpenTrace);
+    EXPECT_EQ(api.calls, kOpenTrace);
 }
 
 const std::string kCreate = "CreateFile \\\\.\\COM2";
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComPortTest, OpenFailingWithAnOtherErrorKeepsTheInvalidHandle) {
-    api.Fail = {"CreateFile"};
-    api.LastError = ERROR_GEN_FAILURE;
+    api.fail = {"CreateFile"};
+    api.lastError = ERROR_GEN_FAILURE;
     EXPECT_THROW(port.Open(), EComPort);
     EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
 }
@@ -156,23 +156,23 @@ class ComPortCloseFailure : public ComPortTest,
 TEST_P(ComPortCloseFailure, TriesEveryStepEndsClosedAndRaisesTheFirstFailure) {
     const CloseFailure& c = GetParam();
     OpenQuietly();
-    api.Fail = c.failingCalls;
+    api.fail = c.failingCalls;
     if (c.message)
         EXPECT_EQ(Raised([&] { port.Close(); }), c.message);
     else
         EXPECT_TRUE(port.Close());
-    EXPECT_EQ(api.Trace, kCloseTrace);
-    EXPECT_THAT(api.Handles, Each(TFakeCommApi::kHandle));
+    EXPECT_EQ(api.calls, kCloseTrace);
+    EXPECT_THAT(api.handles, Each(TFakeCommApi::kHandle));
     EXPECT_FALSE(port.Connected());
     EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
 
     // Nothing is left to close, and the next open starts afresh.
-    api.Fail.clear();
-    api.Trace.clear();
+    api.fail.clear();
+    api.calls.clear();
     EXPECT_TRUE(port.Close());
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     EXPECT_TRUE(port.Open());
-    EXPECT_EQ(api.Trace, kOpenTrace);
+    EXPECT_EQ(api.calls, kOpenTrace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +198,7 @@ TEST_F(ComPortTest, LinesMapOntoTheirEscapeCodes) {
     port.SetRTS(false);
     port.SetDTR(true);
     port.SetDTR(false);
-    EXPECT_THAT(api.Trace, ElementsAre("EscapeCommFunction SETRTS", "EscapeCommFunction CLRRTS",
+    EXPECT_THAT(api.calls, ElementsAre("EscapeCommFunction SETRTS", "EscapeCommFunction CLRRTS",
                                        "EscapeCommFunction SETDTR", "EscapeCommFunction CLRDTR"));
 }
 
@@ -206,7 +206,7 @@ TEST_F(ComPortTest, LineChangesFailOnAClosedPortAndAfterAFailedCallStayOpen) {
     EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::EscapeCommFunction);
     EXPECT_EQ(Raised([&] { port.SetDTR(false); }), msg::EscapeCommFunction);
     OpenQuietly();
-    api.Fail = {"EscapeCommFunction SETDTR"};
+    api.fail = {"EscapeCommFunction SETDTR"};
     EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::EscapeCommFunction);
     EXPECT_TRUE(port.Connected());
 }
@@ -216,14 +216,14 @@ TEST_F(ComPortTest, LineChangesFailOnAClosedPortAndAfterAFailedCallStayOpen) {
 TEST_F(ComPortTest, LineCallsAfterACloseNeverReachTheOldHandle) {
     OpenQuietly();
     port.Close();
-    api.Fail = {"SetCommState"};
+    api.fail = {"SetCommState"};
     EXPECT_EQ(Raised([&] { port.Open(); }), msg::SetCommState);
-    api.Fail.clear();
-    api.Handles.clear();
+    api.fail.clear();
+    api.handles.clear();
     EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::EscapeCommFunction);
     EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::EscapeCommFunction);
     EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
-    for (TCommHandle h : api.Handles) EXPECT_NE(h, TFakeCommApi::kHandle);
+    for (TCommHandle h : api.handles) EXPECT_NE(h, TFakeCommApi::kHandle);
 }
 
 TEST(ComPortLifetime, DestructorClosesAnOpenPortAndSwallowsAFailure) {
@@ -231,25 +231,25 @@ TEST(ComPortLifetime, DestructorClosesAnOpenPortAndSwallowsAFailure) {
     {
         TBComPort port(api);
         port.Open();
-        api.Trace.clear();
+        api.calls.clear();
     }
-    EXPECT_EQ(api.Trace, kCloseTrace);
+    EXPECT_EQ(api.calls, kCloseTrace);
 
-    api.Trace.clear();
-    api.Fail = {"EscapeCommFunction CLRDTR"};
+    api.calls.clear();
+    api.fail = {"EscapeCommFunction CLRDTR"};
     EXPECT_NO_THROW({
         TBComPort port(api);
         port.Open();
-        api.Trace.clear();
+        api.calls.clear();
     });
-    EXPECT_EQ(api.Trace, kCloseTrace);
+    EXPECT_EQ(api.calls, kCloseTrace);
 }
 
 // ---- Line settings ----
 
 TEST_F(ComPortTest, DefaultControlBlock) {
     ASSERT_TRUE(port.Open());
-    const TDCB& d = api.Dcb;
+    const TDCB& d = api.dcb;
     EXPECT_EQ(d.DCBlength, 28u);
     EXPECT_EQ(d.BaudRate, 9600u);
     EXPECT_EQ(d.Flags, 0x1011u);
@@ -278,33 +278,33 @@ TEST_F(ComPortTest, LineControlOfTheBlockFollowsTheChosenLines) {
         TFakeCommApi a;
         TBComPort p(a);
         p.SetLineControl(r.rts, r.dtr);
-        EXPECT_THAT(a.Trace, IsEmpty());  // only stored while closed
+        EXPECT_THAT(a.calls, IsEmpty());  // only stored while closed
         ASSERT_TRUE(p.Open());
-        EXPECT_EQ(a.Dcb.Flags, r.flags);
-        EXPECT_EQ(a.Dcb.BaudRate, 9600u);
-        EXPECT_EQ(a.Dcb.XonChar, 0x11);
+        EXPECT_EQ(a.dcb.Flags, r.flags);
+        EXPECT_EQ(a.dcb.BaudRate, 9600u);
+        EXPECT_EQ(a.dcb.XonChar, 0x11);
         // A later apply (a new speed) keeps following them.
         p.SetBaudRate(br19200);
-        EXPECT_EQ(a.Dcb.Flags, r.flags);
+        EXPECT_EQ(a.dcb.Flags, r.flags);
     }
 }
 
 TEST_F(ComPortTest, LineControlChangedWhileOpenIsAppliedAtOnce) {
     OpenQuietly();
     port.SetLineControl(true, true);
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     port.SetLineControl(false, true);
-    EXPECT_THAT(api.Trace, ElementsAre("SetCommState"));
-    EXPECT_EQ(api.Dcb.Flags, 0x0011u);
+    EXPECT_THAT(api.calls, ElementsAre("SetCommState"));
+    EXPECT_EQ(api.dcb.Flags, 0x0011u);
 }
 
 TEST_F(ComPortTest, PresenceIsAskedOfAnOpenPortOnlyAndAFailureRaises) {
     port.CheckPresent();
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     OpenQuietly();
     port.CheckPresent();
-    EXPECT_THAT(api.Trace, ElementsAre("GetCommModemStatus"));
-    api.Fail = {"GetCommModemStatus"};
+    EXPECT_THAT(api.calls, ElementsAre("GetCommModemStatus"));
+    api.fail = {"GetCommModemStatus"};
     EXPECT_EQ(Raised([&] { port.CheckPresent(); }), msg::GetCommModemStatus);
     EXPECT_TRUE(port.Connected());  // the caller decides what follows
 }
@@ -313,23 +313,23 @@ TEST_F(ComPortTest, ParitySetsTheParityFlagAndPassesItsCode) {
     OpenQuietly();
     for (TParity p : {paOdd, paEven, paMark, paSpace}) {
         port.SetParity(p);
-        EXPECT_EQ(api.Dcb.Flags, 0x1013u) << int(p);
-        EXPECT_EQ(api.Dcb.Parity, p);
+        EXPECT_EQ(api.dcb.Flags, 0x1013u) << int(p);
+        EXPECT_EQ(api.dcb.Parity, p);
     }
     port.SetParity(paNone);
-    EXPECT_EQ(api.Dcb.Flags, 0x1011u);
+    EXPECT_EQ(api.dcb.Flags, 0x1011u);
 }
 
 TEST_F(ComPortTest, ByteSizeAndStopBitsReachTheBlock) {
     port.SetByteSize(bs5);
     port.SetStopBits(sb1_5);
     ASSERT_TRUE(port.Open());
-    EXPECT_EQ(api.Dcb.ByteSize, 5);
-    EXPECT_EQ(api.Dcb.StopBits, 1);
+    EXPECT_EQ(api.dcb.ByteSize, 5);
+    EXPECT_EQ(api.dcb.StopBits, 1);
     port.SetByteSize(bs7);
     port.SetStopBits(sb2);
-    EXPECT_EQ(api.Dcb.ByteSize, 7);
-    EXPECT_EQ(api.Dcb.StopBits, 2);
+    EXPECT_EQ(api.dcb.ByteSize, 7);
+    EXPECT_EQ(api.dcb.StopBits, 2);
 }
 
 TEST_F(ComPortTest, BaudRatesProgramTheirSpeed) {
@@ -339,14 +339,14 @@ TEST_F(ComPortTest, BaudRatesProgramTheirSpeed) {
     OpenQuietly();
     for (const auto& [rate, bps] : cases) {
         port.SetBaudRate(rate);
-        EXPECT_EQ(api.Dcb.BaudRate, bps);
+        EXPECT_EQ(api.dcb.BaudRate, bps);
         EXPECT_EQ(BaudRateValue(rate), bps);
     }
 }
 
 TEST_F(ComPortTest, TimeoutsReachTheSystemWithNegativesAsAllOnes) {
     ASSERT_TRUE(port.Open());
-    const TCOMMTIMEOUTS& t = api.Timeouts;
+    const TCOMMTIMEOUTS& t = api.timeouts;
     EXPECT_EQ(t.ReadIntervalTimeout, 0xFFFFFFFFu);
     EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
     EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
@@ -377,7 +377,7 @@ TEST_F(ComPortTest, BufferSizesAreStoredEven) {
     }
     port.SetInBufSize(1023);
     ASSERT_TRUE(port.Open());
-    EXPECT_EQ(api.Trace[1], "SetupComm 1022 4094");
+    EXPECT_EQ(api.calls[1], "SetupComm 1022 4094");
 }
 
 // ---- Setters: stored while closed, re-applied at once while open ----
@@ -416,15 +416,15 @@ const Setter kSetters[] = {
 
 TEST_F(ComPortTest, EverySetterOnlyStoresWhileClosed) {
     for (const Setter& s : kSetters) s.change(port);
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     ASSERT_TRUE(port.Open());
-    EXPECT_EQ(api.Trace[1], "SetupComm 512 512");
-    EXPECT_EQ(api.Dcb.BaudRate, 19200u);
-    EXPECT_EQ(api.Dcb.ByteSize, 7);
-    EXPECT_EQ(api.Dcb.Parity, paEven);
-    EXPECT_EQ(api.Dcb.StopBits, sb2);
-    EXPECT_EQ(api.Timeouts.ReadIntervalTimeout, 10u);
-    EXPECT_EQ(api.Timeouts.WriteTotalTimeoutConstant, 1u);
+    EXPECT_EQ(api.calls[1], "SetupComm 512 512");
+    EXPECT_EQ(api.dcb.BaudRate, 19200u);
+    EXPECT_EQ(api.dcb.ByteSize, 7);
+    EXPECT_EQ(api.dcb.Parity, paEven);
+    EXPECT_EQ(api.dcb.StopBits, sb2);
+    EXPECT_EQ(api.timeouts.ReadIntervalTimeout, 10u);
+    EXPECT_EQ(api.timeouts.WriteTotalTimeoutConstant, 1u);
 }
 
 TEST_F(ComPortTest, EverySetterReappliesAChangeWhileOpenAndIgnoresTheSameValue) {
@@ -432,25 +432,25 @@ TEST_F(ComPortTest, EverySetterReappliesAChangeWhileOpenAndIgnoresTheSameValue) 
         TFakeCommApi fresh;
         TBComPort p(fresh);
         ASSERT_TRUE(p.Open());
-        fresh.Trace.clear();
+        fresh.calls.clear();
         s.same(p);
-        EXPECT_THAT(fresh.Trace, IsEmpty()) << s.name;
+        EXPECT_THAT(fresh.calls, IsEmpty()) << s.name;
         s.change(p);
-        EXPECT_THAT(fresh.Trace, ElementsAre(s.applies)) << s.name;
+        EXPECT_THAT(fresh.calls, ElementsAre(s.applies)) << s.name;
     }
 }
 
 TEST_F(ComPortTest, ChangingBaudRateWhileOpenReappliesTheWholeBlock) {
     OpenQuietly();
     port.SetBaudRate(br115200);
-    EXPECT_EQ(api.Dcb.BaudRate, 115200u);
-    EXPECT_EQ(api.Dcb.Flags, 0x1011u);  // DTR and RTS control enabled: both lines rise again
-    EXPECT_EQ(api.Dcb.XonChar, 0x11);
+    EXPECT_EQ(api.dcb.BaudRate, 115200u);
+    EXPECT_EQ(api.dcb.Flags, 0x1011u);  // DTR and RTS control enabled: both lines rise again
+    EXPECT_EQ(api.dcb.XonChar, 0x11);
 }
 
 TEST_F(ComPortTest, AFailedReapplyRaisesKeepsTheValueAndThePortOpen) {
     OpenQuietly();
-    api.Fail = {"SetCommState"};
+    api.fail = {"SetCommState"};
     EXPECT_EQ(Raised([&] { port.SetBaudRate(br4800); }), msg::SetCommState);
     EXPECT_EQ(port.BaudRate(), br4800);
     EXPECT_TRUE(port.Connected());
@@ -463,7 +463,7 @@ TEST_F(ComPortTest, PortRefusesAnyAssignmentWhileOpen) {
     EXPECT_EQ(Raised([&] { port.SetPort("COM5"); }), msg::PortOpen);
     EXPECT_EQ(Raised([&] { port.SetPort("COM6"); }), msg::PortOpen);
     EXPECT_EQ(port.Port(), "COM5");
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
 }
 
 TEST_F(ComPortTest, SyncMethodRefusesOnlyAChangeWhileOpen) {
@@ -486,8 +486,8 @@ TEST_F(ComPortTest, AssigningTimeoutsCopiesAllFiveAndAppliesOnce) {
     src.SetWriteTotalConstant(5);
     OpenQuietly();
     port.SetTimeouts(src);
-    EXPECT_THAT(api.Trace, ElementsAre("SetCommTimeouts"));
-    const TCOMMTIMEOUTS& t = api.Timeouts;
+    EXPECT_THAT(api.calls, ElementsAre("SetCommTimeouts"));
+    const TCOMMTIMEOUTS& t = api.timeouts;
     EXPECT_EQ(t.ReadIntervalTimeout, 1u);
     EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 2u);
     EXPECT_EQ(t.ReadTotalTimeoutConstant, 3u);
@@ -501,7 +501,7 @@ TEST_F(ComPortTest, AssignToCopiesWithoutApplying) {
     other.Timeouts().SetWriteTotalConstant(42);
     OpenQuietly();
     other.Timeouts().AssignTo(port.Timeouts());
-    EXPECT_THAT(api.Trace, IsEmpty());
+    EXPECT_THAT(api.calls, IsEmpty());
     EXPECT_EQ(port.Timeouts().WriteTotalConstant(), 42);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "keyline/comport.h"
+#include "tests/support/fake_portsource.h"
 
 namespace brelvia {
 namespace {
@@ -12,41 +13,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 using Strings = std::vector<std::string>;
+using test::TFakePortSource;
 
 constexpr int32_t kErrorMoreData = 234;
-
-// A registry key double holding values as name/data pairs; it refuses a value that does not fit
-// the offered buffers (the name with its terminating zero) as the registry does.
-class TFakePortSource : public IPortSource {
-public:
-    struct Value {
-        std::string name, data;
-    };
-    int32_t OpenResult = ERROR_SUCCESS;
-    std::vector<Value> Values;
-    int32_t FailAtIndex = -1;
-    int Closes = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> Offered;
-
-    int32_t RegOpenKey() override { return OpenResult; }
-    int32_t RegEnumValue(uint32_t index, uint32_t nameSize, uint32_t dataSize, std::string& name,
-                         std::string& data) override {
-        Offered.emplace_back(nameSize, dataSize);
-        if (static_cast<int32_t>(index) == FailAtIndex) return 5;
-        if (index >= Values.size()) return ERROR_NO_MORE_ITEMS;
-        const Value& v = Values[index];
-        if (v.name.size() + 1 > nameSize || v.data.size() > dataSize) return kErrorMoreData;
-        name = v.name;
-        data = v.data;
-        return ERROR_SUCCESS;
-    }
-    void RegCloseKey() override { ++Closes; }
-
-    void AddPorts(std::initializer_list<std::string> ports) {
-        for (const std::string& p : ports)
-            Values.push_back({"\\Device\\Serial" + std::to_string(Values.size()), p + '\0'});
-    }
-};
 
 std::string Raised(IPortSource& source, Strings& target) {
     try {
@@ -63,7 +32,7 @@ TEST(EnumComPorts, SortsByCharactersNotNumbersAndClosesTheKey) {
     Strings target;
     EnumComPorts(source, target);
     EXPECT_THAT(target, ElementsAre("COM1", "COM10", "COM11", "COM2", "COM3"));
-    EXPECT_EQ(source.Closes, 1);
+    EXPECT_EQ(source.Count("RegCloseKey"), 1);
 }
 
 TEST(EnumComPorts, IgnoresCaseAndKeepsEqualsAndDuplicates) {
@@ -101,12 +70,12 @@ TEST(EnumComPorts, OffersFullBuffersForEveryRead) {
     Strings target;
     EnumComPorts(source, target);
     using Sizes = std::pair<uint32_t, uint32_t>;
-    EXPECT_THAT(source.Offered, ElementsAre(Sizes{256, 256}, Sizes{256, 256}, Sizes{256, 256}));
+    EXPECT_THAT(source.offered, ElementsAre(Sizes{256, 256}, Sizes{256, 256}, Sizes{256, 256}));
 }
 
 TEST(EnumComPorts, CutsEachEntryAtItsFirstZero) {
     TFakePortSource source;
-    source.Values = {{"a", std::string("COM7\0junk", 9)}, {"b", "COM8"}};
+    source.values = {{"a", std::string("COM7\0junk", 9)}, {"b", "COM8"}};
     Strings target;
     EnumComPorts(source, target);
     EXPECT_THAT(target, ElementsAre("COM7", "COM8"));
@@ -130,36 +99,36 @@ TEST(EnumComPorts, EmptyKeyGivesAnEmptyList) {
 TEST(EnumComPorts, DataOfTheFullBufferFitsOneByteMoreFails) {
     TFakePortSource source;
     const std::string longest = std::string(255, 'P') + '\0';
-    source.Values = {{"n", longest}};
+    source.values = {{"n", longest}};
     Strings target;
     EnumComPorts(source, target);
     EXPECT_THAT(target, ElementsAre(std::string(255, 'P')));
 
-    source.Values = {{"n", longest + 'X'}};
+    source.values = {{"n", longest + 'X'}};
     EXPECT_EQ(Raised(source, target), msg::Registry);
-    source.Values = {{std::string(256, 'n'), "COM1"}};
+    source.values = {{std::string(256, 'n'), "COM1"}};
     EXPECT_EQ(Raised(source, target), msg::Registry);
 }
 
 TEST(EnumComPorts, FailedOpenRaisesTouchesNothingAndClosesNothing) {
     TFakePortSource source;
-    source.OpenResult = 2;
+    source.openResult = 2;
     source.AddPorts({"COM1"});
     Strings target = {"kept"};
     EXPECT_EQ(Raised(source, target), msg::Registry);
     EXPECT_THAT(target, ElementsAre("kept"));
-    EXPECT_EQ(source.Closes, 0);
-    EXPECT_THAT(source.Offered, IsEmpty());
+    EXPECT_EQ(source.Count("RegCloseKey"), 0);
+    EXPECT_THAT(source.offered, IsEmpty());
 }
 
 TEST(EnumComPorts, FailedReadRaisesLeavesTheTargetAndClosesTheKey) {
     TFakePortSource source;
     source.AddPorts({"COM1", "COM2", "COM3"});
-    source.FailAtIndex = 1;
+    source.failAtIndex = 1;
     Strings target = {"kept"};
     EXPECT_EQ(Raised(source, target), msg::Registry);
     EXPECT_THAT(target, ElementsAre("kept"));
-    EXPECT_EQ(source.Closes, 1);
+    EXPECT_EQ(source.Count("RegCloseKey"), 1);
 }
 
 }  // namespace

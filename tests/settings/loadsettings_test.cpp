@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "recordingprofile.h"
+#include "tests/support/fake_profile.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -20,7 +20,7 @@ void PrintTo(const TSettings& s, std::ostream* os) {
 
 namespace {
 
-using test::TRecordingProfile;
+using test::TFakeProfile;
 
 const std::vector<std::string> kNineKeys = {
     "CommPort",        "RTS",        "DTR",       "HotKey", "MinimizeOnStart", "VOX_Sensitivity",
@@ -41,7 +41,7 @@ TSettings FormValues() {
 }
 
 TSettings Load(const std::map<std::string, std::string>& stored) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     profile.values = stored;
     TSettings s = FormValues();
     LoadSettings(profile, s);
@@ -63,23 +63,24 @@ TSettings Defaults(int delay) {
 }
 
 TEST(LoadSettingsTest, FirstRunAppliesFixedValuesAndKeepsTheFormsDelay) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     profile.exists = false;
     TSettings s = FormValues();
     LoadSettings(profile, s);
-    EXPECT_TRUE(profile.reads.empty());
+    EXPECT_TRUE(profile.calls.empty());
     EXPECT_EQ(s, Defaults(100));
 }
 
 TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     TSettings s = FormValues();
     LoadSettings(profile, s);
 
     std::vector<std::string> keys = kNineKeys;
     keys.push_back("HoldToTalk");
-    EXPECT_EQ(profile.reads, keys);
-    EXPECT_EQ(profile.bufferSizes, std::vector<size_t>(10, 2048));
+    test::Trace reads;
+    for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
+    EXPECT_EQ(profile.calls, reads);
     EXPECT_EQ(s, Defaults(1000));  // the delay unlike a first run
 }
 
@@ -97,7 +98,7 @@ TEST(LoadSettingsTest, HoldToTalkIsOnlyOnWhenTheFileSaysSo) {
         EXPECT_EQ(s.holdToTalk, r.hold) << (r.stored ? r.stored : "absent");
         EXPECT_EQ(s.holdToTalkStored, r.stored_) << (r.stored ? r.stored : "absent");
     }
-    TRecordingProfile firstRun;
+    TFakeProfile firstRun;
     firstRun.exists = false;
     TSettings s;
     LoadSettings(firstRun, s);

@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "core/exception.h"
-#include "recordingprofile.h"
+#include "tests/support/fake_profile.h"
 #include "settings/settings.h"
 
 namespace brelvia {
 namespace {
 
-using test::TRecordingProfile;
-using Call = TRecordingProfile::Call;
+using test::TFakeProfile;
+using test::Trace;
 
-Call W(const std::string& key, const std::string& value) {
-    return {"write", "BRELVIA_SETUP", key, value};
+std::string W(const std::string& key, const std::string& value) {
+    return "WriteString BRELVIA_SETUP " + key + "=" + value;
 }
 
 TSettings UserSettings() {
@@ -32,9 +32,9 @@ TSettings UserSettings() {
 }
 
 TEST(SaveSettingsTest, WritesTheNineKeysInOrderThenFlushes) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     SaveSettings(profile, UserSettings());
-    const std::vector<Call> expected = {W("CommPort", "ttyUSB0"),
+    const Trace expected = {W("CommPort", "ttyUSB0"),
                                         W("RTS", "1"),
                                         W("DTR", "0"),
                                         W("HotKey", "13"),
@@ -43,7 +43,7 @@ TEST(SaveSettingsTest, WritesTheNineKeysInOrderThenFlushes) {
                                         W("VOX_Delay_Level", "1250"),
                                         W("Position_X", "-40"),
                                         W("Position_Y", "300"),
-                                        {"flush", "", "", ""}};
+                                        "Flush"};
     EXPECT_EQ(profile.calls, expected);
 }
 
@@ -56,13 +56,13 @@ TEST(SaveSettingsTest, HoldToTalkIsWrittenOnlyWhenChosenOrAlreadyStored) {
     };
     for (const Row& r : {Row{false, false, nullptr}, Row{true, false, "1"}, Row{false, true, "0"},
                          Row{true, true, "1"}}) {
-        TRecordingProfile profile;
+        TFakeProfile profile;
         TSettings s = UserSettings();
         s.holdToTalk = r.hold;
         s.holdToTalkStored = r.stored;
         SaveSettings(profile, s);
         ASSERT_GE(profile.calls.size(), 10u);
-        const Call& beforeFlush = profile.calls[profile.calls.size() - 2];
+        const std::string& beforeFlush = profile.calls[profile.calls.size() - 2];
         if (r.written)
             EXPECT_EQ(beforeFlush, W("HoldToTalk", r.written));
         else
@@ -72,7 +72,7 @@ TEST(SaveSettingsTest, HoldToTalkIsWrittenOnlyWhenChosenOrAlreadyStored) {
 
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
     for (const int hotKey : {-1, 70}) {
-        TRecordingProfile profile;
+        TFakeProfile profile;
         TSettings s = UserSettings();
         s.commPort.clear();
         s.hotKey = hotKey;
@@ -83,21 +83,21 @@ TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
 }
 
 TEST(SaveSettingsTest, FailedWriteRaisesAndStopsBeforeLaterKeysAndFlush) {
-    TRecordingProfile profile;
-    profile.failOnKey = "HotKey";
+    TFakeProfile profile;
+    profile.failKey = "HotKey";
     try {
         SaveSettings(profile, UserSettings());
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Unable to write to /cfg/brelvia/ptt.ini");
     }
-    const std::vector<Call> expected = {W("CommPort", "ttyUSB0"), W("RTS", "1"), W("DTR", "0")};
+    const Trace expected = {W("CommPort", "ttyUSB0"), W("RTS", "1"), W("DTR", "0")};
     EXPECT_EQ(profile.calls, expected);
 }
 
 TEST(SaveSettingsTest, FailedFlushRaisesTheWriteError) {
-    TRecordingProfile profile;
-    profile.failFlush = true;
+    TFakeProfile profile;
+    profile.fail.insert("Flush");
     try {
         SaveSettings(profile, UserSettings());
         FAIL() << "no exception";
@@ -108,7 +108,7 @@ TEST(SaveSettingsTest, FailedFlushRaisesTheWriteError) {
 }
 
 TEST(SaveSettingsTest, SavedValuesLoadBackUnchanged) {
-    TRecordingProfile profile;
+    TFakeProfile profile;
     const TSettings saved = UserSettings();
     SaveSettings(profile, saved);
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/exception.h"
-#include "tests/voice/fake_wavein.h"
+#include "tests/support/fake_wavein.h"
 
 namespace brelvia {
 namespace {
 
-using test::FakeWaveIn;
+using test::TFakeWaveIn;
 using Calls = std::vector<std::string>;
 
 // ---- Level ----
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Start ----
 
 TEST(CaptureStart, OpensEightBitMonoAt8000AndQueuesOneZeroedBuffer) {
-    FakeWaveIn wave;
+    TFakeWaveIn wave;
     TCapture capture(wave);
     capture.Start();
 
@@ -114,11 +114,11 @@ class CaptureStartFailure : public ::testing::TestWithParam<StartFailure> {};
 
 TEST_P(CaptureStartFailure, RaisesTheStepsMessageAndLeavesTheRestForStop) {
     const StartFailure& c = GetParam();
-    FakeWaveIn wave;
+    TFakeWaveIn wave;
     if (c.failing.empty())
         wave.devices = 0;
     else
-        wave.failures[c.failing] = MMSYSERR_ERROR;
+        wave.fail.insert(c.failing);
     TCapture capture(wave);
 
     try {
@@ -132,7 +132,7 @@ TEST_P(CaptureStartFailure, RaisesTheStepsMessageAndLeavesTheRestForStop) {
     EXPECT_EQ(capture.Header().lpData != nullptr, c.buffer);
 
     // The close runs every stop step whatever the state reached.
-    wave.failures.clear();
+    wave.fail.clear();
     wave.calls.clear();
     capture.Stop();
     EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close"}));
@@ -178,7 +178,7 @@ protected:
         wave.calls.clear();
     }
     void TearDown() override {
-        wave.failures.clear();
+        wave.fail.clear();
         capture.Stop();
     }
     // Hands the block to capture and returns the level its handler saw (-1: not called).
@@ -193,7 +193,7 @@ protected:
         return b;
     }
 
-    FakeWaveIn wave;
+    TFakeWaveIn wave;
     TCapture capture{wave};
 };
 
@@ -226,7 +226,7 @@ TEST_F(CaptureBlock, TooShortOrUnpreparedBlocksGiveZeroAndAreStillQueued) {
 TEST_F(CaptureBlock, ARefusedRequeueIsADeadStreamHeardAsSilenceAndReportedOnce) {
     EXPECT_TRUE(capture.Running());
     wave.Return(Loud(1024, 0));
-    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    wave.fail.insert("AddBuffer");
     int seen = -1;
     try {
         capture.Block([&](int level) { seen = level; });
@@ -244,11 +244,11 @@ TEST_F(CaptureBlock, ARefusedRequeueIsADeadStreamHeardAsSilenceAndReportedOnce) 
 // and then dies is reported again.
 TEST_F(CaptureBlock, RestartAfterADeathIsQuietUntilTheNewStreamIsHeard) {
     wave.Return(Loud(1024, 0));
-    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    wave.fail.insert("AddBuffer");
     EXPECT_THROW(Handle(), Exception);
 
     // No device yet: nothing opens, nothing is reported.
-    wave.failures.clear();
+    wave.fail.clear();
     wave.devices = 0;
     wave.calls.clear();
     EXPECT_FALSE(capture.Restart());
@@ -260,12 +260,12 @@ TEST_F(CaptureBlock, RestartAfterADeathIsQuietUntilTheNewStreamIsHeard) {
     EXPECT_TRUE(capture.Restart());
     EXPECT_TRUE(capture.Running());
     wave.Return({});
-    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    wave.fail.insert("AddBuffer");
     EXPECT_EQ(Handle(), 0);
     EXPECT_FALSE(capture.Running());
 
     // The next restart is heard: the level comes through, and a later death is reported.
-    wave.failures.clear();
+    wave.fail.clear();
     wave.calls.clear();
     EXPECT_TRUE(capture.Restart());
     EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close", "GetNumDevs", "Open",
@@ -273,16 +273,16 @@ TEST_F(CaptureBlock, RestartAfterADeathIsQuietUntilTheNewStreamIsHeard) {
     wave.Return(Loud(1024, 208));
     EXPECT_EQ(Handle(), 62);
     wave.Return(Loud(1024, 208));
-    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    wave.fail.insert("AddBuffer");
     EXPECT_THROW(Handle(), Exception);
 }
 
 // A buffer the old device did not surely give back is never handed to the new stream.
 TEST_F(CaptureBlock, RestartNeverReusesABufferTheOldDeviceMayStillHold) {
     const uint8_t* old = capture.Header().lpData;
-    wave.failures["Reset"] = MMSYSERR_ERROR;
+    wave.fail.insert("Reset");
     capture.Stop();
-    wave.failures.clear();
+    wave.fail.clear();
     wave.queued = nullptr;  // the stuck device lets go of nothing; the new one starts empty
     EXPECT_TRUE(capture.Restart());
     EXPECT_NE(capture.Header().lpData, nullptr);
@@ -299,7 +299,7 @@ TEST_F(CaptureBlock, HandlerErrorPassesOnAfterTheBufferIsQueuedAgain) {
 
 TEST_F(CaptureBlock, HandlerErrorIsNotHiddenByAFailedRequeue) {
     wave.Return(Loud(1024, 0));
-    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    wave.fail.insert("AddBuffer");
     try {
         capture.Block([](int) { throw std::runtime_error("toggle failed"); });
         FAIL() << "no exception";
@@ -325,7 +325,7 @@ TEST_F(CaptureBlock, StopResetsUnpreparesFreesAndCloses) {
 // A capture that goes away without Stop (the session ended) stops the device before its buffer
 // is freed; a sanitizer build reports the buffer as leaked if it is kept instead.
 TEST(CaptureLifetime, DestroyingARunningCaptureStopsTheDeviceFirst) {
-    FakeWaveIn wave;
+    TFakeWaveIn wave;
     {
         TCapture capture{wave};
         capture.Start();
@@ -346,7 +346,7 @@ class CaptureStopFailure : public CaptureBlock,
 
 TEST_P(CaptureStopFailure, KeepsTheBufferTheDeviceMayStillWrite) {
     uint8_t* buffer = capture.Header().lpData;
-    wave.failures[GetParam()] = MMSYSERR_ERROR;
+    wave.fail.insert(GetParam());
     capture.Stop();
     EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close"}));
 

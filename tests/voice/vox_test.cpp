@@ -8,107 +8,47 @@
 #include <vector>
 
 #include "app/frmmain.h"
-#include "tests/voice/fake_wavein.h"
+#include "tests/support/fake_commapi.h"
+#include "tests/support/fake_keystate.h"
+#include "tests/support/fake_portsource.h"
+#include "tests/support/fake_profile.h"
+#include "tests/support/fake_timer.h"
+#include "tests/support/fake_wavein.h"
 
 namespace brelvia {
 namespace {
 
-using Trace = std::vector<std::string>;
+using test::Trace;
 
-// The release timer and the serial port write into one trace, so their order shows.
-class FakeTimer : public ITimer {
-public:
-    explicit FakeTimer(Trace& trace) : FTrace(trace) {}
-    void Start(unsigned periodMs) override {
-        running = true;
-        FTrace.push_back("timer start " + std::to_string(periodMs));
+// What these tests follow of the log the port and the release timer share, in short words: the
+// port's open, its RTS line and its close, and the timer.
+Trace Shown(const Trace& log) {
+    Trace out;
+    for (const std::string& c : log) {
+        if (c.rfind("CreateFile ", 0) == 0) out.push_back("open " + c.substr(15));
+        if (c == "EscapeCommFunction SETRTS") out.push_back("RTS on");
+        if (c == "EscapeCommFunction CLRRTS") out.push_back("RTS off");
+        if (c == "CloseHandle") out.push_back("close");
+        if (c.rfind("Start ", 0) == 0) out.push_back("timer start " + c.substr(6));
+        if (c == "Stop") out.push_back("timer stop");
     }
-    void Stop() override {
-        running = false;
-        FTrace.push_back("timer stop");
-    }
-    bool Running() const override { return running; }
-    bool running = true;  // created running, as the form stores it
-
-private:
-    Trace& FTrace;
-};
-
-class FakeComm : public ICommApi {
-public:
-    explicit FakeComm(Trace& trace) : FTrace(trace) {}
-    uint32_t openError = 0;  // non-zero: CreateFile fails with this error
-
-    TCommHandle CreateFile(const std::string& path) override {
-        FTrace.push_back("open " + path.substr(4));
-        return openError == 0 ? 7 : INVALID_HANDLE_VALUE;
-    }
-    uint32_t GetLastError() override { return openError; }
-    bool SetupComm(TCommHandle, int32_t, int32_t) override { return true; }
-    bool SetCommState(TCommHandle, const TDCB&) override { return true; }
-    bool SetCommTimeouts(TCommHandle, const TCOMMTIMEOUTS&) override { return true; }
-    bool EscapeCommFunction(TCommHandle, uint32_t func) override {
-        if (func == SETRTS) FTrace.push_back("RTS on");
-        if (func == CLRRTS) FTrace.push_back("RTS off");
-        return true;
-    }
-    bool PurgeComm(TCommHandle, uint32_t) override { return true; }
-    bool GetCommModemStatus(TCommHandle, uint32_t& status) override {
-        status = 0;
-        return true;
-    }
-    bool CloseHandle(TCommHandle) override {
-        FTrace.push_back("close");
-        return true;
-    }
-
-private:
-    Trace& FTrace;
-};
-
-class OnePort : public IPortSource {
-public:
-    int32_t RegOpenKey() override { return ERROR_SUCCESS; }
-    int32_t RegEnumValue(uint32_t index, uint32_t, uint32_t, std::string& name,
-                         std::string& data) override {
-        if (index > 0) return ERROR_NO_MORE_ITEMS;
-        name = "\\Device\\Serial0";
-        data = std::string("COM2") + '\0';
-        return ERROR_SUCCESS;
-    }
-    void RegCloseKey() override {}
-};
-
-class NoKeys : public IKeyState {
-public:
-    int16_t GetAsyncKeyState(int) override { return 0; }
-};
-
-// A first run: no settings file, nothing is written.
-class NoProfile : public IProfile {
-public:
-    std::string Path() const override { return "/nonexistent/ptt.ini"; }
-    bool Exists() const override { return false; }
-    std::string GetString(const std::string&, const std::string&, const std::string& def,
-                          size_t) override {
-        return def;
-    }
-    bool WriteString(const std::string&, const std::string&, const std::string&) override {
-        return true;
-    }
-    bool Flush() override { return true; }
-};
+    return out;
+}
 
 class Vox : public ::testing::Test {
 protected:
     void SetUp() override {
+        comm.ShareLog(log);
+        timer.ShareLog(log);
+        ports.AddPorts({"COM2"});
+        profile.exists = false;  // a first run: nothing is read or written
         frm.FormCreate();
         frm.view.portIndex = 0;
         frm.view.rtsChosen = true;
         frm.view.setSensitivity(20);
         frm.view.setDelayLevel(500);
         SetVox(true);
-        trace.clear();
+        log.clear();
     }
     void TearDown() override { frm.FormClose(); }
 
@@ -127,13 +67,15 @@ protected:
     }
     bool Queued() const { return wave.queued != nullptr; }
 
-    Trace trace;
-    FakeComm comm{trace};
-    OnePort ports;
-    test::FakeWaveIn wave;
-    NoKeys keys;
-    NoProfile profile;
-    FakeTimer timer{trace};
+    Trace Shown() const { return brelvia::Shown(log); }
+
+    Trace log;
+    test::TFakeCommApi comm;
+    test::TFakePortSource ports;
+    test::TFakeWaveIn wave;
+    test::TFakeKeyState keys;
+    test::TFakeProfile profile;
+    test::TFakeTimer timer;
     TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer}};
 };
 
@@ -142,11 +84,11 @@ const Trace kRelease = {"timer stop", "RTS off", "close", "timer stop"};
 
 TEST_F(Vox, LevelEqualToTheSensitivityKeysAndStartsTheReleaseTimer) {
     Block(19);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(frm.view.micLevel, 19);
 
     Block(20);
-    EXPECT_EQ(trace, kKeying);
+    EXPECT_EQ(Shown(), kKeying);
     EXPECT_TRUE(frm.FTransmitting);
     EXPECT_EQ(frm.view.pttCaption, kCaptionKeyed);
     EXPECT_TRUE(Queued());
@@ -154,10 +96,10 @@ TEST_F(Vox, LevelEqualToTheSensitivityKeysAndStartsTheReleaseTimer) {
 
 TEST_F(Vox, LoudBlocksWhileKeyedChangeNothing) {
     Block(50);
-    trace.clear();
+    log.clear();
     Block(80);
     Block(20);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(Queued());
 }
 
@@ -165,21 +107,21 @@ TEST_F(Vox, TickReleasesOnlyWhenTheLatestLevelIsBelowTheSensitivity) {
     Block(60);
     Block(5);
     Block(20);  // only the latest block counts, and equal is not below
-    trace.clear();
+    log.clear();
     frm.sTimer_DelayTimer();
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(frm.FTransmitting);
 
     Block(19);
     frm.sTimer_DelayTimer();
     // The tick stops the timer before it presses the toggle; the release stops it again.
-    EXPECT_EQ(trace, kRelease);
+    EXPECT_EQ(Shown(), kRelease);
     EXPECT_FALSE(frm.FTransmitting);
     EXPECT_FALSE(timer.Running());
 
-    trace.clear();
+    log.clear();
     Block(20);  // armed again at once
-    EXPECT_EQ(trace, kKeying);
+    EXPECT_EQ(Shown(), kKeying);
 }
 
 TEST_F(Vox, ReleaseTimerPeriodIsTheDelayAtEachStart) {
@@ -187,53 +129,53 @@ TEST_F(Vox, ReleaseTimerPeriodIsTheDelayAtEachStart) {
     Block(0);
     frm.sTimer_DelayTimer();
     frm.view.setDelayLevel(1500);
-    trace.clear();
+    log.clear();
     Block(20);
-    EXPECT_EQ(trace, (Trace{"open COM2", "RTS on", "timer start 1500"}));
+    EXPECT_EQ(Shown(), (Trace{"open COM2", "RTS on", "timer start 1500"}));
 }
 
 TEST_F(Vox, UntickedWhileKeyedStillReleasesAtTheFirstQuietTick) {
     Block(40);
     SetVox(false);
     Block(3);
-    trace.clear();
+    log.clear();
     frm.sTimer_DelayTimer();
-    EXPECT_EQ(trace, kRelease);
+    EXPECT_EQ(Shown(), kRelease);
 }
 
 TEST_F(Vox, OffKeepsTheBarMovingAndNeverKeys) {
     SetVox(false);
     Block(100);
     EXPECT_EQ(frm.view.micLevel, 100);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(Queued());
 }
 
 // A keying that fails is reported once per held voice; capture goes on and VOX tries again
 // after a quiet block.
 TEST_F(Vox, FailedKeyingReportsOncePerHeldVoiceAndCaptureCarriesOn) {
-    comm.openError = ERROR_ACCESS_DENIED;
+    comm.FailOpen(ERROR_ACCESS_DENIED);
     try {
         Block(50);
         FAIL() << "no exception";
     } catch (const EComPort& e) {
         EXPECT_STREQ(e.what(), msg::PortBusy);
     }
-    EXPECT_EQ(trace, Trace{"open COM2"});
+    EXPECT_EQ(Shown(), Trace{"open COM2"});
     EXPECT_FALSE(timer.Running());
     EXPECT_FALSE(frm.FTransmitting);
     EXPECT_TRUE(Queued());
 
-    trace.clear();
+    log.clear();
     EXPECT_NO_THROW(Block(60));
     EXPECT_NO_THROW(Block(20));
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(frm.view.micLevel, 20);
 
     Block(19);
-    comm.openError = 0;
+    comm.FailOpen(0);
     Block(20);
-    EXPECT_EQ(trace, kKeying);
+    EXPECT_EQ(Shown(), kKeying);
 }
 
 // The sound server dies while VOX holds the line: its last, loud block counts as silence, one
@@ -242,8 +184,8 @@ TEST_F(Vox, FailedKeyingReportsOncePerHeldVoiceAndCaptureCarriesOn) {
 TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
     Block(50);
     ASSERT_TRUE(frm.FTransmitting);
-    trace.clear();
-    wave.failures["AddBuffer"] = MMSYSERR_ERROR;
+    log.clear();
+    wave.fail.insert("AddBuffer");
     try {
         Block(90);
         FAIL() << "no exception";
@@ -253,7 +195,7 @@ TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
     EXPECT_EQ(frm.view.micLevel, 0);
     EXPECT_TRUE(frm.FTransmitting);
     frm.sTimer_DelayTimer();
-    EXPECT_EQ(trace, kRelease);
+    EXPECT_EQ(Shown(), kRelease);
     EXPECT_FALSE(frm.FTransmitting);
 
     // The server is still away: the retries fail without a word.
@@ -266,12 +208,12 @@ TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
 
     // Back: the next retry starts capture, and speech keys again.
     wave.devices = 1;
-    wave.failures.clear();
+    wave.fail.clear();
     for (int i = 0; i < 20 && !Queued(); ++i) frm.WatchTick();
     ASSERT_TRUE(Queued());
-    trace.clear();
+    log.clear();
     Block(30);
-    EXPECT_EQ(trace, kKeying);
+    EXPECT_EQ(Shown(), kKeying);
 }
 
 TEST_F(Vox, ADeviceChangeWhileCapturingChangesNothing) {
@@ -285,29 +227,29 @@ TEST_F(Vox, ADeviceChangeWhileCapturingChangesNothing) {
 TEST_F(Vox, AReleaseByAnyTriggerStopsTheReleaseTimer) {
     Block(30);
     SetVox(false);
-    trace.clear();
+    log.clear();
     frm.btnPTTClick();  // released by the button
-    EXPECT_EQ(trace, (Trace{"RTS off", "close", "timer stop"}));
+    EXPECT_EQ(Shown(), (Trace{"RTS off", "close", "timer stop"}));
     EXPECT_FALSE(timer.Running());
 
     SetVox(true);
-    trace.clear();
+    log.clear();
     Block(30);  // a stale timer would keep VOX from keying
-    EXPECT_EQ(trace, kKeying);
+    EXPECT_EQ(Shown(), kKeying);
 }
 
 TEST_F(Vox, TickingVoxWhileKeyedByTheButtonLetsVoxRelease) {
     SetVox(false);
     frm.btnPTTClick();
     ASSERT_TRUE(frm.FTransmitting);
-    trace.clear();
+    log.clear();
 
     SetVox(true);
-    EXPECT_EQ(trace, Trace{"timer start 500"});
+    EXPECT_EQ(Shown(), Trace{"timer start 500"});
     Block(0);
-    trace.clear();
+    log.clear();
     frm.sTimer_DelayTimer();
-    EXPECT_EQ(trace, kRelease);
+    EXPECT_EQ(Shown(), kRelease);
 }
 
 }  // namespace

@@ -1,27 +1,25 @@
-// A waveform-audio input double: records every call, fails any call on request, and plays the
-// device's part by handing the queued buffer back with chosen bytes.
+// The waveform-audio input, as a double: records every call, fails any call on request (with
+// MMSYSERR_ERROR), and plays the device's part by handing the queued buffer back.
 #pragma once
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/calllog.h"
 #include "voice/wavein.h"
 
 namespace brelvia::test {
 
-class FakeWaveIn : public IWaveIn {
+class TFakeWaveIn : public IWaveIn, public TCallLog {
 public:
     uint32_t devices = 1;
-    std::map<std::string, uint32_t> failures;  // call name -> result it returns
-    std::vector<std::string> calls;
     TWaveFormat format{};
     TWaveHdr* queued = nullptr;  // what the device holds now
     TWaveHdr* lastSeen = nullptr;
 
     uint32_t GetNumDevs() override {
-        calls.push_back("GetNumDevs");
+        Record("GetNumDevs");
         return devices;
     }
     uint32_t Open(const TWaveFormat& f) override {
@@ -65,14 +63,18 @@ public:
         h.dwFlags |= WHDR_DONE;
         queued = nullptr;
     }
+    // The device fills the queued buffer with `peak` away from silence and hands it back.
+    void ReturnPeak(int peak) {
+        std::vector<uint8_t> bytes(queued->dwBufferLength, 128);
+        bytes[0] = static_cast<uint8_t>(128 - peak);
+        Return(bytes);
+    }
     // The device writes into the buffer it still holds (a late write after a failed reset).
     void WriteHeld(uint8_t value) { std::memset(queued->lpData, value, queued->dwBufferLength); }
 
 private:
     uint32_t Result(const std::string& name) {
-        calls.push_back(name);
-        const auto it = failures.find(name);
-        return it == failures.end() ? MMSYSERR_NOERROR : it->second;
+        return Record(name) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
     }
 };
 

@@ -1,0 +1,90 @@
+// The serial port's API, as a double: one port whose modem lines follow the calls, a trace of
+// every call with its arguments, calls failed on request and a scripted GetLastError. Like the
+// real API, a call fails on any handle but the open one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keyline/commapi.h"
+#include "tests/support/calllog.h"
+
+namespace brelvia::test {
+
+class TFakeCommApi : public ICommApi, public TCallLog {
+public:
+    static constexpr TCommHandle kHandle = 7;
+
+    uint32_t lastError = ERROR_FILE_NOT_FOUND;  // GetLastError's answer
+    bool open = false;
+    bool rts = false, dtr = false;
+    bool rtsRaised = false, dtrRaised = false;  // the line was ever raised, if only for a moment
+    bool gone = false;                          // unplugged: GetCommModemStatus fails
+    std::vector<TCommHandle> handles;           // the handle passed to each call after CreateFile
+    TDCB dcb{};
+    TCOMMTIMEOUTS timeouts{};
+
+    // CreateFile fails and GetLastError answers `error`; 0 opens again.
+    void FailOpen(uint32_t error) {
+        if (error != 0) {
+            fail.insert("CreateFile");
+            lastError = error;
+        } else {
+            fail.erase("CreateFile");
+        }
+    }
+
+    TCommHandle CreateFile(const std::string& path) override {
+        if (!Record("CreateFile", path)) return INVALID_HANDLE_VALUE;
+        open = true;
+        return kHandle;
+    }
+    uint32_t GetLastError() override { return lastError; }
+    bool SetupComm(TCommHandle h, int32_t in, int32_t out) override {
+        return Call(h, "SetupComm", std::to_string(in) + " " + std::to_string(out));
+    }
+    bool SetCommState(TCommHandle h, const TDCB& d) override {
+        dcb = d;
+        if (!Call(h, "SetCommState")) return false;
+        // An enabled line control raises the line, a disabled one drops it.
+        Set(rts, ((d.Flags >> dcb::fRtsControlShift) & 3) == dcb::RTS_CONTROL_ENABLE, rtsRaised);
+        Set(dtr, ((d.Flags >> dcb::fDtrControlShift) & 3) == dcb::DTR_CONTROL_ENABLE, dtrRaised);
+        return true;
+    }
+    bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) override {
+        timeouts = t;
+        return Call(h, "SetCommTimeouts");
+    }
+    bool EscapeCommFunction(TCommHandle h, uint32_t f) override {
+        static const char* const kNames[] = {"?", "?", "?", "SETRTS", "CLRRTS", "SETDTR", "CLRDTR"};
+        if (!Call(h, "EscapeCommFunction", f < 7 ? kNames[f] : std::to_string(f))) return false;
+        if (f == SETRTS || f == CLRRTS) Set(rts, f == SETRTS, rtsRaised);
+        if (f == SETDTR || f == CLRDTR) Set(dtr, f == SETDTR, dtrRaised);
+        return true;
+    }
+    bool PurgeComm(TCommHandle h, uint32_t flags) override {
+        return Call(h, "PurgeComm", std::to_string(flags));
+    }
+    bool GetCommModemStatus(TCommHandle h, uint32_t& status) override {
+        status = MS_CTS_ON | MS_DSR_ON;
+        return Call(h, "GetCommModemStatus") && !gone;
+    }
+    bool CloseHandle(TCommHandle h) override {
+        if (!Call(h, "CloseHandle")) return false;
+        open = rts = dtr = false;
+        return true;
+    }
+
+private:
+    static void Set(bool& line, bool on, bool& everRaised) {
+        line = on;
+        if (on) everRaised = true;
+    }
+    bool Call(TCommHandle h, const std::string& name, const std::string& args = "") {
+        handles.push_back(h);
+        const bool ok = Record(name, args);
+        return ok && h == kHandle && open;
+    }
+};
+
+}  // namespace brelvia::test
