@@ -23,21 +23,36 @@ protected:
     Rig rig;
 };
 
-TEST_F(MainWindow, KeyingOpensTheChosenPortAndSetsRtsBeforeDtr) {
-    view.portIndex = 1;
-    view.rtsChosen = false;
-    view.dtrChosen = true;
-    frm.btnPTTClick();
+// Keying opens the chosen port and sets RTS, then DTR, each as ticked; an interface that keys
+// on one line never sees a pulse on the other, unticked one; with neither ticked it still keys.
+TEST(MainWindowKeying, EachLineFollowsItsTickRtsFirstAndAnUntickedOneNeverRises) {
+    struct Row {
+        bool rts, dtr;
+    };
+    for (const Row& r : {Row{false, true}, Row{true, false}, Row{false, false}, Row{true, true}}) {
+        SCOPED_TRACE(std::to_string(r.rts) + std::to_string(r.dtr));
+        Rig rig;
+        rig.frm.FormCreate();
+        rig.comm.calls.clear();
+        rig.frm.view.portIndex = 1;
+        rig.frm.view.rtsChosen = r.rts;
+        rig.frm.view.dtrChosen = r.dtr;
+        rig.frm.btnPTTClick();
 
-    EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
-    const std::vector<std::string> tail(rig.comm.calls.end() - 2, rig.comm.calls.end());
-    EXPECT_EQ(tail, (Trace{"EscapeCommFunction CLRRTS", "EscapeCommFunction SETDTR"}));
-    EXPECT_FALSE(rig.comm.rts);
-    EXPECT_TRUE(rig.comm.dtr);
-    EXPECT_EQ(view.pttCaption, "Breack to talk");
-    EXPECT_EQ(view.indicatorColor, TColor::clLime);
-    EXPECT_EQ(view.trayImage, 1);
-    EXPECT_TRUE(frm.FTransmitting);
+        EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
+        const Trace tail(rig.comm.calls.end() - 2, rig.comm.calls.end());
+        EXPECT_EQ(tail, (Trace{std::string("EscapeCommFunction ") + (r.rts ? "SETRTS" : "CLRRTS"),
+                               std::string("EscapeCommFunction ") + (r.dtr ? "SETDTR" : "CLRDTR")}));
+        EXPECT_TRUE(rig.comm.open);
+        EXPECT_EQ(rig.comm.rtsRaised, r.rts);
+        EXPECT_EQ(rig.comm.dtrRaised, r.dtr);
+        EXPECT_EQ(rig.comm.rts, r.rts);
+        EXPECT_EQ(rig.comm.dtr, r.dtr);
+        EXPECT_EQ(rig.frm.view.pttCaption, "Breack to talk");
+        EXPECT_EQ(rig.frm.view.indicatorColor, TColor::clLime);
+        EXPECT_EQ(rig.frm.view.trayImage, 1);
+        EXPECT_TRUE(rig.frm.FTransmitting);
+    }
 }
 
 TEST_F(MainWindow, ReleasingDropsDtrThenRtsAndClosesThePort) {
@@ -65,26 +80,6 @@ TEST_F(MainWindow, TheCaptionAloneDecidesTheBranch) {
     view.pttCaption = "push to talk";  // case counts: releases again
     frm.btnPTTClick();
     EXPECT_FALSE(rig.comm.open);
-}
-
-// An interface that keys on one line must never see a pulse on the other, unticked one.
-TEST_F(MainWindow, AnUntickedLineIsNeverRaisedNotEvenForAMoment) {
-    struct Row {
-        bool rts, dtr;
-    };
-    for (const Row& r : {Row{false, true}, Row{true, false}, Row{false, false}, Row{true, true}}) {
-        SCOPED_TRACE(std::to_string(r.rts) + std::to_string(r.dtr));
-        Rig rig;
-        rig.frm.FormCreate();
-        rig.frm.view.rtsChosen = r.rts;
-        rig.frm.view.dtrChosen = r.dtr;
-        rig.frm.btnPTTClick();
-        ASSERT_TRUE(rig.frm.FTransmitting);
-        EXPECT_EQ(rig.comm.rtsRaised, r.rts);
-        EXPECT_EQ(rig.comm.dtrRaised, r.dtr);
-        EXPECT_EQ(rig.comm.rts, r.rts);
-        EXPECT_EQ(rig.comm.dtr, r.dtr);
-    }
 }
 
 // An adapter unplugged while keyed is noticed at the next tick, without anyone pressing: the
@@ -135,14 +130,6 @@ TEST_F(MainWindow, AVanishedAdapterStopsTheVoxReleaseTimer) {
     EXPECT_THROW(frm.WatchTick(), EComPort);
     EXPECT_FALSE(rig.timer.running);
     EXPECT_FALSE(frm.FTransmitting);
-}
-
-TEST_F(MainWindow, KeyingWithNoLineTickedStillKeysWithBothLinesLow) {
-    view.rtsChosen = view.dtrChosen = false;
-    frm.btnPTTClick();
-    EXPECT_TRUE(rig.comm.open);
-    EXPECT_FALSE(rig.comm.rts || rig.comm.dtr);
-    EXPECT_EQ(view.pttCaption, "Breack to talk");
 }
 
 // Enabled flags after each writer, for the controls each writer touches.
