@@ -66,8 +66,13 @@ class Usage:
                 for n, (c, w) in self.by_name.items()}
 
 
-def idle_usage(pid, seconds):
-    """The process's Usage over `seconds` from now."""
+SETTLE = 2.0  # seconds a program is left after a change before its idle is measured
+
+
+def idle_usage(pid, seconds, settle=SETTLE):
+    """The process's Usage over `seconds`, after `settle` seconds for the work of the last change
+    (start-up, a toggle, a click) to end."""
+    time.sleep(settle)
     before, t0 = threads(pid), time.monotonic()
     time.sleep(seconds)
     after, t1 = threads(pid), time.monotonic()

@@ -84,7 +84,6 @@ def idle(display, program, seconds):
     try:
         app = harness.App(session, program)
         app.wait_window()
-        time.sleep(2)  # let start-up work settle before measuring
         usage = idle_usage(app.proc.pid, seconds)
         rss, hwm = memory(app.proc.pid)
         return usage.cpu_percent(), f"{rss} kB", f"{hwm} kB"

@@ -35,7 +35,6 @@ import x11_helpers as xh  # noqa: E402
 FLOOR = "floor"
 TITLES = {FLOOR: "Idle floor"}
 STATES = ("shown, VOX off", "shown, VOX on", "hidden in tray")
-SETTLE = 2.0  # seconds after each change before measuring
 
 
 class Run:
@@ -76,15 +75,12 @@ class Run:
         """{state: Usage} and the resident set (kB) after the first state."""
         pid = self.proc.pid
         out = {}
-        time.sleep(SETTLE)
         out[STATES[0]] = idle_usage(pid, seconds)
         rss, _ = memory(pid)
         self.click_vox()
-        time.sleep(SETTLE)
         out[STATES[1]] = idle_usage(pid, seconds)
         self.click_vox()
         self.hide_to_tray()
-        time.sleep(SETTLE)
         out[STATES[2]] = idle_usage(pid, seconds)
         return out, rss
 

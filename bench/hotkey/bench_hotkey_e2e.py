@@ -121,7 +121,6 @@ def run(program, source, args):
             summary(f"press ({name}) to line change, both", keyings + releases)
         if xtest:
             xtest.close()
-        time.sleep(2)  # let the last toggle's work settle before measuring
         usage = idle_usage(app.proc.pid, args.idle)
         print(f"idle CPU over {usage.seconds:.0f} s with no key pressed ({source}): "
               f"{usage.cpu_percent():.2f} % of one core, {usage.wakeups_per_s():.1f} wake-ups/s")
