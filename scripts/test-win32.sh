@@ -5,16 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build() {  # build DIR TOOLCHAIN
-    cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="cmake/$2" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$1" -j2
+build() {  # build PRESET (CMakePresets.json: win32 in build-win32, win64 in build-win32/x64)
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j2
 }
 
-build build-win32 toolchain-mingw32.cmake
+build win32
 if tests/win32/wine-env.sh --can-run-win32; then
     ctest --test-dir build-win32 --output-on-failure "$@"
 else
     echo "test-win32: no 32-bit execution here; testing the 64-bit build of the same sources"
-    build build-win32/x64 toolchain-mingw64.cmake
+    build win64
     ctest --test-dir build-win32/x64 --output-on-failure "$@"
 fi

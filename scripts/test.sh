@@ -10,10 +10,11 @@ scripts/install-win32-deps.sh
 scripts/check-includes.sh
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRELVIA_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
+# The builds are the presets of CMakePresets.json: plain (build), sanitize (build-asan).
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"$jobs"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
