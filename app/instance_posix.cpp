@@ -24,7 +24,7 @@ namespace {
 // create and check (owner and mode), so that another user can neither take nor fake our lock.
 std::string LockDir() {
     if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return d;
-    const std::string dir = "/tmp/brelvia-" + std::to_string(getuid());
+    std::string dir = "/tmp/brelvia-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     struct stat st{};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||

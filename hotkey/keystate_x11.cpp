@@ -82,7 +82,8 @@ struct TKeyStateX11::Impl {
     }
 
     void LoadPointerMapping() {
-        pointerButtons = XGetPointerMapping(dpy, pointerMap.data(), pointerMap.size());
+        pointerButtons =
+            XGetPointerMapping(dpy, pointerMap.data(), static_cast<int>(pointerMap.size()));
     }
 
     void SelectRawPresses() {

@@ -56,6 +56,7 @@ std::string IPortSource::StableName(const std::string&) {
 
 std::vector<std::string> StableNames(IPortSource& source, const std::vector<std::string>& ports) {
     std::vector<std::string> names;
+    names.reserve(ports.size());
     for (const std::string& port : ports) names.push_back(source.StableName(port));
     return names;
 }

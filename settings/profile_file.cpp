@@ -152,7 +152,7 @@ bool TAtomicReplacer::Replace(const std::string& path, const std::string& bytes,
 
 std::string SettingsPath(const std::string& exeDir) {
     const std::string sep = (!exeDir.empty() && exeDir.back() == '/') ? "" : "/";
-    const std::string beside = exeDir + sep + "ptt.ini";
+    std::string beside = exeDir + sep + "ptt.ini";
     if (IsRegularFile(beside)) return beside;
     return ConfigHome() + "/brelvia/ptt.ini";
 }

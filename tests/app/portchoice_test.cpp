@@ -13,7 +13,7 @@ const std::string kOther = "/dev/serial/by-id/usb-Prolific_PL2303_0042-if00-port
 class PortChoice : public ::testing::Test {
 protected:
     // Starts with `names` listed and `stored` in the file; returns what the selector shows.
-    std::string Start(std::vector<std::string> names, const std::string& stored) {
+    std::string Start(const std::vector<std::string>& names, const std::string& stored) {
         rig.ports.SetPorts(names);
         rig.profile.exists = true;
         rig.profile.values["CommPort"] = stored;
@@ -28,7 +28,7 @@ protected:
         view.portIndex = row;
         rig.frm.cbCommPort_ListChange();
     }
-    void Replug(std::vector<std::string> names) {
+    void Replug(const std::vector<std::string>& names) {
         rig.ports.SetPorts(names);
         rig.frm.cbCommPort_ListDropDown();
     }

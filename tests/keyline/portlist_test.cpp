@@ -15,8 +15,6 @@ using ::testing::UnorderedElementsAre;
 using Strings = std::vector<std::string>;
 using test::TFakePortSource;
 
-constexpr int32_t kErrorMoreData = 234;
-
 std::string Raised(IPortSource& source, Strings& target) {
     try {
         EnumComPorts(source, target);
