@@ -38,7 +38,8 @@ for _ in $(seq 100); do
     [ -s "$work/displayfd" ] && break
     sleep 0.1
 done
-export DISPLAY=:$(head -n 1 "$work/displayfd")
+DISPLAY=:$(head -n 1 "$work/displayfd")
+export DISPLAY
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work
 
 # No sound server here: the program reports that in a box, then opens its window all the same.

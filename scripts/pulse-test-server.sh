@@ -35,7 +35,7 @@ EOF
 # A server that outlives its test would keep the folder busy: no autospawn, no idle exit, and
 # only the pid printed below (or the end of the test) stops it.
 HOME="$dir" XDG_RUNTIME_DIR="$dir/run" PULSE_RUNTIME_PATH="$dir/run" \
-    PULSE_STATE_PATH="$dir/state" PULSE_SERVER= DBUS_SESSION_BUS_ADDRESS= DISPLAY= \
+    PULSE_STATE_PATH="$dir/state" PULSE_SERVER='' DBUS_SESSION_BUS_ADDRESS='' DISPLAY='' \
     pulseaudio -n -F "$dir/server.pa" --daemonize=no --system=no --use-pid-file=no \
     --exit-idle-time=-1 --disallow-exit=yes --high-priority=no --realtime=no \
     --log-target="file:$dir/pulse.log" </dev/null >/dev/null 2>&1 &

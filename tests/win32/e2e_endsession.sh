@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): log-off. The session's end
 # (WM_QUERYENDSESSION, then WM_ENDSESSION) while the line is keyed ends the program with status
 # 0; the lines drop, the port closes, and ptt.ini is not written.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 start_program

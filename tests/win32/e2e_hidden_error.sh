@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): the adapter vanishes while the line
 # is keyed and the window is hidden in the tray. The next tick closes the port and reports it,
 # and the report is modal for the whole program: the hidden window stays disabled behind the box
 # (it cannot be restored and used there) until the box is answered.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 rm -f "$dir/gone"

@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# The variables set here are used by the scripts that source this file.
+# shellcheck disable=SC2034
 # Shared by the end-to-end scripts of the program's window (sourced inside wine-env.sh --display):
 # the program and the helper in the prefix, fixture ports, a virtual desktop that every wine
 # program of the run shares, checks, waits with deadlines, and pixel counts on screenshots.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): the program keys a fixture port
 # through the recording comm API, shows the keyed state in its window and its tray picture,
 # refuses a second copy, and writes ptt.ini when it closes. Pixels are checked on screenshots.
@@ -55,7 +56,7 @@ check "error box for the missing input device" wait_window '^Brelvia$'
 echo "start-up to the first box: $((($(date +%s%N) - start) / 1000000)) ms"
 xdotool key --window "$(window_of '^Brelvia$')" Return || true
 check "main window" wait_window 'BRELVIA v1.5 - by ZORBUNE -'
-main=$(window_of 'BRELVIA v1.5 - by ZORBUNE -')
+window_of 'BRELVIA v1.5 - by ZORBUNE -' >/dev/null
 sleep 1
 shot released
 # The client area's origin on the screen, found by the one large black area: the inside of the

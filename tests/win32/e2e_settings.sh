@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): a window stored off every monitor
 # comes up centred on the primary monitor's work area, and a stored port that the registry does
 # not list stays in ptt.ini at close.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 printf '[BRELVIA_SETUP]\r\nCommPort=COM7\r\nPosition_X=3000\r\nPosition_Y=2000\r\n' >"$ini"

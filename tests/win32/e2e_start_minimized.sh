@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): with MinimizeOnStart=1 in the
 # ptt.ini beside the exe, the program starts with its window minimized (never shown normally),
 # and a double click on the notification-area icon restores it.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nMinimizeOnStart=1\r\n' >"$ini"

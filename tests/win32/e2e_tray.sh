@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): the notification-area icon in the
 # virtual desktop's taskbar. It shows blue, turns red while keyed and blue after; Minimize hides
 # the window and its taskbar button; a double click on the icon brings the window back, and so
 # does a second start, which ends with status 0.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 start_program

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh): waveIn captures real sound. A private
 # PulseAudio server's null sink plays a loud tone into its default input; wine's pulse driver
 # carries it to a capture at 8 kHz, 8-bit, mono with CALLBACK_WINDOW, whose level rises.
