@@ -10,7 +10,7 @@ import unittest
 import evdev_helpers as ev
 import harness
 import x11_helpers as xh
-from test_hotkey import OBSERVE_SECONDS, ROW_ESC, ROW_LEFT_SHIFT, HotKeyTestCase
+from test_hotkey import OBSERVE_SECONDS, ROW_LEFT_SHIFT, HotKeyTestCase
 
 ROW_MIDDLE_MOUSE = 3
 ROW_END = 17

@@ -10,7 +10,7 @@ import unittest
 
 import harness
 import settings_helpers as sh
-from settings_helpers import FIRST_RUN, KEYS
+from settings_helpers import FIRST_RUN
 from test_settings import SettingsTestCase
 
 # The fake adapter's stable name, as udev would name an FTDI cable.
