@@ -31,6 +31,9 @@ packages=(
     # install: PNG icons drawn from the SVG, the checks of the desktop file, the AppStream
     # metainfo and the Debian package
     librsvg2-bin desktop-file-utils appstream lintian
+    # the test command's lint step (scripts/lint.sh): C++ format and static checks (LLVM 14, as
+    # the clang above), shell scripts, the Python of the end-to-end tests and benchmarks
+    clang-format clang-tidy shellcheck pyflakes3
 )
 
 missing=()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds BRELVIA twice (plain, and with AddressSanitizer and
+# Installs what is missing, checks the sources (scripts/lint.sh), builds BRELVIA twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test: unit tests in both builds, end-to-end tests
 # of the real program in the plain one; then cross-builds the Windows program and runs its tests
 # under wine.
@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/install-win32-deps.sh
-scripts/check-includes.sh
+# Format, static checks and layering first: they take a few minutes, the builds far longer.
+scripts/lint.sh
 
 jobs=$(nproc)
 # The builds are the presets of CMakePresets.json: plain (build), sanitize (build-asan).
