@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the sources (scripts/lint.sh), builds BRELVIA twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test: unit tests in both builds, end-to-end tests
-# of the real program in the plain one; then cross-builds the Windows program and runs its tests
-# under wine.
+# Installs what is missing, checks the sources (scripts/lint.sh), builds BRELVIA twice (plain,
+# and with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test: unit tests in
+# both builds, end-to-end tests of the real program in the plain one; then cross-builds the
+# Windows program and runs its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
