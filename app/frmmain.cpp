@@ -33,7 +33,6 @@ void TfrmMain::FormCreate() {
     FSettingsLoaded = true;
     cbEnabledVOXClick();
     view.focusPTT = true;
-    FCapture.FStopCapture = false;
     FCaptureWanted = true;
     FCapture.Start();
 }

@@ -64,6 +64,7 @@ TCapture::~TCapture() {
 }
 
 void TCapture::Start() {
+    FStopCapture = false;
     if (FWave.GetNumDevs() == 0) throw Exception(msg::NoInputDevice);
     if (FWave.Open(CaptureFormat()) != MMSYSERR_NOERROR) throw Exception(msg::CannotOpenInput);
     if (!FBuffer) {
@@ -95,7 +96,7 @@ void TCapture::Block(const std::function<void(int level)>& onLevel) {
 }
 
 void TCapture::Stop() {
-    FStopCapture = true;
+    StopQueuing();
     FRunning = false;
     const bool reset = FWave.Reset() == MMSYSERR_NOERROR;
     const bool unprepared = FWave.UnprepareHeader(FWaveHdr) == MMSYSERR_NOERROR;
@@ -113,7 +114,6 @@ void TCapture::Stop() {
 
 bool TCapture::Restart() {
     Stop();
-    FStopCapture = false;
     FQuiet = true;
     try {
         Start();

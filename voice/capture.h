@@ -25,7 +25,8 @@ public:
     TCapture(const TCapture&) = delete;
     TCapture& operator=(const TCapture&) = delete;
 
-    // Start steps: count, open, allocate, prepare, start, queue. Raises Exception with the
+    // Start steps: allow queuing (FStopCapture false), count, open, allocate, prepare, start,
+    // queue. Raises Exception with the
     // message of the failing step; what was opened stays open until Stop.
     void Start();
     // Handles a returned buffer (MMWimData): computes the level, queues the buffer again unless
@@ -43,10 +44,15 @@ public:
     // True from a completed Start to a Stop or the death of the stream.
     bool Running() const { return FRunning; }
 
-    bool FStopCapture = false;
     const TWaveHdr& Header() const { return FWaveHdr; }
+    // The first stop step alone: a buffer handed back from now on is not queued again.
+    void StopQueuing() { FStopCapture = true; }
+    // True from a Stop (or StopQueuing) to the next Start.
+    bool StopRequested() const { return FStopCapture; }
 
 private:
+    // Set at a stop so that the buffer is not queued again; cleared by Start.
+    bool FStopCapture = false;
     IWaveIn& FWave;
     TWaveHdr FWaveHdr;
     std::unique_ptr<uint8_t[]> FBuffer;

@@ -312,7 +312,7 @@ TEST_F(CaptureBlock, HandlerErrorIsNotHiddenByAFailedRequeue) {
 
 TEST_F(CaptureBlock, StopResetsUnpreparesFreesAndCloses) {
     capture.Stop();
-    EXPECT_TRUE(capture.FStopCapture);
+    EXPECT_TRUE(capture.StopRequested());
     EXPECT_EQ(wave.calls, (Calls{"Reset", "UnprepareHeader", "Close"}));
     EXPECT_EQ(capture.Header().lpData, nullptr);
 
@@ -336,7 +336,7 @@ TEST(CaptureLifetime, DestroyingARunningCaptureStopsTheDeviceFirst) {
 
 TEST_F(CaptureBlock, BlockInHandAfterStopIsNotQueuedAgain) {
     wave.Return(Loud(1024, 0));
-    capture.FStopCapture = true;
+    capture.StopQueuing();
     EXPECT_EQ(Handle(), 100);
     EXPECT_TRUE(wave.calls.empty());
 }

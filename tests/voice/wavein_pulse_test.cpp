@@ -139,7 +139,7 @@ TEST_F(WaveInPulse, ResetHandsTheQueuedBufferBackLater) {
     seen.clear();
     EXPECT_EQ(wave.Reset(), MMSYSERR_NOERROR);
     EXPECT_TRUE(seen.empty());  // announced through the event loop, not from inside Reset
-    capture.FStopCapture = true;
+    capture.StopQueuing();
     ASSERT_TRUE(RunUntil([&] { return seen.size() == 1; }));
     EXPECT_LE(seen[0].bytes, kBlockSamples);
     EXPECT_EQ(seen[0].flags, WHDR_DONE | WHDR_PREPARED);
