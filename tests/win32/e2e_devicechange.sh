@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): the prefix has no audio driver, so
 # capture cannot start and says so once at start. A device change (WM_DEVICECHANGE, as the
 # system sends when a device comes or goes) makes the program try again, quietly: no second
 # report, and the window goes on working.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 devicechange_is() { [[ $(wintool devicechange "$caption") == "answer=$1" ]]; }
