@@ -26,7 +26,7 @@ std::string LockDir() {
     if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return d;
     std::string dir = "/tmp/brelvia-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
-    struct stat st{};
+    struct stat st {};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         (st.st_mode & 077) != 0)
         return {};

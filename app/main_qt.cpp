@@ -1,14 +1,14 @@
 // Program entry: the command line, one copy per user (a second start brings the running copy's
 // window back), the main window, and the message loop. Exit status 0, except 2 for a command
 // line it does not understand and 1 for a start that cannot open a display.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/cmdline.h"
 #include "app/errorreport.h"
@@ -39,7 +39,7 @@ void WatchEndSignals(brelvia::TMainWindow& window) {
         notifier->setEnabled(false);
         window.EndSession();
     });
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -14,8 +14,7 @@ namespace {
 std::string ExePath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n =
-            ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (n < buf.size()) return Narrow(buf.substr(0, n));
         buf.resize(buf.size() * 2);
     }
@@ -41,8 +40,8 @@ int BrelviaMain(ICommApi& comm) {
         return 0;
     }
 
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
-                                             ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc{
+        sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
 
     TMainWindowWin32 window(comm, ExeFolder(), Widen(ApplicationTitle(ExePath())));

@@ -48,14 +48,14 @@ struct TView {
     // A stored port that is not listed: it is written back at close in place of the selection
     // until the operator picks a port, so an adapter that is unplugged stays the one chosen.
     std::string keptPort;
-    bool rtsChosen = false;          // cbRTS
-    bool dtrChosen = false;          // cbDTR
-    bool voxOn = false;              // cbEnabledVOX
-    int hotKeyIndex = -1;            // selected row of cbHotKey, -1 for none
-    bool minimizeOnStart = false;    // cbMinimizeOnStart
-    int sensitivity = 10;            // seSensitivity
-    int delayLevel = 100;            // seDelay_Level
-    int micLevel = 0;                // position of pbMicSignalLevel
+    bool rtsChosen = false;        // cbRTS
+    bool dtrChosen = false;        // cbDTR
+    bool voxOn = false;            // cbEnabledVOX
+    int hotKeyIndex = -1;          // selected row of cbHotKey, -1 for none
+    bool minimizeOnStart = false;  // cbMinimizeOnStart
+    int sensitivity = 10;          // seSensitivity
+    int delayLevel = 100;          // seDelay_Level
+    int micLevel = 0;              // position of pbMicSignalLevel
     // Hold to talk (the tray menu's check item): the hot key keys the line while it is down;
     // off, each press toggles. Stored only once the file has the key or it was turned on.
     bool holdToTalk = false;

@@ -218,12 +218,13 @@ void TMainWindow::BuildVoxGroup() {
     seDelay_Level->setRange(kDelayMin, kDelayMax);
     seDelay_Level->setSingleStep(kDelayStep);
     // Changed only by the arrows and the Up and Down keys, never typed.
-    for (QSpinBox* s : {seSensitivity, seDelay_Level}) s->findChild<QLineEdit*>()->setReadOnly(true);
+    for (QSpinBox* s : {seSensitivity, seDelay_Level})
+        s->findChild<QLineEdit*>()->setReadOnly(true);
 }
 
 void TMainWindow::SetTabOrder() {
-    QWidget* order[] = {cbCommPort_List, cbRTS,        cbDTR,         cbHotKey,
-                        cbMinimizeOnStart, btnPTT,     cbEnabledVOX,  seSensitivity,
+    QWidget* order[] = {cbCommPort_List,   cbRTS,  cbDTR,        cbHotKey,
+                        cbMinimizeOnStart, btnPTT, cbEnabledVOX, seSensitivity,
                         seDelay_Level};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     pbMicSignalLevel->setFocusPolicy(Qt::NoFocus);

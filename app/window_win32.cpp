@@ -47,8 +47,7 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
-    frm = std::make_unique<TfrmMain>(
-        TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer});
+    frm = std::make_unique<TfrmMain>(TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(c, *FTray);
@@ -148,7 +147,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace {
 
-bool Checked(HWND box) { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool Checked(HWND box) {
+    return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 }  // namespace
 
@@ -241,8 +242,8 @@ void TMainWindowWin32::Impl::Report(const std::string& message) {
     UINT flags = MB_OK | MB_ICONERROR;
     if (!onScreen) flags |= MB_TASKMODAL;
     ++FReportsOpen;
-    ::MessageBoxW(onScreen ? FWindow : nullptr, Widen(ReportText(message)).c_str(),
-                  FTitle.c_str(), flags);
+    ::MessageBoxW(onScreen ? FWindow : nullptr, Widen(ReportText(message)).c_str(), FTitle.c_str(),
+                  flags);
     --FReportsOpen;
     // The hot key that closed the box does not count as a press.
     frm->view.reportActive = false;

@@ -5,9 +5,9 @@
 
 #include <commctrl.h>
 
-#include "tray/resources_win32.h"
 #include "app/view.h"
 #include "hotkey/hotkeys.h"
+#include "tray/resources_win32.h"
 
 namespace brelvia {
 
@@ -50,8 +50,8 @@ void TMainWindowWin32::Impl::CreateMainWindow() {
 
     // Fixed single border; system menu and minimize box only.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    FWindow = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT, 320,
-                                220, nullptr, nullptr, inst, this);
+    FWindow = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, style, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 320, 220, nullptr, nullptr, inst, this);
     BuildControls();
 }
 
@@ -74,14 +74,13 @@ void TMainWindowWin32::Impl::BuildControls() {
     c.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, idLabel);
     c.cbHotKey = Make(L"COMBOBOX", L"", pickOnly, 56, 40, 137, kDropDownHeight, idHotKey);
     for (const char* name : HotKeyNames)
-        ::SendMessageW(c.cbHotKey, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(Widen(name).c_str()));
+        ::SendMessageW(c.cbHotKey, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
     // On black; its text colour is the indicator colour (WM_CTLCOLORSTATIC).
-    c.OnAIR_Label = Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20,
-                         idOnAir);
+    c.OnAIR_Label =
+        Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20, idOnAir);
     ::SendMessageW(c.OnAIR_Label, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
-    c.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | tab, 200, 40,
-                               105, 17, idMinimizeOnStart);
+    c.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | tab, 200, 40, 105,
+                               17, idMinimizeOnStart);
     c.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | tab, 8, 64, 297, 25,
                     idPTT);
     ::SendMessageW(c.btnPTT, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
@@ -91,14 +90,14 @@ void TMainWindowWin32::Impl::BuildControls() {
 void TMainWindowWin32::Impl::BuildVoxGroup() {
     constexpr int x = kGroupLeft, y = kGroupTop;
     c.GroupBox1 = Make(L"BUTTON", L" VOX setup ", BS_GROUPBOX, x, y, 297, 97, idGroup);
-    c.cbEnabledVOX = Make(L"BUTTON", L"Enabled VOX", BS_AUTOCHECKBOX | WS_TABSTOP, x + 8, y + 16,
-                          89, 17, idVOX);
+    c.cbEnabledVOX =
+        Make(L"BUTTON", L"Enabled VOX", BS_AUTOCHECKBOX | WS_TABSTOP, x + 8, y + 16, 89, 17, idVOX);
     c.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, x + 8, y + 40, 281, 17, idLevel);
     ::SendMessageW(c.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
     AddHint(c.pbMicSignalLevel, L"From the microphone signal level");
     c.Label3 = Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, x + 144, y + 16, 81, 13, idLabel);
-    c.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin,
-                                   kSensitivityMax, 1, c.seSensitivityUpDown);
+    c.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin, kSensitivityMax,
+                                   1, c.seSensitivityUpDown);
     c.Label4 = Make(L"STATIC", L"Delay level (ms):", SS_RIGHT, x + 136, y + 64, 89, 13, idLabel);
     c.seDelay_Level = MakeSpinEdit(x + 235, y + 64, idDelay, kDelayMin, kDelayMax, kDelayStep,
                                    c.seDelay_LevelUpDown);
@@ -110,9 +109,9 @@ HWND TMainWindowWin32::Impl::MakeSpinEdit(int left, int top, int id, int lo, int
                                           HWND& upDown) {
     HWND edit = Make(L"EDIT", L"", ES_LEFT | ES_READONLY | ES_NUMBER | WS_TABSTOP, left, top, 54,
                      22, id, WS_EX_CLIENTEDGE);
-    upDown = Make(UPDOWN_CLASSW, L"",
-                  UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
-                  id + 1);
+    upDown =
+        Make(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+             0, 0, 0, 0, id + 1);
     ::SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
     ::SendMessageW(upDown, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
     UDACCEL accel{0, static_cast<UINT>(step)};
@@ -124,9 +123,10 @@ HWND TMainWindowWin32::Impl::MakeSpinEdit(int left, int top, int id, int lo, int
 // instead, so the hint is tied to the control's rectangle in the window as well.
 void TMainWindowWin32::Impl::AddHint(HWND control, const wchar_t* text) {
     if (!c.Hint)
-        c.Hint = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   FWindow, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        c.Hint =
+            ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FWindow,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
     TOOLINFOW onControl{};
     onControl.cbSize = sizeof onControl;
     onControl.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

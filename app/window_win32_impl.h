@@ -70,8 +70,21 @@ private:
 
 // Control ids (above IDOK and IDCANCEL, which the dialog keys send).
 enum TControlId : int {
-    idPort = 100, idRTS, idDTR, idOnAir, idHotKey, idMinimizeOnStart, idPTT, idGroup, idVOX,
-    idLevel, idSensitivity, idSensitivityUpDown, idDelay, idDelayUpDown, idLabel
+    idPort = 100,
+    idRTS,
+    idDTR,
+    idOnAir,
+    idHotKey,
+    idMinimizeOnStart,
+    idPTT,
+    idGroup,
+    idVOX,
+    idLevel,
+    idSensitivity,
+    idSensitivityUpDown,
+    idDelay,
+    idDelayUpDown,
+    idLabel
 };
 
 // The main window's class and caption: a second start finds the running copy's window by them.

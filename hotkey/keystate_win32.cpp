@@ -4,6 +4,8 @@
 
 namespace brelvia {
 
-int16_t TKeyStateWin32::GetAsyncKeyState(int vk) { return ::GetAsyncKeyState(vk); }
+int16_t TKeyStateWin32::GetAsyncKeyState(int vk) {
+    return ::GetAsyncKeyState(vk);
+}
 
 }  // namespace brelvia

@@ -19,8 +19,7 @@ inline constexpr uint32_t ERROR_GEN_FAILURE = 31;
 // EscapeCommFunction line codes.
 inline constexpr uint32_t SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6;
 // GetCommModemStatus bits.
-inline constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40,
-                          MS_RLSD_ON = 0x80;
+inline constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80;
 // PurgeComm flags.
 inline constexpr uint32_t PURGE_TXABORT = 0x1, PURGE_RXABORT = 0x2, PURGE_TXCLEAR = 0x4,
                           PURGE_RXCLEAR = 0x8;
@@ -29,8 +28,8 @@ inline constexpr uint32_t PURGE_TXABORT = 0x1, PURGE_RXABORT = 0x2, PURGE_TXCLEA
 namespace dcb {
 inline constexpr uint32_t fBinary = 1u << 0;
 inline constexpr uint32_t fParity = 1u << 1;
-inline constexpr uint32_t fDtrControlShift = 4;  // two bits
-inline constexpr uint32_t fRtsControlShift = 12; // two bits
+inline constexpr uint32_t fDtrControlShift = 4;   // two bits
+inline constexpr uint32_t fRtsControlShift = 12;  // two bits
 inline constexpr uint32_t DTR_CONTROL_DISABLE = 0;
 inline constexpr uint32_t DTR_CONTROL_ENABLE = 1;
 inline constexpr uint32_t RTS_CONTROL_DISABLE = 0;

@@ -169,7 +169,8 @@ bool TCommApiPosix::SetCommState(TCommHandle h, const TDCB& dcb) {
     (dtr == dcb::DTR_CONTROL_ENABLE ? raise : drop) |= TIOCM_DTR;
     (rts == dcb::RTS_CONTROL_ENABLE ? raise : drop) |= TIOCM_RTS;
     for (const auto& [request, lines] : {std::pair{TIOCMBIC, drop}, std::pair{TIOCMBIS, raise}}) {
-        if (lines != 0 && !ModemLines(fd, request, lines)) return errno == ENOTTY || errno == EINVAL;
+        if (lines != 0 && !ModemLines(fd, request, lines))
+            return errno == ENOTTY || errno == EINVAL;
     }
     return true;
 }
@@ -218,9 +219,10 @@ bool TCommApiPosix::GetCommModemStatus(TCommHandle h, uint32_t& status) {
     // A hung-up terminal answers EIO; a device without modem lines has no status to give and
     // has not gone for that.
     if (ioctl(fd, TIOCMGET, &bits) != 0) return errno == ENOTTY || errno == EINVAL;
-    static constexpr std::pair<int, uint32_t> kLines[] = {
-        {TIOCM_CTS, MS_CTS_ON}, {TIOCM_DSR, MS_DSR_ON}, {TIOCM_RNG, MS_RING_ON},
-        {TIOCM_CAR, MS_RLSD_ON}};
+    static constexpr std::pair<int, uint32_t> kLines[] = {{TIOCM_CTS, MS_CTS_ON},
+                                                          {TIOCM_DSR, MS_DSR_ON},
+                                                          {TIOCM_RNG, MS_RING_ON},
+                                                          {TIOCM_CAR, MS_RLSD_ON}};
     for (const auto& [line, bit] : kLines)
         if ((bits & line) != 0) status |= bit;
     return true;

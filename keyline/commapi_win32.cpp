@@ -15,7 +15,9 @@ static_assert(sizeof(COMMTIMEOUTS) == sizeof(TCOMMTIMEOUTS));
 
 namespace {
 
-HANDLE Native(TCommHandle h) { return reinterpret_cast<HANDLE>(h); }
+HANDLE Native(TCommHandle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
 
 }  // namespace
 
@@ -26,7 +28,9 @@ TCommHandle TCommApiWin32::CreateFile(const std::string& path) {
     return reinterpret_cast<TCommHandle>(h);
 }
 
-uint32_t TCommApiWin32::GetLastError() { return ::GetLastError(); }
+uint32_t TCommApiWin32::GetLastError() {
+    return ::GetLastError();
+}
 
 bool TCommApiWin32::SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) {
     return ::SetupComm(Native(h), static_cast<DWORD>(inQueue), static_cast<DWORD>(outQueue));
@@ -60,6 +64,8 @@ bool TCommApiWin32::GetCommModemStatus(TCommHandle h, uint32_t& status) {
     return ok;
 }
 
-bool TCommApiWin32::CloseHandle(TCommHandle h) { return ::CloseHandle(Native(h)); }
+bool TCommApiWin32::CloseHandle(TCommHandle h) {
+    return ::CloseHandle(Native(h));
+}
 
 }  // namespace brelvia

@@ -17,7 +17,9 @@ constexpr const char* kSerialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
 }  // namespace
 
-TPortSourceWin32::~TPortSourceWin32() { RegCloseKey(); }
+TPortSourceWin32::~TPortSourceWin32() {
+    RegCloseKey();
+}
 
 int32_t TPortSourceWin32::RegOpenKey() {
     HKEY key = nullptr;

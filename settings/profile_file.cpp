@@ -157,8 +157,7 @@ std::string SettingsPath(const std::string& exeDir) {
     return ConfigHome() + "/brelvia/ptt.ini";
 }
 
-TProfileFile::TProfileFile(std::string path)
-    : FPath(std::move(path)), FReplacer(FOwnReplacer) {
+TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FReplacer(FOwnReplacer) {
     RemoveLeftover();
 }
 

@@ -69,7 +69,9 @@ bool ReadBool(IProfile& profile, const char* key, bool def) {
     return ReadInt(profile, key, def ? 1 : 0) != 0;
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 void ApplyFirstRun(TSettings& settings) {
     settings.commPort.clear();

@@ -17,14 +17,14 @@ inline constexpr int kDelayMin = 100, kDelayMax = 3000, kDelayStep = 50;
 
 // The stored values, as plain data: the window copies them to and from its controls.
 struct TSettings {
-    std::string commPort;             // CommPort: the port's text or lasting name, empty for none
-    bool rts = false;                 // RTS
-    bool dtr = true;                  // DTR
-    int hotKey = kFirstRunHotKey;     // HotKey: row of cbHotKey, -1 for none
-    bool minimizeOnStart = false;     // MinimizeOnStart
-    int sensitivity = 25;             // VOX_Sensitivity
-    int delayLevel = 1000;            // VOX_Delay_Level, in ms
-    int left = 5, top = 5;            // Position_X, Position_Y
+    std::string commPort;          // CommPort: the port's text or lasting name, empty for none
+    bool rts = false;              // RTS
+    bool dtr = true;               // DTR
+    int hotKey = kFirstRunHotKey;  // HotKey: row of cbHotKey, -1 for none
+    bool minimizeOnStart = false;  // MinimizeOnStart
+    int sensitivity = 25;          // VOX_Sensitivity
+    int delayLevel = 1000;         // VOX_Delay_Level, in ms
+    int left = 5, top = 5;         // Position_X, Position_Y
     // HoldToTalk: the hot key keys the line while it is down. Written only once the file has
     // the key (holdToTalkStored) or it was turned on.
     bool holdToTalk = false;

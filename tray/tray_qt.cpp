@@ -132,7 +132,8 @@ struct TTrayIcon::Impl {
     void Minimized() {
         if (!trayPresent()) return;
         // Hiding inside the state change would confuse the window system's bookkeeping.
-        QMetaObject::invokeMethod(tray, [this] { HideToTray(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            tray, [this] { HideToTray(); }, Qt::QueuedConnection);
     }
 
     void HideToTray() {

@@ -17,11 +17,15 @@ static_assert(offsetof(TWaveHdr, reserved) == offsetof(WAVEHDR, reserved));
 
 namespace {
 
-WAVEHDR* Native(TWaveHdr& hdr) { return reinterpret_cast<WAVEHDR*>(&hdr); }
+WAVEHDR* Native(TWaveHdr& hdr) {
+    return reinterpret_cast<WAVEHDR*>(&hdr);
+}
 
 }  // namespace
 
-uint32_t TWaveInWin32::GetNumDevs() { return ::waveInGetNumDevs(); }
+uint32_t TWaveInWin32::GetNumDevs() {
+    return ::waveInGetNumDevs();
+}
 
 uint32_t TWaveInWin32::Open(const TWaveFormat& format) {
     WAVEFORMATEX native{};
@@ -43,18 +47,24 @@ uint32_t TWaveInWin32::PrepareHeader(TWaveHdr& hdr) {
     return ::waveInPrepareHeader(static_cast<HWAVEIN>(FWaveIn), Native(hdr), sizeof(WAVEHDR));
 }
 
-uint32_t TWaveInWin32::Start() { return ::waveInStart(static_cast<HWAVEIN>(FWaveIn)); }
+uint32_t TWaveInWin32::Start() {
+    return ::waveInStart(static_cast<HWAVEIN>(FWaveIn));
+}
 
 uint32_t TWaveInWin32::AddBuffer(TWaveHdr& hdr) {
     return ::waveInAddBuffer(static_cast<HWAVEIN>(FWaveIn), Native(hdr), sizeof(WAVEHDR));
 }
 
-uint32_t TWaveInWin32::Reset() { return ::waveInReset(static_cast<HWAVEIN>(FWaveIn)); }
+uint32_t TWaveInWin32::Reset() {
+    return ::waveInReset(static_cast<HWAVEIN>(FWaveIn));
+}
 
 uint32_t TWaveInWin32::UnprepareHeader(TWaveHdr& hdr) {
     return ::waveInUnprepareHeader(static_cast<HWAVEIN>(FWaveIn), Native(hdr), sizeof(WAVEHDR));
 }
 
-uint32_t TWaveInWin32::Close() { return ::waveInClose(static_cast<HWAVEIN>(FWaveIn)); }
+uint32_t TWaveInWin32::Close() {
+    return ::waveInClose(static_cast<HWAVEIN>(FWaveIn));
+}
 
 }  // namespace brelvia

@@ -41,8 +41,9 @@ TEST(MainWindowKeying, EachLineFollowsItsTickRtsFirstAndAnUntickedOneNeverRises)
 
         EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
         const Trace tail(rig.comm.calls.end() - 2, rig.comm.calls.end());
-        EXPECT_EQ(tail, (Trace{std::string("EscapeCommFunction ") + (r.rts ? "SETRTS" : "CLRRTS"),
-                               std::string("EscapeCommFunction ") + (r.dtr ? "SETDTR" : "CLRDTR")}));
+        EXPECT_EQ(tail,
+                  (Trace{std::string("EscapeCommFunction ") + (r.rts ? "SETRTS" : "CLRRTS"),
+                         std::string("EscapeCommFunction ") + (r.dtr ? "SETDTR" : "CLRDTR")}));
         EXPECT_TRUE(rig.comm.open);
         EXPECT_EQ(rig.comm.rtsRaised, r.rts);
         EXPECT_EQ(rig.comm.dtrRaised, r.dtr);
@@ -61,9 +62,8 @@ TEST_F(MainWindow, ReleasingDropsDtrThenRtsAndClosesThePort) {
     rig.comm.calls.clear();
     frm.btnPTTClick();
 
-    EXPECT_EQ(rig.comm.calls,
-              (Trace{"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm 3",
-                     "PurgeComm 12", "CloseHandle"}));
+    EXPECT_EQ(rig.comm.calls, (Trace{"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS",
+                                     "PurgeComm 3", "PurgeComm 12", "CloseHandle"}));
     EXPECT_FALSE(rig.comm.open);
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.indicatorColor, TColor::clBlack);
@@ -92,7 +92,8 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     EXPECT_TRUE(frm.FTransmitting);
 
     rig.comm.gone = true;
-    for (const char* step : {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm"}) rig.comm.fail.insert(step);
+    for (const char* step : {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm"})
+        rig.comm.fail.insert(step);
     rig.comm.calls.clear();
     try {
         frm.WatchTick();
@@ -140,21 +141,48 @@ TEST_F(MainWindow, EnabledFlagsFollowTheirWriters) {
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"key", [&] { frm.btnPTTClick(); }},
-        {"vox on", [&] { view.voxOn = true; frm.cbEnabledVOXClick(); }},
-        {"vox off", [&] { view.voxOn = false; frm.cbEnabledVOXClick(); }},
+        {"vox on",
+         [&] {
+             view.voxOn = true;
+             frm.cbEnabledVOXClick();
+         }},
+        {"vox off",
+         [&] {
+             view.voxOn = false;
+             frm.cbEnabledVOXClick();
+         }},
         {"release", [&] { frm.btnPTTClick(); }},
     };
     const std::vector<std::vector<std::pair<C, bool>>> expect = {
-        {{C::cbCommPort_List, false}, {C::cbRTS, false}, {C::cbDTR, false}, {C::cbHotKey, false},
-         {C::cbMinimizeOnStart, false}, {C::btnPTT, true}, {C::seSensitivity, false}},
-        {{C::cbHotKey, false}, {C::btnPTT, false}, {C::Label3, true}, {C::seSensitivity, true},
-         {C::Label4, true}, {C::seDelay_Level, true}, {C::pbMicSignalLevel, true},
+        {{C::cbCommPort_List, false},
+         {C::cbRTS, false},
+         {C::cbDTR, false},
+         {C::cbHotKey, false},
+         {C::cbMinimizeOnStart, false},
+         {C::btnPTT, true},
+         {C::seSensitivity, false}},
+        {{C::cbHotKey, false},
+         {C::btnPTT, false},
+         {C::Label3, true},
+         {C::seSensitivity, true},
+         {C::Label4, true},
+         {C::seDelay_Level, true},
+         {C::pbMicSignalLevel, true},
          {C::cbRTS, false}},
-        {{C::cbHotKey, true}, {C::btnPTT, true}, {C::Label3, false}, {C::seSensitivity, false},
-         {C::Label4, false}, {C::seDelay_Level, false}, {C::pbMicSignalLevel, false},
+        {{C::cbHotKey, true},
+         {C::btnPTT, true},
+         {C::Label3, false},
+         {C::seSensitivity, false},
+         {C::Label4, false},
+         {C::seDelay_Level, false},
+         {C::pbMicSignalLevel, false},
          {C::cbRTS, false}},
-        {{C::cbCommPort_List, true}, {C::cbRTS, true}, {C::cbDTR, true}, {C::cbHotKey, true},
-         {C::cbMinimizeOnStart, true}, {C::btnPTT, true}},
+        {{C::cbCommPort_List, true},
+         {C::cbRTS, true},
+         {C::cbDTR, true},
+         {C::cbHotKey, true},
+         {C::cbMinimizeOnStart, true},
+         {C::btnPTT, true}},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         steps[i].second();
@@ -209,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, LineStepFails,
                                            LineFailure{"EscapeCommFunction SETRTS", true, true},
                                            LineFailure{"EscapeCommFunction SETDTR", false, true},
                                            LineFailure{"EscapeCommFunction CLRDTR", true, false}),
-                         [](const auto& info) { return std::string(info.param.failing).substr(19); });
+                         [](const auto& info) {
+                             return std::string(info.param.failing).substr(19);
+                         });
 
 TEST_F(MainWindow, AFailingCloseAfterAFailingLineStepKeepsTheFirstError) {
     view.rtsChosen = true;
@@ -255,7 +285,8 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
         {"window close", [](TfrmMain& f) { f.FormClose(); }, true},
         {"session end", [](TfrmMain& f) { f.SessionEnd(); }, false},
     };
-    for (const char* step : {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm", "CloseHandle"}) {
+    for (const char* step :
+         {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm", "CloseHandle"}) {
         for (const Closing& c : closings) {
             SCOPED_TRACE(std::string(c.name) + ", " + step + " failing");
             Rig rig;
@@ -274,9 +305,9 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             }
             const bool reported = c.reports && std::string(step) != "CloseHandle";
             EXPECT_EQ(raised, reported ? 1 : 0);
-            EXPECT_EQ(rig.comm.calls, (Trace{"EscapeCommFunction CLRDTR",
-                                              "EscapeCommFunction CLRRTS", "PurgeComm 3",
-                                              "PurgeComm 12", "CloseHandle"}));
+            EXPECT_EQ(rig.comm.calls,
+                      (Trace{"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS",
+                             "PurgeComm 3", "PurgeComm 12", "CloseHandle"}));
             EXPECT_FALSE(frm.BComPort.Connected());
             // A session end, or a window close that completed: the window is going away.
             if (!c.reports || (!reported && std::string(c.name) == "window close")) continue;
@@ -435,10 +466,8 @@ TEST(ErrorReport, FullStopIsAppendedAfterCharactersAboveIt) {
 
 TEST(ErrorReport, TitleIsTheFileNameCutAtItsFirstFullStop) {
     const std::pair<std::string, std::string> cases[] = {
-        {"C:\\Radio\\KEYER.EXE", "Keyer"},
-        {"/usr/bin/brelvia", "brelvia"},
-        {"/opt/BRELVIA.v2.exe", "Brelvia"},
-        {"/opt/my.dir/pTT", "ptt"},
+        {"C:\\Radio\\KEYER.EXE", "Keyer"},  {"/usr/bin/brelvia", "brelvia"},
+        {"/opt/BRELVIA.v2.exe", "Brelvia"}, {"/opt/my.dir/pTT", "ptt"},
         {"MixedCase", "Mixedcase"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ApplicationTitle(in), out) << in;

@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 class InstanceLock : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("brelvia-lock-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("brelvia-lock-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
@@ -104,7 +105,7 @@ std::string SocketPath(const fs::path& dir, const std::string& name) {
 TEST_F(InstanceLock, ASecondStartIsAnsweredAndTheWindowAskedBack) {
     const int fd = ListenForShowRequests("show");
     ASSERT_GE(fd, 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(SocketPath(dir, "show").c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);

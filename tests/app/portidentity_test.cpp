@@ -9,8 +9,8 @@
 
 #include "app/viewsettings.h"
 #include "keyline/portsource_sysfs.h"
-#include "tests/support/fake_profile.h"
 #include "tests/settings/tempdir.h"
+#include "tests/support/fake_profile.h"
 
 namespace brelvia {
 namespace {
@@ -72,9 +72,9 @@ TEST(PortIdentityTest, StableNameIsTheByIdLinkLeadingToThePort) {
     EXPECT_EQ(source.StableName("ttyUSB1"), kRadioA);  // the first by name of the two
     EXPECT_EQ(source.StableName("ttyUSB0"), kRadioB);
     EXPECT_EQ(source.StableName("ttyS1"), "");
-    EXPECT_EQ(TPortSourceSysfs(tree.Tty().string(), tree.ById().string() + "/none")
-                  .StableName("ttyUSB0"),
-              "");
+    EXPECT_EQ(
+        TPortSourceSysfs(tree.Tty().string(), tree.ById().string() + "/none").StableName("ttyUSB0"),
+        "");
 }
 
 TEST(PortIdentityTest, StoredPortResolvesToTheAdaptersCurrentKernelName) {
@@ -85,15 +85,30 @@ TEST(PortIdentityTest, StoredPortResolvesToTheAdaptersCurrentKernelName) {
         std::string selected, saved;
     };
     const Case cases[] = {
-        {"stable name, as numbered before", {{kRadioA, "ttyUSB0"}, {kRadioB, "ttyUSB1"}}, kRadioA,
-         "ttyUSB0", kRadioA},
-        {"stable name, renumbered", {{kRadioA, "ttyUSB1"}, {kRadioB, "ttyUSB0"}}, kRadioA,
-         "ttyUSB1", kRadioA},
-        {"stable name of an adapter not plugged in", {{kRadioB, "ttyUSB1"}}, kRadioA, "ttyS1",
+        {"stable name, as numbered before",
+         {{kRadioA, "ttyUSB0"}, {kRadioB, "ttyUSB1"}},
+         kRadioA,
+         "ttyUSB0",
          kRadioA},
-        {"plain name of an older file, now stored by its stable name", {{kRadioA, "ttyUSB1"}},
-         "ttyUSB1", "ttyUSB1", kRadioA},
-        {"plain name of a port without a stable name", {{kRadioA, "ttyUSB1"}}, "ttyS1", "ttyS1",
+        {"stable name, renumbered",
+         {{kRadioA, "ttyUSB1"}, {kRadioB, "ttyUSB0"}},
+         kRadioA,
+         "ttyUSB1",
+         kRadioA},
+        {"stable name of an adapter not plugged in",
+         {{kRadioB, "ttyUSB1"}},
+         kRadioA,
+         "ttyS1",
+         kRadioA},
+        {"plain name of an older file, now stored by its stable name",
+         {{kRadioA, "ttyUSB1"}},
+         "ttyUSB1",
+         "ttyUSB1",
+         kRadioA},
+        {"plain name of a port without a stable name",
+         {{kRadioA, "ttyUSB1"}},
+         "ttyS1",
+         "ttyS1",
          "ttyS1"},
         {"plain name not listed", {}, "ttyUSB7", "ttyS1", "ttyUSB7"},
         {"no udev names at all", {}, "ttyUSB1", "ttyUSB1", "ttyUSB1"},

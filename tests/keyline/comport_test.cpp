@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         CloseFailure{"Everything",
                      {"EscapeCommFunction", "PurgeComm", "CloseHandle"},
                      msg::EscapeCommFunction},
-        CloseFailure{"PurgeAfterLines", {"EscapeCommFunction CLRRTS", "PurgeComm"},
-                     msg::EscapeCommFunction},
+        CloseFailure{
+            "PurgeAfterLines", {"EscapeCommFunction CLRRTS", "PurgeComm"}, msg::EscapeCommFunction},
         CloseFailure{"OnlyLaterSteps", {"PurgeComm", "CloseHandle"}, msg::PurgeComm}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_profile.h"
 #include "settings/settings.h"
+#include "tests/support/fake_profile.h"
 
 namespace brelvia {
 
@@ -14,8 +14,8 @@ namespace brelvia {
 void PrintTo(const TSettings& s, std::ostream* os) {
     *os << "{port '" << s.commPort << "' rts " << s.rts << " dtr " << s.dtr << " hotKey "
         << s.hotKey << " minimize " << s.minimizeOnStart << " sensitivity " << s.sensitivity
-        << " delay " << s.delayLevel << " at " << s.left << "," << s.top << " hold "
-        << s.holdToTalk << "/" << s.holdToTalkStored << "}";
+        << " delay " << s.delayLevel << " at " << s.left << "," << s.top << " hold " << s.holdToTalk
+        << "/" << s.holdToTalkStored << "}";
 }
 
 namespace {

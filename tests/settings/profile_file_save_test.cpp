@@ -150,8 +150,8 @@ TEST_F(ProfileSaveTest, Utf16FileIsReadAndWrittenBackInItsOwnEncoding) {
         ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
         ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
         ASSERT_TRUE(profile.Flush());
-        EXPECT_EQ(ReadText(path), Utf16("[BRELVIA_SETUP]\r\nRTS=0\r\nCommPort=ttyUSB0\r\nDTR=1\r\n",
-                                        bigEndian));
+        EXPECT_EQ(ReadText(path),
+                  Utf16("[BRELVIA_SETUP]\r\nRTS=0\r\nCommPort=ttyUSB0\r\nDTR=1\r\n", bigEndian));
     }
     // Characters beyond ASCII, a pair of surrogates among them, go both ways.
     const std::string name = "Порт 𝄞";
@@ -164,9 +164,9 @@ TEST_F(ProfileSaveTest, Utf16FileIsReadAndWrittenBackInItsOwnEncoding) {
 
 TEST_F(ProfileSaveTest, Utf16ThatDoesNotDecodeGivesDefaultsAndIsLeftAlone) {
     const std::vector<std::string> broken = {
-        Utf16("[BRELVIA_SETUP]\nRTS=1\n", false) + "x",            // odd length
+        Utf16("[BRELVIA_SETUP]\nRTS=1\n", false) + "x",                         // odd length
         Utf16("[BRELVIA_SETUP]\nRTS=1\n", false) + std::string("\x00\xDC", 2),  // lone low
-        Utf16("[BRELVIA_SETUP]\nRTS=1", false) + "\x3D\xD8",       // high surrogate at the end
+        Utf16("[BRELVIA_SETUP]\nRTS=1", false) + "\x3D\xD8",  // high surrogate at the end
     };
     for (const std::string& bytes : broken) {
         WriteText(path, bytes);

@@ -99,7 +99,8 @@ TEST_F(ProfileFileTest, NewFileHoldsKeysInWriteOrder) {
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyUSB0"));
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", "ttyS1"));
-    EXPECT_FALSE(std::filesystem::exists(profile.Path())) << "nothing reaches the file before Flush";
+    EXPECT_FALSE(std::filesystem::exists(profile.Path()))
+        << "nothing reaches the file before Flush";
     ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\nCommPort=ttyS1\nRTS=0\n");
 }

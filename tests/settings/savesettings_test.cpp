@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/exception.h"
-#include "tests/support/fake_profile.h"
 #include "settings/settings.h"
+#include "tests/support/fake_profile.h"
 
 namespace brelvia {
 namespace {
@@ -35,15 +35,15 @@ TEST(SaveSettingsTest, WritesTheNineKeysInOrderThenFlushes) {
     TFakeProfile profile;
     SaveSettings(profile, UserSettings());
     const Trace expected = {W("CommPort", "ttyUSB0"),
-                                        W("RTS", "1"),
-                                        W("DTR", "0"),
-                                        W("HotKey", "13"),
-                                        W("MinimizeOnStart", "1"),
-                                        W("VOX_Sensitivity", "7"),
-                                        W("VOX_Delay_Level", "1250"),
-                                        W("Position_X", "-40"),
-                                        W("Position_Y", "300"),
-                                        "Flush"};
+                            W("RTS", "1"),
+                            W("DTR", "0"),
+                            W("HotKey", "13"),
+                            W("MinimizeOnStart", "1"),
+                            W("VOX_Sensitivity", "7"),
+                            W("VOX_Delay_Level", "1250"),
+                            W("Position_X", "-40"),
+                            W("Position_Y", "300"),
+                            "Flush"};
     EXPECT_EQ(profile.calls, expected);
 }
 

@@ -24,7 +24,7 @@ public:
     int32_t openResult = ERROR_SUCCESS;
     std::vector<Value> values;
     int32_t failAtIndex = -1;
-    std::map<std::string, std::string> stable;  // port -> its lasting name
+    std::map<std::string, std::string> stable;           // port -> its lasting name
     std::vector<std::pair<uint32_t, uint32_t>> offered;  // name and data buffer of each read
 
     int32_t RegOpenKey() override {

@@ -34,7 +34,8 @@ protected:
     int exits = 0;
     bool trayThere = true;
     int trayAsked = 0;
-    TTrayIcon tray{&window, [this] { ++exits; }, [this] {
+    TTrayIcon tray{&window, [this] { ++exits; },
+                   [this] {
                        ++trayAsked;
                        return trayThere;
                    }};

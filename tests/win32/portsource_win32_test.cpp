@@ -27,10 +27,9 @@ protected:
     void TearDown() override { ::RegCloseKey(key); }
 
     void Add(const std::string& name, const std::string& bytes, DWORD type = REG_SZ) {
-        ASSERT_EQ(ERROR_SUCCESS,
-                  ::RegSetValueExA(key, name.c_str(), 0, type,
-                                   reinterpret_cast<const BYTE*>(bytes.data()),
-                                   static_cast<DWORD>(bytes.size())));
+        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExA(key, name.c_str(), 0, type,
+                                                  reinterpret_cast<const BYTE*>(bytes.data()),
+                                                  static_cast<DWORD>(bytes.size())));
     }
     void AddText(const std::string& name, const std::string& text) {
         Add(name, text + std::string(1, '\0'));
@@ -70,7 +69,9 @@ TEST_F(SerialCommKey, TakesAValueOfAnotherTypeAsTextUpToItsFirstZero) {
     EXPECT_EQ(List(), (std::vector<std::string>{"COM5"}));
 }
 
-TEST_F(SerialCommKey, AnEmptyKeyGivesAnEmptyList) { EXPECT_TRUE(List().empty()); }
+TEST_F(SerialCommKey, AnEmptyKeyGivesAnEmptyList) {
+    EXPECT_TRUE(List().empty());
+}
 
 TEST_F(SerialCommKey, DataOf256BytesFitsAnd257DoNot) {
     AddText("fits", std::string(255, 'C'));
@@ -110,8 +111,11 @@ TEST(CompareTextIgnoreCase, OrdersAsTheSystemLocaleDoesIgnoringCase) {
         const char* b;
         int sign;
     };
-    const Case cases[] = {{"COM1", "COM10", -1}, {"COM10", "COM2", -1}, {"com4", "COM4", 0},
-                          {"COM2", "COM1", 1},   {"COM", "COM1", -1}};
+    const Case cases[] = {{"COM1", "COM10", -1},
+                          {"COM10", "COM2", -1},
+                          {"com4", "COM4", 0},
+                          {"COM2", "COM1", 1},
+                          {"COM", "COM1", -1}};
     for (const Case& c : cases) {
         const int r = CompareTextIgnoreCase(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;

@@ -63,8 +63,8 @@ bool TRecordingComm::SetCommState(TCommHandle h, const TDCB& dcb) {
     const auto line = [&dcb](uint32_t shift) {
         return ((dcb.Flags >> shift) & dcb::kLineControlMask) == 1 ? "1" : "0";
     };
-    return Record("SetCommState " + std::to_string(dcb.BaudRate) + " RTS=" +
-                      line(dcb::fRtsControlShift) + " DTR=" + line(dcb::fDtrControlShift),
+    return Record("SetCommState " + std::to_string(dcb.BaudRate) +
+                      " RTS=" + line(dcb::fRtsControlShift) + " DTR=" + line(dcb::fDtrControlShift),
                   h);
 }
 

@@ -4,8 +4,8 @@
 // used up.
 #include "tray/tray_win32.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // after windows.h, whose types it uses
 #include <shellapi.h>
 

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kBuffers; ++i) {
         headers[i].lpData = data[i].data();
         headers[i].dwBufferLength = kBufferBytes;
-        if ((r = ::waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)))) return Fail("prepare", r);
+        if ((r = ::waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR))))
+            return Fail("prepare", r);
         if ((r = ::waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)))) return Fail("add", r);
     }
     if ((r = ::waveInStart(in))) return Fail("waveInStart", r);

@@ -20,7 +20,9 @@
 
 namespace {
 
-HWND Find(const wchar_t* title) { return ::FindWindowW(nullptr, title); }
+HWND Find(const wchar_t* title) {
+    return ::FindWindowW(nullptr, title);
+}
 
 // Wine's taskbar makes one child button per shown window, with the window as its control id.
 bool HasTaskbarButton(HWND window) {
@@ -64,8 +66,7 @@ int DeviceChange(HWND w) {
 
 int EndSession(HWND w) {
     DWORD_PTR answer = 0;
-    ::SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
-                          &answer);
+    ::SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
     std::printf("query=%d\n", static_cast<int>(answer));
     std::fflush(stdout);
     DWORD_PTR ignored = 0;
