@@ -18,6 +18,8 @@ struct TOption {
 constexpr std::array kOptions{
     TOption{"-h", "--help", TCommandLine::TAction::Help, "show this help and end"},
     TOption{"", "--version", TCommandLine::TAction::Version, "show the version and end"},
+    TOption{"", "--list-ports", TCommandLine::TAction::ListPorts,
+            "list every keying target, as the port list names them, and end"},
     TOption{"",
             "--hotkey-source",
             TCommandLine::TAction::Run,

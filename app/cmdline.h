@@ -8,7 +8,7 @@
 namespace brelvia {
 
 struct TCommandLine {
-    enum class TAction { Run, Help, Version, Error };
+    enum class TAction { Run, Help, Version, ListPorts, Error };
     TAction action = TAction::Run;
     std::string error;         // what was wrong, for Error
     std::string hotkeySource;  // --hotkey-source=NAME, empty when not given

@@ -67,6 +67,13 @@ void TViewControlsQt::ShowPortIndex(int index) {
     Select(w.cbCommPort_List, index);
     w.cbCommPort_List->setToolTip(
         index >= 0 ? w.cbCommPort_List->itemData(index, kStableNameRole).toString() : QString());
+    ShowLineTips(index);
+}
+void TViewControlsQt::ShowLineTips(int index) {
+    const QString tip = QString::fromStdString(
+        LinesTip(index >= 0 ? w.cbCommPort_List->itemText(index).toStdString() : std::string()));
+    w.cbRTS->setToolTip(tip);
+    w.cbDTR->setToolTip(tip);
 }
 void TViewControlsQt::ShowRtsChosen(bool on) {
     Check(w.cbRTS, on);

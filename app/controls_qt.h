@@ -59,6 +59,8 @@ public:
     void ShowTrayImage(int index) override;
     void ShowHoldToTalk(bool on) override;
     void ShowEnabled(TControl control, bool enabled) override;
+    // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.
+    void ShowLineTips(int index);
 
 private:
     TWidgetsQt w;

@@ -7,6 +7,7 @@
 
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
+#include "keyline/targetlist.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -15,6 +16,9 @@ TfrmMain::TfrmMain(const TServices& s)
     : BComPort(s.comm),
       sTimer_Delay(s.sTimer_Delay),
       FPorts(s.ports),
+      FHid(s.hid ? *s.hid : FNoHid),
+      FGpioKeyer(FHid),
+      FRigctldKeyer(s.net ? *s.net : FNoNet),
       FKeys(s.keys),
       FProfile(s.profile),
       FCapture(s.wave) {}
@@ -24,8 +28,7 @@ void TfrmMain::FormCreate() {
     view.width = 320;
     view.height = 220;
     view.indicatorColor = TColor::clBlack;
-    EnumComPorts(FPorts, view.ports);
-    view.portIds = StableNames(FPorts, view.ports);
+    ListTargets(view.ports, view.portIds);
     view.portIndex = -1;
     TSettings settings = SettingsOf(view);
     LoadSettings(FProfile, settings);
@@ -43,7 +46,7 @@ void TfrmMain::FormClose() {
     const bool save = FSettingsLoaded && !FSaveAbandoned;
     FSaveAbandoned = false;
     try {
-        BComPort.Close();
+        FKeyer->Release();
         // Without a load the controls hold the form's values, not the user's: keep the file.
         if (save) {
             try {
@@ -65,7 +68,7 @@ void TfrmMain::FormClose() {
 
 void TfrmMain::SessionEnd() noexcept {
     try {
-        BComPort.Close();
+        FKeyer->Release();
     } catch (const std::exception&) {
         // The port is closed all the same; nothing is left to report to.
     }
@@ -78,30 +81,32 @@ void TfrmMain::btnPTTClick() {
         Release();
 }
 
-void TfrmMain::Key() {
-    BComPort.SetPort(view.portName());
-    // The line settings applied at the open already follow the ticks: an unticked line is
-    // never raised, not even until SetRTS or SetDTR drops it.
-    BComPort.SetLineControl(view.rtsChosen, view.dtrChosen);
-    if (!BComPort.Open()) return;
-    try {
-        BComPort.SetRTS(view.rtsChosen);
-        BComPort.SetDTR(view.dtrChosen);
-    } catch (const std::exception&) {
-        // Never leave a line raised behind a window that shows Released: close the port again
-        // (it ends closed). A failure of that close must not hide the error that brought us here.
-        try {
-            BComPort.Close();
-        } catch (const std::exception&) {
-        }
-        throw;
+IKeyer& TfrmMain::KeyerFor(TTargetKind kind) {
+    switch (kind) {
+        case TTargetKind::Gpio:
+            return FGpioKeyer;
+        case TTargetKind::Rigctld:
+            return FRigctldKeyer;
+        default:
+            return FSerialKeyer;
     }
+}
+
+void TfrmMain::Key() {
+    TKeyRequest request;
+    request.target = ParseTarget(view.portName());
+    request.rts = view.rtsChosen;
+    request.dtr = view.dtrChosen;
+    request.gpioPin = view.gpioPin;
+    IKeyer& keyer = KeyerFor(request.target.kind);
+    FKeyer = &keyer;
+    if (!keyer.Key(request)) return;
     SetKeyedView(true);
 }
 
 void TfrmMain::Release() {
     try {
-        BComPort.Close();
+        FKeyer->Release();
     } catch (const std::exception&) {
         // Close ends closed even when a step failed: the window shows the true state, then the
         // failure is reported.
@@ -136,15 +141,15 @@ void TfrmMain::WatchTick() {
 }
 
 void TfrmMain::WatchPort() {
-    if (!FTransmitting || !BComPort.Connected()) return;
+    if (!FTransmitting || !FKeyer->Open()) return;
     try {
-        BComPort.CheckPresent();
+        FKeyer->CheckPresent();
     } catch (const EComPort&) {
-        // The adapter has gone while keyed: close what is left of the port (it ends closed, so
-        // the next press starts afresh) and show Released. The failed status request is the
-        // one report; what the close then says about the vanished device adds nothing.
+        // The target has gone while keyed: close what is left of it (it ends closed, so the
+        // next press starts afresh) and show Released. The failed check is the one report;
+        // what the close then says about the vanished target adds nothing.
         try {
-            BComPort.Close();
+            FKeyer->Release();
         } catch (const EComPort&) {
         }
         ShowReleased();
@@ -209,15 +214,15 @@ void TfrmMain::cbCommPort_ListChange() {
 }
 
 void TfrmMain::cbCommPort_ListDropDown() noexcept {
-    std::vector<std::string> ports;
+    std::vector<std::string> ports, ids;
     try {
-        EnumComPorts(FPorts, ports);
+        ListTargets(ports, ids);
     } catch (const std::exception&) {
         return;  // the list stays as it is shown; the start already reported a failing list
     }
     const std::string selected = view.portStoredName();
     view.ports = std::move(ports);
-    view.portIds = StableNames(FPorts, view.ports);
+    view.portIds = std::move(ids);
     // The selection follows its port, found by its lasting name where it has one. A kept port
     // that is back is the operator's choice again; a selected port that has gone leaves no
     // selection (never another port in its place) and is kept for the save instead.
@@ -227,6 +232,23 @@ void TfrmMain::cbCommPort_ListDropDown() noexcept {
         view.keptPort.clear();
     } else if (view.portIndex < 0 && view.keptPort.empty()) {
         view.keptPort = selected;
+    }
+}
+
+void TfrmMain::ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids) {
+    EnumTargets(FPorts, FHid, view.rigctldTargets, items, ids);
+}
+
+void TfrmMain::AddRigctldTarget(const std::string& address) {
+    std::string host;
+    int port = 0;
+    if (!ParseHostPort(address, host, port)) throw EComPort(msg::RigctldAddress + address);
+    const std::string name = RigctldTargetName(host, port);
+    view.rigctldStored = true;
+    view.addTarget(name);
+    if (!FTransmitting) {
+        view.portIndex = view.findPort(name);
+        view.keptPort.clear();
     }
 }
 

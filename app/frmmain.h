@@ -8,7 +8,11 @@
 #include "app/timer.h"
 #include "app/view.h"
 #include "hotkey/keystate.h"
+#include "keyline/absent.h"
 #include "keyline/comport.h"
+#include "keyline/keyer_gpio.h"
+#include "keyline/keyer_rigctld.h"
+#include "keyline/keyer_serial.h"
 #include "keyline/portlist.h"
 #include "settings/profile.h"
 #include "voice/capture.h"
@@ -22,6 +26,10 @@ struct TServices {
     IKeyState& keys;
     IProfile& profile;
     ITimer& sTimer_Delay;  // the VOX release timer
+    // The other keying targets: USB sound interfaces' GPIO and rigctld. Without them, none of
+    // that kind is listed or can be keyed.
+    IHidApi* hid = nullptr;
+    INetApi* net = nullptr;
 };
 
 class TfrmMain {
@@ -46,6 +54,10 @@ public:
     // The port list is about to drop down: it is read again, so adapters plugged in or pulled
     // out since are shown as they are now. Raises nothing.
     void cbCommPort_ListDropDown() noexcept;
+    // The operator named a rigctld target ("host:port", "host" or empty for the defaults): it
+    // joins the list and, unless the line is keyed, is chosen. Raises on an address that
+    // cannot be read.
+    void AddRigctldTarget(const std::string& address);
     // The hot key: asks the key state about the chosen key and presses the toggle once per press
     // (a key held down toggles once, when it goes down); in hold-to-talk mode the line is keyed
     // while the key is down. Every 150 ms where the key state is polled; at each key or button
@@ -85,6 +97,9 @@ public:
     bool FTransmitting = false;
 
 private:
+    // Every keying target, serial ports first; raises as the port listing does.
+    void ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids);
+    IKeyer& KeyerFor(TTargetKind kind);
     void Key();
     void Release();
     void ShowReleased();
@@ -101,6 +116,14 @@ private:
 
     ITimer& sTimer_Delay;
     IPortSource& FPorts;
+    THidApiAbsent FNoHid;
+    TNetApiAbsent FNoNet;
+    IHidApi& FHid;
+    TSerialKeyer FSerialKeyer{BComPort};
+    TGpioKeyer FGpioKeyer;
+    TRigctldKeyer FRigctldKeyer;
+    // The keyer of the target keyed last; it releases, and the watch asks it.
+    IKeyer* FKeyer = &FSerialKeyer;
     IKeyState& FKeys;
     IProfile& FProfile;
     TCapture FCapture;

@@ -15,6 +15,11 @@
 #include "app/instance.h"
 #include "app/instance_posix.h"
 #include "app/window_qt.h"
+#include "keyline/hidapi_linux.h"
+#include "keyline/portsource_sysfs.h"
+#include "keyline/targetlist.h"
+#include "settings/profile_file.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -78,6 +83,35 @@ void LoadTahoma() {
         QFontDatabase::addApplicationFont(f);
 }
 
+// The folder of the running executable, where a portable "ptt.ini" may lie.
+std::string ExeDir() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    const std::string exe(path, static_cast<size_t>(n));
+    return exe.substr(0, exe.find_last_of('/'));
+}
+
+// --list-ports: every keying target, one per line, as the port list names them. Reads the
+// settings file for the rigctld targets and changes nothing.
+int ListPorts(const std::string& program) {
+    const std::string path = brelvia::SettingsPath(ExeDir());
+    std::string port = brelvia::ReadSettingsValue(path, brelvia::kSettingsSection, "CommPort");
+    const std::vector<std::string> rigctld = brelvia::StoredRigctldTargets(
+        brelvia::ReadSettingsValue(path, brelvia::kSettingsSection, "Rigctld"), port);
+    brelvia::TPortSourceSysfs ports;
+    brelvia::THidApiLinux hid;
+    std::vector<std::string> items, ids;
+    try {
+        brelvia::EnumTargets(ports, hid, rigctld, items, ids);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+        return 1;
+    }
+    for (const std::string& item : items) std::printf("%s\n", item.c_str());
+    return brelvia::kExitDone;
+}
+
 // The options that print and end. Returns the exit status, or -1 to start the program.
 int HandleCommandLine(int argc, char** argv) {
     std::string program = argc > 0 ? argv[0] : "brelvia";
@@ -93,6 +127,8 @@ int HandleCommandLine(int argc, char** argv) {
         case TAction::Version:
             std::fputs(brelvia::VersionText().c_str(), stdout);
             return brelvia::kExitDone;
+        case TAction::ListPorts:
+            return ListPorts(program);
         case TAction::Error:
             break;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keyline/target.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -34,6 +35,13 @@ enum class TControl {
     Count
 };
 
+// The hint of the RTS and DTR ticks for the target named `portName`: empty for a serial port (or
+// none), else that the ticks do not apply to it.
+inline std::string LinesTip(const std::string& portName) {
+    if (ParseTarget(portName).kind == TTargetKind::Serial) return {};
+    return "RTS and DTR apply to serial ports only: " + portName + " keys without them";
+}
+
 struct TView {
     // Values of the stored layout; FormCreate and the loaded settings change them.
     std::string pttCaption = kCaptionReleased;  // caption of btnPTT
@@ -48,6 +56,13 @@ struct TView {
     // A stored port that is not listed: it is written back at close in place of the selection
     // until the operator picks a port, so an adapter that is unplugged stays the one chosen.
     std::string keptPort;
+    // The rigctld targets the operator named ("rigctld:host:port"), listed after the others,
+    // and whether they are stored (the file has the key, or the operator added one).
+    std::vector<std::string> rigctldTargets;
+    bool rigctldStored = false;
+    // The GPIO pin that keys a USB sound interface; stored only once the file has the key.
+    int gpioPin = kGpioPinDefault;
+    bool gpioPinStored = false;
     bool rtsChosen = false;        // cbRTS
     bool dtrChosen = false;        // cbDTR
     bool voxOn = false;            // cbEnabledVOX
@@ -92,6 +107,17 @@ struct TView {
         for (size_t i = 0; i < ports.size() && !name.empty(); ++i)
             if (ports[i] == name || portId(i) == name) return static_cast<int>(i);
         return -1;
+    }
+    // Adds a rigctld target to rigctldTargets and to the items, where it is not yet.
+    void addTarget(const std::string& name) {
+        bool known = false;
+        for (const std::string& t : rigctldTargets) known = known || t == name;
+        if (!known) rigctldTargets.push_back(name);
+        if (findPort(name) < 0) {
+            portIds.resize(ports.size());
+            ports.push_back(name);
+            portIds.emplace_back();
+        }
     }
     bool isEnabled(TControl c) const { return enabled[static_cast<size_t>(c)]; }
     void setEnabled(TControl c, bool on) { enabled[static_cast<size_t>(c)] = on; }

@@ -34,6 +34,10 @@ TSettings SettingsOf(const TView& view) {
     s.top = view.top;
     s.holdToTalk = view.holdToTalk;
     s.holdToTalkStored = view.holdToTalkStored;
+    s.rigctld = view.rigctldTargets;
+    s.rigctldStored = view.rigctldStored;
+    s.gpioPin = view.gpioPin;
+    s.gpioPinStored = view.gpioPinStored;
     return s;
 }
 
@@ -50,6 +54,11 @@ void ShowSettings(const TSettings& settings, TView& view) {
     view.positionSet = true;
     view.holdToTalk = settings.holdToTalk;
     view.holdToTalkStored = settings.holdToTalkStored;
+    view.gpioPin = settings.gpioPin;
+    view.gpioPinStored = settings.gpioPinStored;
+    // The rigctld targets are listed before the stored port is looked for.
+    view.rigctldStored = settings.rigctldStored;
+    for (const std::string& name : settings.rigctld) view.addTarget(name);
     SelectPort(view, settings.commPort);
     if (settings.minimizeOnStart) view.minimized = true;
 }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,7 +130,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         });
     TPlatform& p = *FPlatform;
     frm = std::make_unique<TfrmMain>(
-        TServices{p.comm, p.ports, p.wave, p.hotKeys(), p.profile, p.sTimer_Delay});
+        TServices{p.comm, p.ports, p.wave, p.hotKeys(), p.profile, p.sTimer_Delay, &p.hid, &p.net});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));
@@ -148,6 +149,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         FMirror->Input(&TView::holdToTalk, on);
         Sync();
     });
+    FTray->AddItem("mnuAddRigctld", kAddRigctldCaption, [this] { AskRigctldTarget(); });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
     WatchHotKey();
@@ -233,8 +235,10 @@ void TMainWindow::SetTabOrder() {
 void TMainWindow::Connect() {
     // The user's changes go into the view; the widget already shows them.
     TViewMirror& m = *FMirror;
-    connect(cbCommPort_List, &QComboBox::currentIndexChanged, this,
-            [&m](int i) { m.Input(&TView::portIndex, i); });
+    connect(cbCommPort_List, &QComboBox::currentIndexChanged, this, [this](int i) {
+        FMirror->Input(&TView::portIndex, i);
+        FControls->ShowLineTips(i);
+    });
     // Also a pick of the port already shown: the operator chose it.
     connect(cbCommPort_List, &QComboBox::activated, this, [this](int i) {
         FMirror->Input(&TView::portIndex, i);
@@ -343,6 +347,15 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     FClosed = true;
     event->accept();
     QCoreApplication::exit(0);
+}
+
+void TMainWindow::AskRigctldTarget() {
+    bool ok = false;
+    const QString address = QInputDialog::getText(
+        isVisible() ? this : nullptr, FTitle, "rigctld address (host:port):", QLineEdit::Normal,
+        QString("%1:%2").arg(kRigctldDefaultHost).arg(kRigctldDefaultPort), &ok);
+    if (!ok) return;
+    Guard([this, address] { frm->AddRigctldTarget(address.trimmed().toStdString()); });
 }
 
 void TMainWindow::BringBack() {

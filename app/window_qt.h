@@ -55,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The tray's "Add rigctld...": asks for the address in a small dialog.
+    void AskRigctldTarget();
     void BuildControls();
     void BuildVoxGroup();
     void SetTabOrder();

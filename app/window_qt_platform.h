@@ -9,6 +9,8 @@
 #include "hotkey/keysource_linux.h"
 #include "hotkey/keystate_window.h"
 #include "keyline/commapi_posix.h"
+#include "keyline/hidapi_linux.h"
+#include "keyline/netapi_posix.h"
 #include "keyline/portsource_sysfs.h"
 #include "settings/profile_file.h"
 #include "voice/wavein_pulse.h"
@@ -42,6 +44,8 @@ struct TPlatform {
           sTimer_Delay(owner) {}
     TCommApiPosix comm;
     TPortSourceSysfs ports;
+    THidApiLinux hid;
+    TNetApiPosix net;
     TWaveInPulse wave;
     TKeySourceChoice keyChoice;
     IKeySource& keys;

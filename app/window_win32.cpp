@@ -47,7 +47,8 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
-    frm = std::make_unique<TfrmMain>(TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer});
+    frm = std::make_unique<TfrmMain>(
+        TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, nullptr, &FNet});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(c, *FTray);
@@ -164,8 +165,9 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     }
     // A pick of the port already shown (CBN_SELENDOK alone) is the operator's choice too.
     if (id == idPort && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
-        m.Input(&TView::portIndex,
-                static_cast<int>(::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0)));
+        const int index = static_cast<int>(::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
+        m.Input(&TView::portIndex, index);
+        FControls->ShowLineTips(index);
         frm->cbCommPort_ListChange();
         return;
     }

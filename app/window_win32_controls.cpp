@@ -95,6 +95,9 @@ void TMainWindowWin32::Impl::BuildVoxGroup() {
     c.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, x + 8, y + 40, 281, 17, idLevel);
     ::SendMessageW(c.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
     AddHint(c.pbMicSignalLevel, L"From the microphone signal level");
+    // Empty until a target other than a serial port is chosen (TViewControlsWin32).
+    AddHint(c.cbRTS, L"");
+    AddHint(c.cbDTR, L"");
     c.Label3 = Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, x + 144, y + 16, 81, 13, idLabel);
     c.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin, kSensitivityMax,
                                    1, c.seSensitivityUpDown);

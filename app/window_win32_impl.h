@@ -10,6 +10,7 @@
 #include "app/viewmirror.h"
 #include "app/window_win32.h"
 #include "hotkey/keystate_win32.h"
+#include "keyline/netapi_win32.h"
 #include "keyline/portsource_win32.h"
 #include "settings/profile_win32.h"
 #include "tray/tray_win32.h"
@@ -62,6 +63,8 @@ public:
     void ShowTrayImage(int index) override;
     void ShowHoldToTalk(bool on) override;
     void ShowEnabled(TControl control, bool enabled) override;
+    // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.
+    void ShowLineTips(int index);
 
 private:
     const TControlsWin32& c;
@@ -136,6 +139,7 @@ struct TMainWindowWin32::Impl {
 
     ICommApi& FComm;
     TPortSourceWin32 FPorts;
+    TNetApiWin32 FNet;
     TWaveInWin32 FWave;
     TKeyStateWin32 FKeys;
     TProfileWin32 FProfile;

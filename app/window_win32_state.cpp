@@ -50,6 +50,32 @@ void TViewControlsWin32::ShowPorts(const std::vector<std::string>& items,
 
 void TViewControlsWin32::ShowPortIndex(int index) {
     ::SendMessageW(c.cbCommPort_List, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ShowLineTips(index);
+}
+
+void TViewControlsWin32::ShowLineTips(int index) {
+    std::wstring item;
+    if (index >= 0) {
+        const auto length = ::SendMessageW(c.cbCommPort_List, CB_GETLBTEXTLEN, index, 0);
+        if (length > 0) {
+            item.resize(static_cast<size_t>(length) + 1);
+            ::SendMessageW(c.cbCommPort_List, CB_GETLBTEXT, index,
+                           reinterpret_cast<LPARAM>(item.data()));
+            item.resize(static_cast<size_t>(length));
+        }
+    }
+    std::wstring tip = Widen(LinesTip(Narrow(item)));
+    // Each check box has two tools: on the control, and on its rectangle in the window.
+    for (HWND box : {c.cbRTS, c.cbDTR})
+        for (UINT_PTR id : {reinterpret_cast<UINT_PTR>(box),
+                            static_cast<UINT_PTR>(::GetDlgCtrlID(box))}) {
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = ::GetParent(c.cbCommPort_List);
+            tool.uId = id;
+            tool.lpszText = tip.data();
+            ::SendMessageW(c.Hint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
 }
 
 void TViewControlsWin32::ShowRtsChosen(bool on) {

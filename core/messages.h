@@ -18,6 +18,21 @@ inline constexpr const char* ClearCommError = "Ошибка функции Clear
 inline constexpr const char* PortOpen = "Нельзя менять свойство, пока порт открыт";
 inline constexpr const char* Registry = "Ошибка обращения к системному реестру";
 
+// The USB sound interfaces' GPIO; the node's name follows ("hidraw0").
+inline constexpr const char* GpioNotFound = "Интерфейс GPIO не найден: ";
+inline constexpr const char* GpioDenied = "Нет прав на запись в интерфейс GPIO (правило udev): ";
+inline constexpr const char* GpioNotInterface = "Устройство не является интерфейсом GPIO: ";
+inline constexpr const char* GpioWrite = "Ошибка записи в интерфейс GPIO: ";
+inline constexpr const char* GpioGone = "Интерфейс GPIO отключён: ";
+
+// rigctld; the target's address follows ("localhost:4532"), for a refusal with the rig's code
+// after it (", RPRT -11"); for a bad address, the text the operator gave.
+inline constexpr const char* RigctldNoConnection = "Нет связи с rigctld: ";
+inline constexpr const char* RigctldLost = "Связь с rigctld потеряна: ";
+inline constexpr const char* RigctldBadAnswer = "Непонятный ответ rigctld: ";
+inline constexpr const char* RigctldRefused = "rigctld отказал в команде PTT: ";
+inline constexpr const char* RigctldAddress = "Неверный адрес rigctld: ";
+
 // Audio capture.
 inline constexpr const char* NoInputDevice = "Не найдено устройств ввода";
 inline constexpr const char* CannotOpenInput = "Невозможно открыть устройство ввода";

@@ -28,6 +28,8 @@ packages=(
     # backend
     qt6-wayland weston
     python3 util-linux procps
+    # the keying tests through a CAT interface: Hamlib's rigctld with its dummy rig
+    libhamlib-utils
     # install: PNG icons drawn from the SVG, the checks of the desktop file, the AppStream
     # metainfo and the Debian package
     librsvg2-bin desktop-file-utils appstream lintian

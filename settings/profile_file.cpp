@@ -157,6 +157,14 @@ std::string SettingsPath(const std::string& exeDir) {
     return ConfigHome() + "/brelvia/ptt.ini";
 }
 
+std::string ReadSettingsValue(const std::string& path, const std::string& section,
+                              const std::string& key) {
+    const std::optional<std::string> text = ReadText(path);
+    if (!text) return {};
+    std::string value = ini::Lookup(*text, section, key).value_or(std::string());
+    return value.substr(0, value.find('\0'));
+}
+
 TProfileFile::TProfileFile(std::string path) : FPath(std::move(path)), FReplacer(FOwnReplacer) {
     RemoveLeftover();
 }

@@ -15,6 +15,11 @@ namespace brelvia {
 // otherwise $XDG_CONFIG_HOME/brelvia/ptt.ini (default ~/.config/brelvia/ptt.ini).
 std::string SettingsPath(const std::string& exeDir);
 
+// One value of the file at `path`, read without any other effect (a running copy may be saving
+// it); empty when the file, the section or the key is missing.
+std::string ReadSettingsValue(const std::string& path, const std::string& section,
+                              const std::string& key);
+
 // Puts a whole new file in place of another in one step.
 class IFileReplacer {
 public:

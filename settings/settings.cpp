@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -86,7 +87,8 @@ void ApplyFirstRun(TSettings& settings) {
 }
 
 void LoadFromFile(IProfile& profile, TSettings& settings) {
-    settings.commPort = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
+    std::string& port = settings.commPort;
+    port = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
     settings.rts = ReadBool(profile, "RTS", false);
     settings.dtr = ReadBool(profile, "DTR", true);
     const int hotKey = ReadInt(profile, "HotKey", kFirstRunHotKey);
@@ -102,6 +104,14 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const std::string hold = profile.GetString(kSettingsSection, "HoldToTalk", "", kBufferSize);
     settings.holdToTalkStored = !hold.empty();
     settings.holdToTalk = StrToIntDef(hold, 0) != 0;
+
+    // The rigctld targets the operator named, and the stored port named as the list names it.
+    const std::string rigctld = profile.GetString(kSettingsSection, "Rigctld", "", kBufferSize);
+    settings.rigctldStored = !rigctld.empty();
+    settings.rigctld = StoredRigctldTargets(rigctld, port);
+    const std::string pin = profile.GetString(kSettingsSection, "GpioPin", "", kBufferSize);
+    settings.gpioPinStored = !pin.empty();
+    settings.gpioPin = GpioPinOrDefault(StrToIntDef(pin, kGpioPinDefault));
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -142,6 +152,16 @@ int StrToIntDef(const std::string& s, int def) {
     return static_cast<int32_t>(bits);
 }
 
+std::vector<std::string> StoredRigctldTargets(const std::string& list, std::string& port) {
+    std::vector<std::string> names = ParseRigctldList(list);
+    const TTarget stored = ParseTarget(port);
+    if (stored.kind == TTargetKind::Rigctld && stored.port > 0) {
+        port = RigctldTargetName(stored.host, stored.port);
+        if (std::find(names.begin(), names.end(), port) == names.end()) names.push_back(port);
+    }
+    return names;
+}
+
 void LoadSettings(IProfile& profile, TSettings& settings) {
     if (!profile.Exists())
         ApplyFirstRun(settings);
@@ -164,6 +184,8 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
     // stay as they were for everybody else.
     if (settings.holdToTalk || settings.holdToTalkStored)
         Write(profile, "HoldToTalk", settings.holdToTalk);
+    if (settings.rigctldStored) Write(profile, "Rigctld", RigctldListText(settings.rigctld));
+    if (settings.gpioPinStored) Write(profile, "GpioPin", settings.gpioPin);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "hotkey/hotkeys.h"
+#include "keyline/target.h"
 #include "settings/profile.h"
 
 namespace brelvia {
@@ -29,6 +31,14 @@ struct TSettings {
     // the key (holdToTalkStored) or it was turned on.
     bool holdToTalk = false;
     bool holdToTalkStored = false;
+    // Rigctld: the rigctld targets the operator named, as the port list names them
+    // ("rigctld:host:port"), and a stored rigctld port the list leaves out. Written only once
+    // the file has the key (rigctldStored) or the operator added a target.
+    std::vector<std::string> rigctld;
+    bool rigctldStored = false;
+    // GpioPin: the GPIO pin that keys a USB sound interface. Written only once the file has it.
+    int gpioPin = kGpioPinDefault;
+    bool gpioPinStored = false;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -36,6 +46,11 @@ struct TSettings {
 // Integer conversion of a stored value: leading spaces, one sign, decimal or hexadecimal with
 // the prefixes $ x X 0x 0X; anything else (also a trailing blank) gives `def`.
 int StrToIntDef(const std::string& s, int def);
+
+// The rigctld targets a file names: those of its "Rigctld" list, then its stored port `port`
+// when that is a rigctld target the list leaves out. `port` comes back named as the drop-down
+// names it.
+std::vector<std::string> StoredRigctldTargets(const std::string& list, std::string& port);
 
 // Loads the file into `settings`, or applies the first-run values when there is no file; a first
 // run keeps the delay and hold to talk that `settings` brings.

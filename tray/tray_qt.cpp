@@ -212,6 +212,14 @@ void TTrayIcon::SetHoldToTalk(bool on) {
     if (auto* hold = FImpl->menu.findChild<QAction*>("mnuHoldToTalk")) hold->setChecked(on);
 }
 
+void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<void()> onChosen) {
+    auto* item = new QAction(caption, &FImpl->menu);
+    item->setObjectName(name);
+    const QList<QAction*> items = FImpl->menu.actions();
+    FImpl->menu.insertAction(items.isEmpty() ? nullptr : items.last(), item);
+    connect(item, &QAction::triggered, this, [onChosen = std::move(onChosen)] { onChosen(); });
+}
+
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);

@@ -14,6 +14,7 @@ namespace brelvia {
 inline constexpr const char* kTrayHint = "BRELVIA for PowerSDR";
 inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
 inline constexpr const char* kHoldToTalkCaption = "Hold to talk";
+inline constexpr const char* kAddRigctldCaption = "Add rigctld...";
 
 class TTrayIcon : public QObject {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     // when the user chooses it.
     void AddHoldToTalk(std::function<void(bool)> onHold);
     void SetHoldToTalk(bool on);
+    // Adds an item named `name` just above the close item; `onChosen` runs when it is chosen.
+    void AddItem(const char* name, const QString& caption, std::function<void()> onChosen);
     // A passing message beside the icon; false when no tray is there to show it.
     bool ShowMessage(const QString& title, const QString& text);
     // Minimize on start: into the tray when one is there, else a minimized window that keeps its

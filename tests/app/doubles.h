@@ -8,6 +8,8 @@
 #include "tests/support/fake_profile.h"
 #include "tests/support/fake_timer.h"
 #include "tests/support/fake_wavein.h"
+#include "tests/support/fake_hidapi.h"
+#include "tests/support/fake_netapi.h"
 
 namespace brelvia::test {
 
@@ -22,7 +24,11 @@ struct Rig {
     TFakeKeyState keys;
     TFakeProfile profile;
     TFakeTimer timer;
-    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer}};
+    TFakeHidApi hid;
+    TFakeNetApi net;
+    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net}};
+#include "tests/support/fake_hidapi.h"
+#include "tests/support/fake_netapi.h"
 };
 
 }  // namespace brelvia::test

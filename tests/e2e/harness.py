@@ -325,7 +325,7 @@ class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
     def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
-                 input_devices=False, byid=""):
+                 input_devices=False, byid="", hidraw=""):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -340,6 +340,11 @@ class Session:
         self.sysfs = sysfs
         self.node = node
         self.byid = byid  # "link:tty ..." shown in /dev/serial/by-id
+        # "hidraw0:0d8c:013c ...": USB sound interfaces shown as hidraw nodes, with the reports
+        # written to them in hid_trace and their fault switched by set_hid_fault.
+        self.hidraw = hidraw
+        self.hid_trace = os.path.join(self.dir, "hid.trace")
+        self.hid_fault_file = os.path.join(self.dir, "hid.fault")
         self.procs = []
         self._stages = 0
         self.audio = Audio(os.path.join(self.dir, "pulse")) if audio else None
@@ -360,6 +365,28 @@ class Session:
             f.write(fault)
         os.replace(temp, self.fault_file)
 
+    def set_hid_fault(self, fault):
+        """Switches the fake USB sound interfaces' fault while the program runs: "unplugged"
+        (gone: the open fails with ENOENT, the ids and writes with ENODEV), "eio" (writes fail
+        with EIO) or "" (none)."""
+        temp = self.hid_fault_file + ".new"
+        with open(temp, "w") as f:
+            f.write(fault)
+        os.replace(temp, self.hid_fault_file)
+
+    def hid_events(self):
+        """(op, node, report bytes) of each event of the fake hidraw trace."""
+        try:
+            with open(self.hid_trace) as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        out = []
+        for line in lines:
+            parts = line.split()
+            out.append((parts[1], parts[2], " ".join(parts[3:])))
+        return out
+
     def env(self):
         env = self.display.env()
         env.update({
@@ -375,6 +402,11 @@ class Session:
             "FAKEPORT_SYSFS": self.sysfs,
             "FAKEPORT_NODE": self.node,
             "FAKEPORT_BYID": self.byid,
+            "FAKEPORT_HIDRAW": self.hidraw,
+            "BRELVIA_FAKEHID_NODES": " ".join(
+                e.split(":", 1)[0] + "=" + e.split(":", 1)[1] for e in self.hidraw.split()),
+            "BRELVIA_FAKEHID_TRACE": self.hid_trace,
+            "BRELVIA_FAKEHID_FAULT": self.hid_fault_file,
             "FAKEPORT_PRELOAD": env_path("BRELVIA_E2E_PRELOAD"),
         })
         if self.audio:

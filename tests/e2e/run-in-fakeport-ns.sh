@@ -15,6 +15,11 @@
 #                     it there is no /dev/input
 #   FAKEPORT_BYID     udev's stable names to show in /dev/serial/by-id, "link:tty" separated by
 #                     spaces (each link leads to ../../tty, as udev makes them); default none
+#   FAKEPORT_HIDRAW   hidraw nodes to show, "name:vendor:product" separated by spaces (hex ids,
+#                     as in "hidraw0:0d8c:013c"): each gets a /sys/class/hidraw entry whose
+#                     device's uevent names the ids, and a /dev node that is /dev/null underneath
+#                     (the preloaded fakehidraw library answers for it); default none. No real
+#                     hidraw node is reachable either way.
 # The namespace lives exactly as long as COMMAND: the script execs it as the last step.
 set -eu
 
@@ -58,6 +63,21 @@ else
     fi
 fi
 
+# /sys/class/hidraw: only the fake interfaces' entries.
+if [ -d /sys/class/hidraw ]; then
+    mount -t tmpfs -o mode=0755 brelvia-hidraw /sys/class/hidraw
+    for entry in ${FAKEPORT_HIDRAW:-}; do
+        name=${entry%%:*}
+        ids=${entry#*:}
+        mkdir "/sys/class/hidraw/$name"
+        mkdir -p "$stage/devices/$name"
+        printf 'DRIVER=hid-generic\nHID_ID=0003:0000%s:0000%s\nHID_NAME=USB Audio Device\n' \
+            "$(echo "${ids%%:*}" | tr a-f A-F)" "$(echo "${ids#*:}" | tr a-f A-F)" \
+            >"$stage/devices/$name/uevent"
+        ln -s "$stage/devices/$name" "/sys/class/hidraw/$name/device"
+    done
+fi
+
 # /dev: a handful of harmless nodes and the fake port; no real serial device.
 mount -t tmpfs -o mode=0755 brelvia-dev /dev
 for node in null zero full random urandom tty ptmx; do
@@ -81,6 +101,10 @@ fi
 node=${FAKEPORT_NODE:-ttyBRV0}
 touch "/dev/$node"
 mount --bind "$FAKEPORT_PTY" "/dev/$node"
+for entry in ${FAKEPORT_HIDRAW:-}; do
+    touch "/dev/${entry%%:*}"
+    mount --bind "$stage/orig-dev/null" "/dev/${entry%%:*}"
+done
 for entry in ${FAKEPORT_BYID:-}; do
     mkdir -p /dev/serial/by-id
     ln -s "../../${entry#*:}" "/dev/serial/by-id/${entry%%:*}"

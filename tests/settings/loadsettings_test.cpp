@@ -77,7 +77,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     LoadSettings(profile, s);
 
     std::vector<std::string> keys = kNineKeys;
-    keys.push_back("HoldToTalk");
+    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin"});
     test::Trace reads;
     for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
     EXPECT_EQ(profile.calls, reads);

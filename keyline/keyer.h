@@ -1,0 +1,31 @@
+// A thing that keys a transmitter: a serial port's RTS/DTR lines, a USB sound interface's GPIO
+// pin, or a radio through rigctld. Every kind follows the same rules: a failure raises EComPort
+// with a clear text and leaves nothing keyed; every release ends closed, even when a step
+// fails; a target that vanishes while keyed is noticed by CheckPresent.
+#pragma once
+
+#include "keyline/target.h"
+
+namespace brelvia {
+
+struct TKeyRequest {
+    TTarget target;
+    bool rts = false;  // serial ports only
+    bool dtr = false;
+    int gpioPin = kGpioPinDefault;  // GPIO interfaces only
+};
+
+class IKeyer {
+public:
+    virtual ~IKeyer() = default;
+    // Opens the target and keys it. True when keyed; raises EComPort, closed, on failure.
+    virtual bool Key(const TKeyRequest& request) = 0;
+    // Unkeys and closes. Every step is tried and the target always ends closed; then the first
+    // failure raises. Does nothing when not open.
+    virtual void Release() = 0;
+    // While open: raises EComPort when the target has gone (unplugged, connection lost).
+    virtual void CheckPresent() = 0;
+    virtual bool Open() const = 0;
+};
+
+}  // namespace brelvia

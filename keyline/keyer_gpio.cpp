@@ -1,0 +1,81 @@
+#include "keyline/keyer_gpio.h"
+
+#include "keyline/comport.h"
+
+namespace brelvia {
+
+namespace {
+
+const char* OpenMessage(THidError error) {
+    switch (error) {
+        case THidError::NotFound:
+        case THidError::Gone:
+            return msg::GpioNotFound;
+        case THidError::Denied:
+            return msg::GpioDenied;
+        default:
+            return msg::GpioWrite;
+    }
+}
+
+}  // namespace
+
+TGpioKeyer::~TGpioKeyer() {
+    try {
+        Release();
+    } catch (...) {
+        // Nothing can be reported from a destructor; the node is closed all the same.
+    }
+}
+
+bool TGpioKeyer::Key(const TKeyRequest& request) {
+    if (Open()) return true;
+    FNode = request.target.device;
+    FPin = GpioPinOrDefault(request.gpioPin);
+    THidError error = THidError::None;
+    FHandle = FApi.Open(FNode, error);
+    if (FHandle == kNoHid) throw EComPort(OpenMessage(error) + FNode);
+    // The node's name may have passed to another device since the list was read: only a
+    // keying interface gets the report.
+    uint16_t vendor = 0, product = 0;
+    if (!FApi.GetIds(FHandle, vendor, product, error) || !IsKeyingInterface(vendor, product)) {
+        CloseHandle();
+        throw EComPort(msg::GpioNotInterface + FNode);
+    }
+    if (!WriteReport(true, error)) {
+        // The pin may be up if the chip took the report and the answer got lost: drop it.
+        THidError ignored = THidError::None;
+        WriteReport(false, ignored);
+        CloseHandle();
+        throw EComPort(msg::GpioWrite + FNode);
+    }
+    return true;
+}
+
+void TGpioKeyer::Release() {
+    if (!Open()) return;
+    THidError error = THidError::None;
+    const bool dropped = WriteReport(false, error);
+    CloseHandle();
+    if (!dropped)
+        throw EComPort((error == THidError::Gone ? msg::GpioGone : msg::GpioWrite) + FNode);
+}
+
+void TGpioKeyer::CheckPresent() {
+    if (!Open()) return;
+    uint16_t vendor = 0, product = 0;
+    THidError error = THidError::None;
+    if (!FApi.GetIds(FHandle, vendor, product, error)) throw EComPort(msg::GpioGone + FNode);
+}
+
+bool TGpioKeyer::WriteReport(bool keyed, THidError& error) {
+    const TGpioReport report = GpioReport(FPin, keyed);
+    return FApi.Write(FHandle, report.data(), report.size(), error);
+}
+
+void TGpioKeyer::CloseHandle() {
+    FApi.Close(FHandle);
+    FHandle = kNoHid;
+}
+
+}  // namespace brelvia

@@ -1,0 +1,35 @@
+// A USB sound interface as a keyer: one output report raises its GPIO pin, one drops it.
+#pragma once
+
+#include <string>
+
+#include "core/messages.h"
+#include "keyline/hidapi.h"
+#include "keyline/keyer.h"
+
+namespace brelvia {
+
+class TGpioKeyer : public IKeyer {
+public:
+    explicit TGpioKeyer(IHidApi& api) : FApi(api) {}
+    // Drops the pin and closes; a failure here is swallowed: a destructor cannot raise.
+    ~TGpioKeyer() override;
+    TGpioKeyer(const TGpioKeyer&) = delete;
+    TGpioKeyer& operator=(const TGpioKeyer&) = delete;
+
+    bool Key(const TKeyRequest& request) override;
+    void Release() override;
+    void CheckPresent() override;
+    bool Open() const override { return FHandle != kNoHid; }
+
+private:
+    bool WriteReport(bool keyed, THidError& error);
+    void CloseHandle();
+
+    IHidApi& FApi;
+    THidHandle FHandle = kNoHid;
+    std::string FNode;
+    int FPin = kGpioPinDefault;
+};
+
+}  // namespace brelvia

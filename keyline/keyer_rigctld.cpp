@@ -1,0 +1,105 @@
+#include "keyline/keyer_rigctld.h"
+
+#include <cstdlib>
+
+#include "keyline/comport.h"
+
+namespace brelvia {
+
+namespace {
+
+// "RPRT <n>": true with the code; anything else is not an answer to a set command.
+bool ParseReport(const std::string& line, int& code) {
+    constexpr const char* kReport = "RPRT ";
+    if (line.compare(0, 5, kReport) != 0 || line.size() == 5) return false;
+    char* end = nullptr;
+    const long v = std::strtol(line.c_str() + 5, &end, 10);
+    if (end == nullptr || (*end != '\0' && *end != ' ')) return false;
+    code = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+TRigctldKeyer::~TRigctldKeyer() {
+    try {
+        Release();
+    } catch (...) {
+        // Nothing can be reported from a destructor; the connection is closed all the same.
+    }
+}
+
+bool TRigctldKeyer::Key(const TKeyRequest& request) {
+    if (Open()) return true;
+    FHost = request.target.host;
+    FPort = request.target.port;
+    if (FPort <= 0) throw EComPort(msg::RigctldNoConnection + request.target.label());
+    FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
+    if (FSocket == kNoSocket) throw EComPort(msg::RigctldNoConnection + request.target.label());
+    int code = 0;
+    const TAnswer answer = Command("T 1", code);
+    if (answer != TAnswer::Ok) {
+        // A late answer may still key the rig: "T 0" follows on the same connection, which
+        // rigctld runs after "T 1" even when this end has closed by then; on a new one when
+        // the connection dropped.
+        if (answer == TAnswer::Lost) {
+            CloseSocket();
+            FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
+        }
+        if (FSocket != kNoSocket) FNet.Send(FSocket, "T 0\n");
+        CloseSocket();
+        Raise(answer, code);
+    }
+    return true;
+}
+
+void TRigctldKeyer::Release() {
+    if (!Open()) return;
+    int code = 0;
+    TAnswer answer = Command("T 0", code);
+    if (answer == TAnswer::Lost) {
+        // The connection has dropped (rigctld restarted, the network came back): one new
+        // connection carries the release.
+        CloseSocket();
+        FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
+        if (FSocket != kNoSocket) answer = Command("T 0", code);
+    }
+    CloseSocket();
+    if (answer != TAnswer::Ok) Raise(answer, code);
+}
+
+void TRigctldKeyer::CheckPresent() {
+    if (Open() && FNet.Lost(FSocket)) Raise(TAnswer::Lost, 0);
+}
+
+TRigctldKeyer::TAnswer TRigctldKeyer::Command(const char* command, int& code) {
+    if (FSocket == kNoSocket) return TAnswer::Lost;
+    std::string line;
+    if (!FNet.Send(FSocket, std::string(command) + "\n") ||
+        !FNet.ReadLine(FSocket, kRigctldAnswerMs, line))
+        return TAnswer::Lost;
+    if (!ParseReport(line, code)) return TAnswer::Bad;
+    return code == 0 ? TAnswer::Ok : TAnswer::Refused;
+}
+
+void TRigctldKeyer::Raise(TAnswer answer, int code) const {
+    TTarget t;
+    t.kind = TTargetKind::Rigctld;
+    t.host = FHost;
+    t.port = FPort;
+    switch (answer) {
+        case TAnswer::Refused:
+            throw EComPort(msg::RigctldRefused + t.label() + ", RPRT " + std::to_string(code));
+        case TAnswer::Bad:
+            throw EComPort(msg::RigctldBadAnswer + t.label());
+        default:
+            throw EComPort(msg::RigctldLost + t.label());
+    }
+}
+
+void TRigctldKeyer::CloseSocket() {
+    if (FSocket != kNoSocket) FNet.Close(FSocket);
+    FSocket = kNoSocket;
+}
+
+}  // namespace brelvia

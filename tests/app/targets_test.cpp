@@ -1,0 +1,222 @@
+// The keying targets beside the serial ports, through the main window: the drop-down lists them,
+// the toggle keys and releases whichever is chosen, the watch notices one that has gone, and the
+// settings file keeps the operator's rigctld targets and GPIO pin.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/doubles.h"
+
+namespace brelvia::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class Targets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}, {"hidraw1", 0x046d, 0xc52b}};
+        rig.profile.exists = true;
+        rig.profile.values["Rigctld"] = "localhost:4532,radio:4533";
+    }
+    void Start(const std::string& port) {
+        rig.profile.values["CommPort"] = port;
+        frm.FormCreate();
+    }
+    TfrmMain& frm = rig.frm;
+    TView& view = rig.frm.view;
+    Rig rig;
+};
+
+TEST_F(Targets, TheListHoldsSerialPortsThenGpioThenRigctld) {
+    rig.profile.values["CommPort"] = "rigctld:shack:4000";  // stored, though not in the list
+    frm.FormCreate();
+    EXPECT_EQ(view.ports, (Strings{"ttyUSB0", "ttyUSB1", "gpio:hidraw3", "rigctld:localhost:4532",
+                                   "rigctld:radio:4533", "rigctld:shack:4000"}));
+    EXPECT_EQ(view.portIds.size(), view.ports.size());
+    EXPECT_EQ(view.portName(), "rigctld:shack:4000");
+    // The list is read again as it drops down: an interface unplugged since is gone from it.
+    rig.hid.nodes.clear();
+    frm.cbCommPort_ListDropDown();
+    EXPECT_EQ(view.ports, (Strings{"ttyUSB0", "ttyUSB1", "rigctld:localhost:4532",
+                                   "rigctld:radio:4533", "rigctld:shack:4000"}));
+    EXPECT_EQ(view.portName(), "rigctld:shack:4000");
+}
+
+TEST_F(Targets, AnOldSerialNameStillChoosesThatSerialPort) {
+    Start("ttyUSB1");
+    EXPECT_EQ(view.portName(), "ttyUSB1");
+    frm.btnPTTClick();
+    EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
+    EXPECT_TRUE(rig.hid.calls.empty());
+    EXPECT_TRUE(rig.net.calls.empty());
+}
+
+TEST_F(Targets, EachKindKeysAndReleasesThroughItsOwnService) {
+    struct Case {
+        const char* port;
+        const char* pin;  // GpioPin in the file, "" for none
+        Strings hid, net;
+    };
+    const Case cases[] = {
+        {"gpio:hidraw3",
+         "",
+         {"Open hidraw3", "GetIds", "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close"},
+         {}},
+        {"gpio:hidraw3",
+         "1",
+         {"Open hidraw3", "GetIds", "Write 00 00 01 01 00", "Write 00 00 00 01 00", "Close"},
+         {}},
+        {"rigctld:radio:4533",
+         "",
+         {},
+         {"Connect radio:4533 1000", "Send T 1", "Send T 0", "Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " pin " + c.pin);
+        Rig r;
+        r.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}};
+        r.profile.exists = true;
+        r.profile.values = {{"CommPort", c.port}, {"Rigctld", "radio:4533"}};
+        if (*c.pin) r.profile.values["GpioPin"] = c.pin;
+        r.frm.FormCreate();
+        ASSERT_EQ(r.frm.view.portName(), c.port);
+        r.frm.btnPTTClick();
+        EXPECT_TRUE(r.frm.FTransmitting);
+        EXPECT_EQ(r.frm.view.pttCaption, kCaptionKeyed);
+        r.frm.btnPTTClick();
+        EXPECT_FALSE(r.frm.FTransmitting);
+        EXPECT_EQ(r.hid.calls, c.hid);
+        EXPECT_EQ(r.net.calls, c.net);
+        EXPECT_TRUE(r.comm.calls.empty());
+    }
+}
+
+TEST_F(Targets, AFailedKeyingIsReportedAndShowsReleased) {
+    Start("rigctld:localhost:4532");
+    rig.net.refuseConnects = 1;
+    EXPECT_EQ(Raised([&] { frm.btnPTTClick(); }), "Нет связи с rigctld: localhost:4532");
+    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_EQ(view.pttCaption, kCaptionReleased);
+    // The next press starts afresh.
+    frm.btnPTTClick();
+    EXPECT_TRUE(frm.FTransmitting);
+}
+
+TEST_F(Targets, ATargetGoneWhileKeyedIsReleasedAtTheNextTickWithOneReport) {
+    struct Case {
+        const char* port;
+        std::function<void(Rig&)> unplug;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gpio:hidraw3", [](Rig& r) { r.hid.idsError = r.hid.writeError = THidError::Gone; },
+         "Интерфейс GPIO отключён: hidraw3"},
+        {"rigctld:radio:4533",
+         [](Rig& r) {
+             r.net.lost = true;
+             r.net.refuseConnects = 1;
+         },
+         "Связь с rigctld потеряна: radio:4533"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        Rig r;
+        r.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}};
+        r.profile.exists = true;
+        r.profile.values = {{"CommPort", c.port}, {"Rigctld", "radio:4533"}};
+        r.frm.FormCreate();
+        r.frm.btnPTTClick();
+        ASSERT_TRUE(r.frm.FTransmitting);
+        c.unplug(r);
+        EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), c.message);
+        EXPECT_FALSE(r.frm.FTransmitting);
+        EXPECT_EQ(r.frm.view.pttCaption, kCaptionReleased);
+        EXPECT_EQ(r.hid.openHandles, 0);
+        EXPECT_EQ(r.net.openSockets, 0);
+        // Reported once: the next ticks have nothing to watch.
+        EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), "");
+        EXPECT_FALSE(r.frm.WatchNeeded());
+    }
+}
+
+TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
+    for (bool sessionEnd : {false, true}) {
+        SCOPED_TRACE(sessionEnd ? "session end" : "Close");
+        Rig r;
+        r.profile.exists = true;
+        r.profile.values = {{"CommPort", "rigctld:localhost:4532"}};
+        r.frm.FormCreate();
+        r.frm.btnPTTClick();
+        if (sessionEnd)
+            r.frm.SessionEnd();
+        else
+            r.frm.FormClose();
+        EXPECT_EQ(r.net.sent(), (Strings{"T 1", "T 0"}));
+        EXPECT_EQ(r.net.openSockets, 0);
+    }
+}
+
+TEST_F(Targets, TheOperatorAddsARigctldTargetWhichIsChosenAndSaved) {
+    Start("ttyUSB0");
+    frm.AddRigctldTarget("shack:4540");
+    EXPECT_EQ(view.portName(), "rigctld:shack:4540");
+    frm.AddRigctldTarget("");  // the defaults: already listed, chosen again
+    EXPECT_EQ(view.portName(), "rigctld:localhost:4532");
+    EXPECT_EQ(Raised([&] { frm.AddRigctldTarget("shack:port"); }),
+              "Неверный адрес rigctld: shack:port");
+    frm.FormClose();
+    EXPECT_EQ(rig.profile.values["Rigctld"], "localhost:4532,radio:4533,shack:4540");
+    EXPECT_EQ(rig.profile.values["CommPort"], "rigctld:localhost:4532");
+}
+
+TEST_F(Targets, AddingWhileKeyedKeepsTheKeyedTargetChosen) {
+    Start("ttyUSB0");
+    frm.btnPTTClick();
+    frm.AddRigctldTarget("shack:4540");
+    EXPECT_EQ(view.portName(), "ttyUSB0");
+    EXPECT_EQ(view.ports.back(), "rigctld:shack:4540");
+}
+
+TEST(TargetSettings, NewKeysAreWrittenOnlyWhereTheOperatorUsesThem) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> file;
+        const char* rigctld;  // nullptr: not written
+        const char* pin;
+    };
+    const Case cases[] = {
+        {"an older file", {{"CommPort", "ttyUSB1"}}, nullptr, nullptr},
+        {"with both keys", {{"Rigctld", "a:1"}, {"GpioPin", "4"}}, "a:1", "4"},
+        {"a pin out of range", {{"GpioPin", "12"}}, nullptr, "3"},
+        {"a stored rigctld port alone", {{"CommPort", "rigctld:b:2"}}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        r.profile.exists = true;
+        r.profile.values = c.file;
+        r.frm.FormCreate();
+        r.profile.values.clear();
+        r.frm.FormClose();
+        const auto value = [&r](const char* key) {
+            const auto it = r.profile.values.find(key);
+            return it == r.profile.values.end() ? std::string("<none>") : it->second;
+        };
+        EXPECT_EQ(value("Rigctld"), c.rigctld ? c.rigctld : "<none>");
+        EXPECT_EQ(value("GpioPin"), c.pin ? c.pin : "<none>");
+    }
+}
+
+}  // namespace
+}  // namespace brelvia::test

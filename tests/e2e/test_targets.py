@@ -1,0 +1,226 @@
+"""Keying targets beside the serial port, end to end: a USB sound interface's GPIO pin (a fake
+hidraw node whose reports land in a trace) and a radio behind the real rigctld with its dummy
+rig (asked back with rigctld's own "t" command over a connection of the test's own). The list
+of targets, as --list-ports prints it, without a display."""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import time
+import unittest
+
+import harness
+import settings_helpers
+from test_faults import watch
+from test_ptt import PttTestCase
+
+INTERFACE = "hidraw0:0d8c:013c"
+KEYED = ("WRITE", "hidraw0", "00 00 04 04 00")
+RELEASED = ("WRITE", "hidraw0", "00 00 00 04 00")
+
+
+def write_settings(session, **values):
+    text = "[" + settings_helpers.SECTION + "]\n" + "".join(f"{k}={v}\n" for k, v in values.items())
+    settings_helpers.write_file(settings_helpers.config_file(session), text)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Rigctld:
+    """The real rigctld with its dummy rig on a free localhost port."""
+
+    def __init__(self, port=None):
+        if not shutil.which("rigctld"):
+            raise unittest.SkipTest("rigctld is not installed (scripts/install-deps.sh)")
+        self.port = port or free_port()
+        self.proc = subprocess.Popen(
+            ["rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", str(self.port)],
+            start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        harness.wait_until(self.answers, "rigctld to listen")
+
+    def answers(self):
+        try:
+            self.ptt()
+            return True
+        except OSError:
+            return False
+
+    def ptt(self):
+        """The rig's transmit state as rigctld itself tells it: "0" or "1"."""
+        with socket.create_connection(("127.0.0.1", self.port), timeout=5) as s:
+            s.sendall(b"t\n")
+            answer = b""
+            while not answer.endswith(b"\n"):
+                chunk = s.recv(64)
+                if not chunk:
+                    break
+                answer += chunk
+            return answer.decode().strip()
+
+    def stop(self):
+        harness.kill_group(self.proc)
+
+
+class GpioTest(PttTestCase):
+    def start_gpio(self, **values):
+        self.session = harness.Session(self.display, audio=True, hidraw=INTERFACE)
+        self.addCleanup(self.session.cleanup)
+        write_settings(self.session, CommPort="gpio:hidraw0", **values)
+        app = harness.App(self.session, self.program)
+        app.wait_window()
+        return app
+
+    def test_keying_and_release_write_one_report_each_on_the_chosen_pin(self):
+        for pin, bit in ((None, "04"), ("1", "01"), ("4", "08")):
+            with self.subTest(pin=pin):
+                app = self.start_gpio(**({"GpioPin": pin} if pin else {}))
+                app.click("btnPTT")
+                keyed = [("OPEN", "hidraw0", ""), ("WRITE", "hidraw0", f"00 00 {bit} {bit} 00")]
+                harness.wait_until(lambda: self.session.hid_events() == keyed and app.on_air(),
+                                   "the keyed pin and window")
+                app.click("btnPTT")
+                harness.wait_until(
+                    lambda: self.session.hid_events() ==
+                    keyed + [("WRITE", "hidraw0", f"00 00 00 {bit} 00"), ("CLOSE", "hidraw0", "")],
+                    "the release")
+                harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
+                # The serial port was never touched.
+                self.assertEqual(self.session.trace.events(), [])
+                app.close()
+                self.assertEqual(app.wait_exit(), 0)
+                self.session.cleanup()
+
+    def test_unplugged_while_keyed_is_released_with_one_report_and_keys_again_when_back(self):
+        app = self.start_gpio()
+        app.click("btnPTT")
+        harness.wait_until(lambda: KEYED in self.session.hid_events() and app.on_air(),
+                           "the keyed pin")
+        self.session.set_hid_fault("unplugged")
+        harness.wait_until(lambda: self.session.hid_events()[-1][0] == "CLOSE",
+                           "the vanished interface to be closed")
+        text = harness.read_box(app, "Интерфейс GPIO отключён: hidraw0.")
+        self.assertIn("Интерфейс GPIO отключён: hidraw0.", text)
+        watch(1.0)
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.assertFalse(app.on_air())
+
+        app.click("btnPTT")
+        harness.read_box(app, "Интерфейс GPIO не найден: hidraw0.")
+        self.assertFalse(app.on_air())
+
+        self.session.set_hid_fault("")
+        before = len(self.session.hid_events())
+        app.click("btnPTT")
+        harness.wait_until(lambda: KEYED in self.session.hid_events()[before:] and app.on_air(),
+                           "the keying after the interface came back")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        # The close released the pin.
+        self.assertEqual(self.session.hid_events()[-2:], [RELEASED, ("CLOSE", "hidraw0", "")])
+
+    def test_a_failing_transfer_is_reported_and_nothing_stays_open(self):
+        app = self.start_gpio()
+        self.session.set_hid_fault("eio")
+        app.click("btnPTT")
+        harness.read_box(app, "Ошибка записи в интерфейс GPIO: hidraw0.")
+        self.assertFalse(app.on_air())
+        self.assertEqual([e[0] for e in self.session.hid_events()], ["OPEN", "CLOSE"])
+
+
+class RigctldTest(PttTestCase):
+    def start_rig(self, rig_port):
+        self.session = harness.Session(self.display, audio=True)
+        self.addCleanup(self.session.cleanup)
+        write_settings(self.session, CommPort=f"rigctld:localhost:{rig_port}")
+        app = harness.App(self.session, self.program)
+        app.wait_window()
+        return app
+
+    def rigctld(self):
+        rig = Rigctld()
+        self.addCleanup(rig.stop)
+        return rig
+
+    def test_keying_and_release_through_rigctld_and_the_close_releases(self):
+        rig = self.rigctld()
+        app = self.start_rig(rig.port)
+        self.assertEqual(rig.ptt(), "0")
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        app.click("btnPTT")
+        harness.wait_until(lambda: not app.on_air() and rig.ptt() == "0", "the rig to receive")
+        self.assertEqual(self.session.trace.events(), [])
+
+        # Keyed at the close, or at the end of the session: the rig is released either way.
+        app.click("btnPTT")
+        harness.wait_until(lambda: rig.ptt() == "1", "the rig to transmit again")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(rig.ptt(), "0")
+        app = harness.App(self.session, self.program)
+        app.wait_window()
+        app.click("btnPTT")
+        harness.wait_until(lambda: rig.ptt() == "1", "the rig to transmit once more")
+        app.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(rig.ptt(), "0")
+
+    def test_rigctld_killed_while_keyed_is_reported_once_and_shows_released(self):
+        rig = self.rigctld()
+        app = self.start_rig(rig.port)
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        rig.stop()
+        text = harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
+        self.assertIn("потеряна", text)
+        watch(1.0)
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        self.assertFalse(app.on_air())
+
+        # Back again: the next press keys it.
+        rig2 = Rigctld(rig.port)
+        self.addCleanup(rig2.stop)
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig2.ptt() == "1", "the rig to transmit")
+
+    def test_rigctld_absent_is_reported_like_a_port_that_cannot_be_opened(self):
+        port = free_port()
+        app = self.start_rig(port)
+        app.click("btnPTT")
+        harness.read_box(app, f"Нет связи с rigctld: localhost:{port}.")
+        self.assertFalse(app.on_air())
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
+
+class NoDisplay:
+    def env(self, base=None):
+        return dict(base if base is not None else harness.minimal_env())
+
+
+class ListPortsTest(unittest.TestCase):
+    def test_every_target_one_per_line_as_the_drop_down_names_them(self):
+        session = harness.Session(NoDisplay(), ttys="ttyBRV0 ttyS0:0",
+                                  hidraw=INTERFACE + " hidraw1:046d:c52b hidraw2:0c76:1607")
+        self.addCleanup(session.cleanup)
+        program = session.copy_program(harness.program())
+        write_settings(session, CommPort="rigctld:shack:4000", Rigctld="localhost:4532, [::1]:4533")
+        proc = session.start(program, "--list-ports", stdout=subprocess.PIPE)
+        out, _ = proc.communicate(timeout=harness.DEFAULT_TIMEOUT)
+        self.assertEqual(proc.returncode, 0, session.stderr_text())
+        self.assertEqual(out.decode(), "ttyBRV0\ngpio:hidraw0\ngpio:hidraw2\n"
+                         "rigctld:localhost:4532\nrigctld:[::1]:4533\nrigctld:shack:4000\n")
+        self.assertEqual(session.stderr_text(), "")
+        # Nothing was opened, and the settings file was left as it was.
+        self.assertEqual(session.trace.events(), [])
+        self.assertEqual(session.hid_events(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,264 @@
+// The GPIO and rigctld keyers over doubles of their system services: what reaches the device or
+// the server when keying and releasing, and that every failure is reported clearly, leaves
+// nothing keyed and ends closed.
+#include <gtest/gtest.h>
+
+#include "keyline/comport.h"
+#include "keyline/keyer_gpio.h"
+#include "keyline/keyer_rigctld.h"
+#include "tests/support/fake_hidapi.h"
+#include "tests/support/fake_netapi.h"
+
+namespace brelvia {
+namespace {
+
+using test::TFakeHidApi;
+using test::TFakeNetApi;
+using Strings = std::vector<std::string>;
+
+TKeyRequest Request(const std::string& name, int pin = kGpioPinDefault) {
+    TKeyRequest r;
+    r.target = ParseTarget(name);
+    r.gpioPin = pin;
+    return r;
+}
+
+std::string Raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EComPort& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// ---- GPIO ----
+
+TEST(GpioKeyerTest, KeysAndReleasesWithOneReportEachOnTheChosenPin) {
+    for (int pin : {3, 1, 4}) {
+        SCOPED_TRACE(pin);
+        TFakeHidApi hid;
+        TGpioKeyer keyer(hid);
+        ASSERT_TRUE(keyer.Key(Request("gpio:hidraw2", pin)));
+        EXPECT_TRUE(keyer.Open());
+        keyer.Release();
+        EXPECT_FALSE(keyer.Open());
+        const std::string bit = pin == 3 ? "04" : pin == 1 ? "01" : "08";
+        EXPECT_EQ(hid.calls,
+                  (Strings{"Open hidraw2", "GetIds", "Write 00 00 " + bit + " " + bit + " 00",
+                           "Write 00 00 00 " + bit + " 00", "Close"}));
+    }
+}
+
+TEST(GpioKeyerTest, AFailedKeyingReportsLeavesThePinDownAndEndsClosed) {
+    struct Case {
+        const char* what;
+        THidError openError, idsError, writeError;
+        uint16_t product;
+        const char* message;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {"no such node",
+         THidError::NotFound,
+         THidError::None,
+         THidError::None,
+         0x013c,
+         "Интерфейс GPIO не найден: hidraw0",
+         {"Open hidraw0"}},
+        {"no write permission",
+         THidError::Denied,
+         THidError::None,
+         THidError::None,
+         0x013c,
+         "Нет прав на запись в интерфейс GPIO (правило udev): hidraw0",
+         {"Open hidraw0"}},
+        {"another device behind the node",
+         THidError::None,
+         THidError::None,
+         THidError::None,
+         0x0001,
+         "Устройство не является интерфейсом GPIO: hidraw0",
+         {"Open hidraw0", "GetIds", "Close"}},
+        {"unplugged before the ids",
+         THidError::None,
+         THidError::Gone,
+         THidError::None,
+         0x013c,
+         "Устройство не является интерфейсом GPIO: hidraw0",
+         {"Open hidraw0", "GetIds", "Close"}},
+        {"the report is refused",
+         THidError::None,
+         THidError::None,
+         THidError::Other,
+         0x013c,
+         "Ошибка записи в интерфейс GPIO: hidraw0",
+         {"Open hidraw0", "GetIds", "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeHidApi hid;
+        hid.openError = c.openError;
+        hid.idsError = c.idsError;
+        hid.writeError = c.writeError;
+        hid.product = c.product;
+        TGpioKeyer keyer(hid);
+        EXPECT_EQ(Raised([&] { keyer.Key(Request("gpio:hidraw0")); }), c.message);
+        EXPECT_FALSE(keyer.Open());
+        EXPECT_EQ(hid.openHandles, 0);
+        EXPECT_EQ(hid.calls, c.calls);
+        // Nothing is left to release.
+        keyer.Release();
+        EXPECT_EQ(hid.calls, c.calls);
+    }
+}
+
+TEST(GpioKeyerTest, UnpluggedWhileKeyedIsNoticedAndTheReleaseEndsClosed) {
+    TFakeHidApi hid;
+    TGpioKeyer keyer(hid);
+    keyer.Key(Request("gpio:hidraw0"));
+    keyer.CheckPresent();  // still there
+    hid.idsError = THidError::Gone;
+    hid.writeError = THidError::Gone;
+    EXPECT_EQ(Raised([&] { keyer.CheckPresent(); }), "Интерфейс GPIO отключён: hidraw0");
+    EXPECT_EQ(Raised([&] { keyer.Release(); }), "Интерфейс GPIO отключён: hidraw0");
+    EXPECT_FALSE(keyer.Open());
+    EXPECT_EQ(hid.openHandles, 0);
+    // Plugged back in: the next keying starts afresh.
+    hid.idsError = hid.writeError = THidError::None;
+    EXPECT_TRUE(keyer.Key(Request("gpio:hidraw0")));
+}
+
+TEST(GpioKeyerTest, GoingAwayDropsThePin) {
+    TFakeHidApi hid;
+    {
+        TGpioKeyer keyer(hid);
+        keyer.Key(Request("gpio:hidraw0"));
+    }
+    EXPECT_EQ(hid.writes(), (Strings{"00 00 04 04 00", "00 00 00 04 00"}));
+    EXPECT_EQ(hid.openHandles, 0);
+}
+
+// ---- rigctld ----
+
+TEST(RigctldKeyerTest, KeysAndReleasesOverOneConnection) {
+    TFakeNetApi net;
+    TRigctldKeyer keyer(net);
+    ASSERT_TRUE(keyer.Key(Request("rigctld:radio:4533")));
+    EXPECT_TRUE(keyer.Open());
+    keyer.CheckPresent();
+    keyer.Release();
+    EXPECT_FALSE(keyer.Open());
+    EXPECT_EQ(net.calls, (Strings{"Connect radio:4533 1000", "Send T 1", "Send T 0", "Close"}));
+}
+
+TEST(RigctldKeyerTest, AFailedKeyingReportsSendsTheReleaseAndEndsClosed) {
+    struct Case {
+        const char* what;
+        int refuse;
+        std::deque<std::string> answers;
+        const char* message;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {"refused or absent",
+         1,
+         {},
+         "Нет связи с rigctld: localhost:4532",
+         {"Connect localhost:4532 1000"}},
+        {"the rig refuses",
+         0,
+         {"RPRT -11"},
+         "rigctld отказал в команде PTT: localhost:4532, RPRT -11",
+         {"Connect localhost:4532 1000", "Send T 1", "Send T 0", "Close"}},
+        {"not rigctld",
+         0,
+         {"HTTP/1.0 400"},
+         "Непонятный ответ rigctld: localhost:4532",
+         {"Connect localhost:4532 1000", "Send T 1", "Send T 0", "Close"}},
+        // No answer in time: the connection is given up, and a new one carries the release.
+        {"no answer",
+         0,
+         {""},
+         "Связь с rigctld потеряна: localhost:4532",
+         {"Connect localhost:4532 1000", "Send T 1", "Close", "Connect localhost:4532 1000",
+          "Send T 0", "Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeNetApi net;
+        net.refuseConnects = c.refuse;
+        net.answers = c.answers;
+        TRigctldKeyer keyer(net);
+        EXPECT_EQ(Raised([&] { keyer.Key(Request("rigctld:localhost:4532")); }), c.message);
+        EXPECT_FALSE(keyer.Open());
+        EXPECT_EQ(net.openSockets, 0);
+        EXPECT_EQ(net.calls, c.calls);
+    }
+}
+
+TEST(RigctldKeyerTest, ReleaseAlwaysTriesTheReleaseAndEndsClosed) {
+    struct Case {
+        const char* what;
+        bool lost;
+        int refuse;                       // connects refused after the drop
+        std::deque<std::string> answers;  // after the keying's
+        const char* message;
+        Strings calls;  // after the keying's
+    };
+    const Case cases[] = {
+        {"the rig refuses",
+         false,
+         0,
+         {"RPRT -1"},
+         "rigctld отказал в команде PTT: h:1, RPRT -1",
+         {"Send T 0", "Close"}},
+        {"dropped, rigctld back",
+         true,
+         0,
+         {},
+         "",
+         {"Send T 0", "Close", "Connect h:1 1000", "Send T 0", "Close"}},
+        {"dropped, rigctld gone",
+         true,
+         1,
+         {},
+         "Связь с rigctld потеряна: h:1",
+         {"Send T 0", "Close", "Connect h:1 1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeNetApi net;
+        TRigctldKeyer keyer(net);
+        keyer.Key(Request("rigctld:h:1"));
+        net.calls.clear();
+        net.lost = c.lost;
+        net.refuseConnects = c.refuse;
+        net.answers = c.answers;
+        EXPECT_EQ(Raised([&] { keyer.Release(); }), c.message);
+        EXPECT_FALSE(keyer.Open());
+        EXPECT_EQ(net.openSockets, 0);
+        EXPECT_EQ(net.calls, c.calls);
+    }
+}
+
+TEST(RigctldKeyerTest, ALostConnectionIsNoticedWhileKeyed) {
+    TFakeNetApi net;
+    TRigctldKeyer keyer(net);
+    keyer.Key(Request("rigctld:h:1"));
+    net.lost = true;
+    EXPECT_EQ(Raised([&] { keyer.CheckPresent(); }), "Связь с rigctld потеряна: h:1");
+}
+
+TEST(RigctldKeyerTest, GoingAwayReleasesTheRig) {
+    TFakeNetApi net;
+    {
+        TRigctldKeyer keyer(net);
+        keyer.Key(Request("rigctld:h:1"));
+    }
+    EXPECT_EQ(net.sent(), (Strings{"T 1", "T 0"}));
+    EXPECT_EQ(net.openSockets, 0);
+}
+
+}  // namespace
+}  // namespace brelvia
