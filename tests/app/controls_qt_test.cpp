@@ -158,6 +158,29 @@ TEST_F(QtControls, EnabledStatesAndTheIndicatorColourFollowTheView) {
     EXPECT_EQ(tray.IconIndex(), 1);
 }
 
+TEST_F(QtControls, TheLineHintsSayWhenTheTicksDoNotApply) {
+    view.ports = {"ttyS4", "gpio:hidraw0", "rigctld:localhost:4532"};
+    const struct {
+        int index;
+        QString tip;
+    } cases[] = {
+        {1, "RTS and DTR apply to serial ports only: gpio:hidraw0 keys without them"},
+        {2, "RTS and DTR apply to serial ports only: rigctld:localhost:4532 keys without them"},
+        {0, ""},
+        {-1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        view.portIndex = c.index;
+        mirror.Push();
+        EXPECT_EQ(rts->toolTip(), c.tip);
+        EXPECT_EQ(dtr->toolTip(), c.tip);
+    }
+    // The operator's own pick, which the mirror does not push back, sets them too.
+    controls.ShowLineTips(1);
+    EXPECT_NE(rts->toolTip(), "");
+}
+
 }  // namespace
 }  // namespace brelvia
 

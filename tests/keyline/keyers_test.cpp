@@ -3,6 +3,9 @@
 // nothing keyed and ends closed.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+
 #include "keyline/comport.h"
 #include "keyline/keyer_gpio.h"
 #include "keyline/keyer_rigctld.h"
