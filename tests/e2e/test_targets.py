@@ -199,6 +199,43 @@ class RigctldTest(PttTestCase):
         self.assertEqual(app.wait_exit(), 0)
 
 
+class AddRigctldTest(PttTestCase):
+    """The tray menu's "Add rigctld...", chosen through a StatusNotifierItem host: a small
+    dialog asks for the address; the target is chosen, keys, and is kept in ptt.ini."""
+
+    def test_an_added_target_is_chosen_keys_and_is_kept(self):
+        from test_tray import StatusNotifierHost
+        rig = Rigctld()
+        self.addCleanup(rig.stop)
+        sni = StatusNotifierHost()
+        self.addCleanup(sni.stop)
+        self.session = harness.Session(self.display, audio=True)
+        self.addCleanup(self.session.cleanup)
+        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
+        app = harness.App(self.session, self.program)
+        app.wait_window()
+        harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
+        items = sni.ask("menu").split("|")
+        self.assertEqual(sni.ask(f"click {items.index('Add rigctld...')}"), "ok")
+        dialog = app.message_box()
+        self.display.key(dialog, "ctrl+a")
+        self.display.run("xdotool", "type", "--delay", "20", f"127.0.0.1:{rig.port}")
+        self.display.key(dialog, "Return")
+        harness.wait_until(lambda: dialog not in self.display.search(harness.BOX_TITLE,
+                                                                     pid=app.proc.pid),
+                           "the dialog to close")
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        app.click("btnPTT")
+        harness.wait_until(lambda: not app.on_air() and rig.ptt() == "0", "the rig to receive")
+        self.assertEqual(self.session.trace.events(), [])
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        stored = settings_helpers.stored(settings_helpers.config_file(self.session))
+        self.assertEqual(stored["CommPort"], f"rigctld:127.0.0.1:{rig.port}")
+        self.assertEqual(stored["Rigctld"], f"127.0.0.1:{rig.port}")
+
+
 class NoDisplay:
     def env(self, base=None):
         return dict(base if base is not None else harness.minimal_env())

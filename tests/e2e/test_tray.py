@@ -230,7 +230,7 @@ class StatusNotifierTest(TrayTestCase):
         app = self.start()
         self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
         items = self.sni.ask("menu").split("|")
-        self.assertEqual(items, ["Hold to talk", MenuTest.CLOSE_CAPTION])
+        self.assertEqual(items, ["Hold to talk", "Add rigctld...", MenuTest.CLOSE_CAPTION])
         self.wait_sni_colour("blue")
         app.click("btnPTT")
         self.wait_line(["OPEN"])
@@ -270,8 +270,8 @@ class MenuTest(TrayTestCase):
                 menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
                                           "the icon's menu")
             info = xh.window_info(self.display, menu)
-            # The menu has two items, "Hold to talk" and the close item, which fill its upper
-            # and lower half.
+            # The menu has three items, "Hold to talk", "Add rigctld..." and the close item,
+            # which fill a third of it each: the lower quarter is the close item's.
             self.display.run("xdotool", "mousemove", "--window", str(menu),
                              str(info["width"] // 2), str(info["height"] * 3 // 4), "click", "1",
                              check=False)
@@ -283,8 +283,9 @@ class MenuTest(TrayTestCase):
         harness.wait_until(chosen, "the program to end from the menu's item", interval=0.1)
 
     def choose_hold_to_talk(self, app, icon):
-        """Opens the icon's menu and chooses its upper item, "Hold to talk", once: the menu
-        goes away when the item takes the click."""
+        """Opens the icon's menu and chooses its first item, "Hold to talk" (the upper quarter
+        is in its third of the menu), once: the menu goes away when the item takes the
+        click."""
         def chosen():
             menu = xh.popup(self.display, app.proc.pid, icon)
             if menu is None:
