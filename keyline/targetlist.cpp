@@ -15,6 +15,7 @@ std::vector<std::string> GpioTargets(IHidApi& hid) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     std::vector<std::string> names;
+    names.reserve(nodes.size());
     for (const std::string& node : nodes) names.push_back(GpioTargetName(node));
     return names;
 }

@@ -3,12 +3,10 @@ hidraw node whose reports land in a trace) and a radio behind the real rigctld w
 rig (asked back with rigctld's own "t" command over a connection of the test's own). The list
 of targets, as --list-ports prints it, without a display."""
 
-import os
 import shutil
 import signal
 import socket
 import subprocess
-import time
 import unittest
 
 import harness
