@@ -94,9 +94,13 @@ def serial_changes(session):
 
 
 def gpio_changes(session):
+    """(ns, keyed) of each report in the fake hidraw trace."""
+    if not os.path.exists(session.hid_trace):
+        return []
     with open(session.hid_trace) as f:
-        lines = f.read().splitlines() if os.path.exists(session.hid_trace) else []
-    return [(int(p[0]), p[5] != "00") for p in (l.split() for l in lines) if p[1] == "WRITE"]
+        lines = f.read().splitlines()
+    return [(int(p[0]), p[5] != "00") for p in (line.split() for line in lines)
+            if p[1] == "WRITE"]
 
 
 def run(program, kind, presses):
