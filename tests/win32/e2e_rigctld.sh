@@ -1,0 +1,50 @@
+# shellcheck shell=bash
+# End to end under wine (run through wine-env.sh --display): the program keys a radio through the
+# real rigctld (dummy rig, on a free localhost port) over Winsock, asked back with rigctld's own
+# "t" command; the log-off while keyed releases the rig. The serial port is never touched.
+set -euo pipefail
+# shellcheck source=e2e_lib.sh
+source "$(dirname "$0")/e2e_lib.sh"
+
+if ! command -v rigctld >/dev/null; then
+    echo "rigctld is not installed (scripts/install-deps.sh)"
+    exit 77
+fi
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" &
+rig=$!
+stop_rig() { kill "$rig" 2>/dev/null || true; wait "$rig" 2>/dev/null || true; }
+trap stop_rig EXIT
+
+# The rig's transmit state as rigctld tells it: 0 or 1.
+rig_ptt() {
+    local line
+    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+    echo t >&3
+    read -r -t 5 line <&3 || line=
+    exec 3>&-
+    echo "$line"
+}
+rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }
+check "rigctld answers" until_ok 30 rig_is 0
+
+printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
+start_program
+check "start-up box" dismiss_startup_box
+check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+geom "$(main_window)"
+# The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
+press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
+press
+check "the rig transmits" until_ok 30 rig_is 1
+press
+check "the rig receives" until_ok 30 rig_is 0
+press
+check "the rig transmits again" until_ok 30 rig_is 1
+answer=$(wintool endsession "$caption")
+check "the log-off's query is answered yes" test "$answer" == query=1
+check "the program ends with status 0" exited_zero
+check "the log-off released the rig" rig_is 0
+check "the serial port was never opened" test ! -s "$trace"
+stop_rig
+finish
