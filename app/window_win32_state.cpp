@@ -67,8 +67,8 @@ void TViewControlsWin32::ShowLineTips(int index) {
     std::wstring tip = Widen(LinesTip(Narrow(item)));
     // Each check box has two tools: on the control, and on its rectangle in the window.
     for (HWND box : {c.cbRTS, c.cbDTR})
-        for (UINT_PTR id : {reinterpret_cast<UINT_PTR>(box),
-                            static_cast<UINT_PTR>(::GetDlgCtrlID(box))}) {
+        for (UINT_PTR id :
+             {reinterpret_cast<UINT_PTR>(box), static_cast<UINT_PTR>(::GetDlgCtrlID(box))}) {
             TOOLINFOW tool{};
             tool.cbSize = sizeof tool;
             tool.hwnd = ::GetParent(c.cbCommPort_List);

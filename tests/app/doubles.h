@@ -3,13 +3,13 @@
 
 #include "app/frmmain.h"
 #include "tests/support/fake_commapi.h"
+#include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_keystate.h"
+#include "tests/support/fake_netapi.h"
 #include "tests/support/fake_portsource.h"
 #include "tests/support/fake_profile.h"
 #include "tests/support/fake_timer.h"
 #include "tests/support/fake_wavein.h"
-#include "tests/support/fake_hidapi.h"
-#include "tests/support/fake_netapi.h"
 
 namespace brelvia::test {
 
