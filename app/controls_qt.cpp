@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <cstdio>
+#include <utility>
 
 #include "tray/tray_qt.h"
 
@@ -31,7 +33,8 @@ void SetValue(QSpinBox* spin, int value) {
 
 }  // namespace
 
-TViewControlsQt::TViewControlsQt(const TWidgetsQt& widgets) : w(widgets) {
+TViewControlsQt::TViewControlsQt(const TWidgetsQt& widgets, QString messageTitle)
+    : w(widgets), FMessageTitle(std::move(messageTitle)) {
     const std::pair<TControl, QWidget*> controls[] = {
         {TControl::cbCommPort_List, w.cbCommPort_List},
         {TControl::cbRTS, w.cbRTS},
@@ -118,6 +121,16 @@ void TViewControlsQt::ShowTrayImage(int index) {
 
 void TViewControlsQt::ShowHoldToTalk(bool on) {
     w.tray->SetHoldToTalk(on);
+}
+
+void TViewControlsQt::ShowTxTimeout(int seconds) {
+    w.tray->SetTxTimeout(seconds);
+}
+
+// Also said on stderr: without a tray host the message shows nowhere else.
+void TViewControlsQt::ShowTrayMessage(const std::string& text) {
+    std::fprintf(stderr, "brelvia: %s\n", text.c_str());
+    w.tray->ShowMessage(FMessageTitle, QString::fromStdString(text));
 }
 
 void TViewControlsQt::ShowEnabled(TControl control, bool enabled) {

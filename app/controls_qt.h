@@ -2,6 +2,7 @@
 // its widget without letting the widget report the change back as the user's.
 #pragma once
 
+#include <QString>
 #include <Qt>
 #include <array>
 
@@ -41,7 +42,8 @@ struct TWidgetsQt {
 
 class TViewControlsQt : public IViewControls {
 public:
-    explicit TViewControlsQt(const TWidgetsQt& widgets);
+    // `messageTitle` heads the messages beside the tray icon.
+    explicit TViewControlsQt(const TWidgetsQt& widgets, QString messageTitle = {});
 
     void ShowPorts(const std::vector<std::string>& items,
                    const std::vector<std::string>& ids) override;
@@ -58,12 +60,15 @@ public:
     void ShowIndicatorColor(TColor colour) override;
     void ShowTrayImage(int index) override;
     void ShowHoldToTalk(bool on) override;
+    void ShowTxTimeout(int seconds) override;
+    void ShowTrayMessage(const std::string& text) override;
     void ShowEnabled(TControl control, bool enabled) override;
     // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.
     void ShowLineTips(int index);
 
 private:
     TWidgetsQt w;
+    QString FMessageTitle;
     std::array<QWidget*, static_cast<size_t>(TControl::Count)> FByControl;
 };
 

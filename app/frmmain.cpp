@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/txtimeout.h"
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
@@ -101,6 +102,7 @@ void TfrmMain::Key() {
     IKeyer& keyer = KeyerFor(request.target.kind);
     FKeyer = &keyer;
     if (!keyer.Key(request)) return;
+    FKeyedAt = FClock->NowMs();
     SetKeyedView(true);
 }
 
@@ -138,6 +140,20 @@ void TfrmMain::WatchTick() {
     if (FCaptureWanted && !FCapture.Running() && ++FCaptureRetryTicks >= kCaptureRetryTicks)
         InputDevicesChanged();
     WatchPort();
+    WatchTxTimeout();
+}
+
+void TfrmMain::WatchTxTimeout() {
+    if (!FTransmitting || view.txTimeout <= 0) return;
+    if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
+    // Said before the release, so the reason shows even when the close then reports a failure.
+    view.trayMessage = TxTimeoutMessage(view.txTimeout, view.voxOn);
+    ++view.trayMessageCount;
+    // A voice that goes on must not key again at once; a held hot key keys again only with a
+    // new press, and its coming up must not release a line keyed later by something else.
+    if (view.voxOn) FVoxWaitsForQuiet = true;
+    FPressHolds = false;
+    Release();
 }
 
 void TfrmMain::WatchPort() {
@@ -188,15 +204,15 @@ void TfrmMain::MMWimData() {
 void TfrmMain::VoxRule(int level) {
     if (!view.voxOn) return;
     if (level < view.sensitivity) {
-        FVoxFailed = false;
+        FVoxWaitsForQuiet = false;
         return;
     }
-    if (FTransmitting || sTimer_Delay.Running() || FVoxFailed) return;
+    if (FTransmitting || sTimer_Delay.Running() || FVoxWaitsForQuiet) return;
     try {
         btnPTTClick();
     } catch (const std::exception&) {
         // One report per held voice, not one per block: wait for a quiet block first.
-        FVoxFailed = true;
+        FVoxWaitsForQuiet = true;
         throw;
     }
     sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));

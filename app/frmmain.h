@@ -64,8 +64,8 @@ public:
     // event where the key state tells of them.
     void sTimerTimer();
     // Every 150 ms, whatever the hot key does: while keyed, checks that the port is still there
-    // (closing it and raising once when it has gone); while capture is down, tries it again
-    // every 3 s.
+    // (closing it and raising once when it has gone) and releases a line keyed longer than the
+    // transmit time-out; while capture is down, tries it again every 3 s.
     void WatchTick();
     // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
     bool WatchNeeded() const { return FTransmitting || (FCaptureWanted && !FCapture.Running()); }
@@ -81,7 +81,8 @@ public:
     // An error report was closed: a press of the hot key that is down now closed it and does
     // not count.
     void ReportClosed();
-    // The clock the hot key pairs presses by; a steady clock unless a test gives its own.
+    // The clock the hot key pairs presses by and the transmit time-out counts by; a steady clock
+    // unless a test gives its own.
     void SetClock(IClock& clock) { FClock = &clock; }
     // VOX release tick.
     void sTimer_DelayTimer();
@@ -104,6 +105,7 @@ private:
     void Release();
     void ShowReleased();
     void WatchPort();
+    void WatchTxTimeout();
     void SetKeyedView(bool keyed);
     void VoxRule(int level);
     // Hot key (frmmain_hotkey.cpp).
@@ -135,8 +137,11 @@ private:
     int FCaptureRetryTicks = 0;
     // The last close was abandoned because the settings could not be written.
     bool FSaveAbandoned = false;
-    // Set when VOX pressed the toggle and it failed; VOX waits for a quiet block before retrying.
-    bool FVoxFailed = false;
+    // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
+    // while VOX was on: VOX waits for a quiet block before it keys again.
+    bool FVoxWaitsForQuiet = false;
+    // When the line was last keyed (ms of FClock).
+    int64_t FKeyedAt = 0;
     // The hot key row asked at the previous tick: kNoRowPolled when none was asked (VOX on, no
     // row), kFirstTick before the first tick.
     static constexpr int kNoRowPolled = -1, kFirstTick = -2;

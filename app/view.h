@@ -75,6 +75,13 @@ struct TView {
     // off, each press toggles. Stored only once the file has the key or it was turned on.
     bool holdToTalk = false;
     bool holdToTalkStored = false;
+    // Transmit time-out in seconds, 0 for none: a line keyed this long is released (the tray
+    // menu's submenu). Stored only once the file has the key or a time-out was chosen.
+    int txTimeout = 0;
+    bool txTimeoutStored = false;
+    // A passing message beside the tray icon: shown each time the count goes up.
+    std::string trayMessage;
+    unsigned trayMessageCount = 0;
     // An error report has the keyboard focus: a press of the hot key is meant for it. The
     // front-end keeps this current before it asks the hot key.
     bool reportActive = false;

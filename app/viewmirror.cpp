@@ -23,6 +23,8 @@ void TViewMirror::Push() {
     if (differs(&TView::indicatorColor)) c.ShowIndicatorColor(v.indicatorColor);
     if (differs(&TView::trayImage)) c.ShowTrayImage(v.trayImage);
     if (differs(&TView::holdToTalk)) c.ShowHoldToTalk(v.holdToTalk);
+    if (differs(&TView::txTimeout)) c.ShowTxTimeout(v.txTimeout);
+    if (shown && v.trayMessageCount != shown->trayMessageCount) c.ShowTrayMessage(v.trayMessage);
     for (size_t i = 0; i < v.enabled.size(); ++i)
         if (!shown || v.enabled[i] != shown->enabled[i])
             c.ShowEnabled(static_cast<TControl>(i), v.enabled[i]);

@@ -33,6 +33,10 @@ public:
     virtual void ShowIndicatorColor(TColor colour) = 0;
     virtual void ShowTrayImage(int index) = 0;
     virtual void ShowHoldToTalk(bool on) = 0;  // the tray menu's check item
+    virtual void ShowTxTimeout(int seconds) = 0;  // the tray submenu's checked item
+    // A passing message beside the tray icon; called once for each new message, never at the
+    // first push.
+    virtual void ShowTrayMessage(const std::string& text) = 0;
     virtual void ShowEnabled(TControl control, bool enabled) = 0;
 };
 

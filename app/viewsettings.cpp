@@ -38,6 +38,8 @@ TSettings SettingsOf(const TView& view) {
     s.rigctldStored = view.rigctldStored;
     s.gpioPin = view.gpioPin;
     s.gpioPinStored = view.gpioPinStored;
+    s.txTimeout = view.txTimeout;
+    s.txTimeoutStored = view.txTimeoutStored;
     return s;
 }
 
@@ -59,6 +61,8 @@ void ShowSettings(const TSettings& settings, TView& view) {
     // The rigctld targets are listed before the stored port is looked for.
     view.rigctldStored = settings.rigctldStored;
     for (const std::string& name : settings.rigctld) view.addTarget(name);
+    view.txTimeout = settings.txTimeout;
+    view.txTimeoutStored = settings.txTimeoutStored;
     SelectPort(view, settings.commPort);
     if (settings.minimizeOnStart) view.minimized = true;
 }

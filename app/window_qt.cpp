@@ -140,9 +140,11 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     SetTabOrder();
 
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
-    FControls = std::make_unique<TViewControlsQt>(TWidgetsQt{
-        cbCommPort_List, cbRTS, cbDTR, cbHotKey, cbMinimizeOnStart, cbEnabledVOX, seSensitivity,
-        seDelay_Level, pbMicSignalLevel, btnPTT, OnAIR_Label, Label3, Label4, FTray.get()});
+    FControls = std::make_unique<TViewControlsQt>(
+        TWidgetsQt{cbCommPort_List, cbRTS, cbDTR, cbHotKey, cbMinimizeOnStart, cbEnabledVOX,
+                   seSensitivity, seDelay_Level, pbMicSignalLevel, btnPTT, OnAIR_Label, Label3,
+                   Label4, FTray.get()},
+        FTitle);
     FMirror = std::make_unique<TViewMirror>(frm->view, *FControls);
     Connect();
     FTray->AddHoldToTalk([this](bool on) {
@@ -150,6 +152,10 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         Sync();
     });
     FTray->AddItem("mnuAddRigctld", kAddRigctldCaption, [this] { AskRigctldTarget(); });
+    FTray->AddTxTimeout([this](int seconds) {
+        FMirror->Input(&TView::txTimeout, seconds);
+        Sync();
+    });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
     WatchHotKey();

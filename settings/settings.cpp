@@ -112,6 +112,10 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const std::string pin = profile.GetString(kSettingsSection, "GpioPin", "", kBufferSize);
     settings.gpioPinStored = !pin.empty();
     settings.gpioPin = GpioPinOrDefault(StrToIntDef(pin, kGpioPinDefault));
+    // Seconds; absent, unreadable, zero or negative: no time-out.
+    const std::string timeout = profile.GetString(kSettingsSection, kTxTimeoutKey, "", kBufferSize);
+    settings.txTimeoutStored = !timeout.empty();
+    settings.txTimeout = std::max(0, StrToIntDef(timeout, 0));
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -180,12 +184,14 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
     Write(profile, "VOX_Delay_Level", settings.delayLevel);
     Write(profile, "Position_X", settings.left);
     Write(profile, "Position_Y", settings.top);
-    // Only a file that has the key, or a user who chose hold to talk, gets it: the nine keys
-    // stay as they were for everybody else.
+    // Only a file that has the key, or a user who chose hold to talk or a transmit time-out,
+    // gets it: the nine keys stay as they were for everybody else.
     if (settings.holdToTalk || settings.holdToTalkStored)
         Write(profile, "HoldToTalk", settings.holdToTalk);
     if (settings.rigctldStored) Write(profile, "Rigctld", RigctldListText(settings.rigctld));
     if (settings.gpioPinStored) Write(profile, "GpioPin", settings.gpioPin);
+    if (settings.txTimeout != 0 || settings.txTimeoutStored)
+        Write(profile, kTxTimeoutKey, settings.txTimeout);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

@@ -12,6 +12,8 @@ namespace brelvia {
 
 inline constexpr const char* kSettingsFile = "ptt.ini";
 inline constexpr const char* kSettingsSection = "BRELVIA_SETUP";
+// The transmit time-out in seconds (0 or absent: none).
+inline constexpr const char* kTxTimeoutKey = "TransmitTimeout";
 
 // Ranges of the two spin edits; a stored value outside is clamped.
 inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
@@ -39,6 +41,10 @@ struct TSettings {
     // GpioPin: the GPIO pin that keys a USB sound interface. Written only once the file has it.
     int gpioPin = kGpioPinDefault;
     bool gpioPinStored = false;
+    // TransmitTimeout: seconds, 0 for none. Written only once the file has the key
+    // (txTimeoutStored) or a time-out was chosen.
+    int txTimeout = 0;
+    bool txTimeoutStored = false;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -53,9 +59,10 @@ int StrToIntDef(const std::string& s, int def);
 std::vector<std::string> StoredRigctldTargets(const std::string& list, std::string& port);
 
 // Loads the file into `settings`, or applies the first-run values when there is no file; a first
-// run keeps the delay and hold to talk that `settings` brings.
+// run keeps the delay, hold to talk and the transmit time-out that `settings` brings.
 void LoadSettings(IProfile& profile, TSettings& settings);
-// Writes the nine keys and flushes; raises Exception "Unable to write to <path>".
+// Writes the nine keys, and the optional ones in use, and flushes; raises Exception "Unable to
+// write to <path>".
 void SaveSettings(IProfile& profile, const TSettings& settings);
 
 }  // namespace brelvia

@@ -1,6 +1,7 @@
 #include "tray/tray_qt.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QEvent>
@@ -13,6 +14,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <vector>
+
+#include "app/txtimeout.h"
 
 // The pictures live in a static library: register them before the first use.
 static void InitTrayResources() {
@@ -106,6 +110,9 @@ struct TTrayIcon::Impl {
     QSystemTrayIcon::ActivationReason toggle;
     QSystemTrayIcon* tray;
     QMenu menu;
+    // The time-out's radio items, in the order of TxTimeoutMenu; the last one stands for a
+    // time-out the menu does not offer and is shown only while one is in force.
+    std::vector<QAction*> timeoutItems;
     TMinimizeWatch* watch;
     // Runs while the window is hidden in the tray: a tray host that goes away (a panel that
     // crashed, an extension switched off) must not take the only way back with it.
@@ -218,6 +225,40 @@ void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<
     const QList<QAction*> items = FImpl->menu.actions();
     FImpl->menu.insertAction(items.isEmpty() ? nullptr : items.last(), item);
     connect(item, &QAction::triggered, this, [onChosen = std::move(onChosen)] { onChosen(); });
+void TTrayIcon::AddTxTimeout(std::function<void(int)> onChoose) {
+    auto* sub = new QMenu(QString::fromUtf8(kTxTimeoutCaption), &FImpl->menu);
+    sub->setObjectName("mnuTxTimeout");
+    auto* group = new QActionGroup(sub);
+    group->setExclusive(true);
+    std::vector<TTxTimeoutItem> items = TxTimeoutMenu(0);
+    items.push_back({"", 0, false});
+    for (const TTxTimeoutItem& item : items) {
+        QAction* action = sub->addAction(QString::fromStdString(item.caption));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        action->setData(item.seconds);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [action, onChoose] { onChoose(action->data().toInt()); });
+        FImpl->timeoutItems.push_back(action);
+    }
+    FImpl->timeoutItems.back()->setVisible(false);
+    // Above the close item, which stays the last.
+    const QList<QAction*> top = FImpl->menu.actions();
+    FImpl->menu.insertMenu(top.isEmpty() ? nullptr : top.last(), sub);
+}
+
+void TTrayIcon::SetTxTimeout(int seconds) {
+    std::vector<QAction*>& actions = FImpl->timeoutItems;
+    if (actions.empty()) return;
+    const std::vector<TTxTimeoutItem> items = TxTimeoutMenu(seconds);
+    QAction* other = actions.back();
+    other->setVisible(items.size() == actions.size());
+    if (other->isVisible()) {
+        other->setText(QString::fromStdString(items.back().caption));
+        other->setData(items.back().seconds);
+    }
+    for (size_t i = 0; i < items.size(); ++i) actions[i]->setChecked(items[i].checked);
 }
 
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {

@@ -35,6 +35,8 @@ public:
     void ShowIndicatorColor(TColor c) override { Add("Colour", static_cast<int>(c)); }
     void ShowTrayImage(int index) override { Add("Tray", index); }
     void ShowHoldToTalk(bool on) override { Add("HoldToTalk", on); }
+    void ShowTxTimeout(int seconds) override { Add("TxTimeout", seconds); }
+    void ShowTrayMessage(const std::string& text) override { Add("TrayMessage", text); }
     void ShowEnabled(TControl c, bool on) override {
         Add("Enabled" + std::to_string(static_cast<int>(c)), on);
     }
@@ -61,8 +63,9 @@ TEST_F(Mirror, FirstPushShowsEveryElementOnceThenUnchangedPushesSetNothing) {
     view.ports = {"ttyS4", "ttyUSB0"};
     mirror.Push();
     const Calls first = controls.Take();
-    // 14 elements and the enabled state of each of the 11 controls.
-    EXPECT_EQ(first.size(), 14u + static_cast<size_t>(TControl::Count));
+    // 15 elements (a tray message is shown only when one comes) and the enabled state of each of
+    // the 11 controls.
+    EXPECT_EQ(first.size(), 15u + static_cast<size_t>(TControl::Count));
     EXPECT_EQ(first.front(), "Ports ttyS4,ttyUSB0");
     EXPECT_EQ(first[1], "PortIndex -1");
 
@@ -90,6 +93,12 @@ TEST_F(Mirror, EachChangedElementSetsItsOwnControlOnly) {
         {[](TView& v) { v.indicatorColor = TColor::clBlack; }, {"Colour 0"}},
         {[](TView& v) { v.trayImage = 1; }, {"Tray 1"}},
         {[](TView& v) { v.holdToTalk = true; }, {"HoldToTalk 1"}},
+        {[](TView& v) { v.txTimeout = 300; }, {"TxTimeout 300"}},
+        {[](TView& v) {
+             v.trayMessage = "gone";
+             ++v.trayMessageCount;
+         },
+         {"TrayMessage gone"}},
         {[](TView& v) { v.setEnabled(TControl::seSensitivity, false); }, {"Enabled7 0"}},
         // A list filled again loses its selection: the index is shown again after it.
         {[](TView& v) { v.ports = {"ttyUSB0"}; }, {"Ports ttyUSB0", "PortIndex 0"}},

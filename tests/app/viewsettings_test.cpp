@@ -55,6 +55,7 @@ TEST(ViewSettingsTest, FirstRunAppliesFixedValuesAndKeepsTheFormsDelay) {
     EXPECT_EQ(view.delayLevel, 100);
     EXPECT_FALSE(view.minimized);
     EXPECT_FALSE(view.holdToTalk);
+    EXPECT_EQ(view.txTimeout, 0);
 }
 
 TEST(ViewSettingsTest, FirstRunWithNoPortsSelectsNothing) {
@@ -83,7 +84,8 @@ TEST(ViewSettingsTest, StoredValuesAreShown) {
                              {"VOX_Delay_Level", "1234"},
                              {"Position_X", "-5000"},
                              {"Position_Y", "812"},
-                             {"HoldToTalk", "1"}});
+                             {"HoldToTalk", "1"},
+                             {"TransmitTimeout", "90"}});
     EXPECT_EQ(view.portIndex, 2);
     EXPECT_TRUE(view.rtsChosen);
     EXPECT_FALSE(view.dtrChosen);
@@ -94,6 +96,8 @@ TEST(ViewSettingsTest, StoredValuesAreShown) {
     EXPECT_EQ(view.top, 812);
     EXPECT_TRUE(view.holdToTalk);
     EXPECT_TRUE(view.holdToTalkStored);
+    EXPECT_EQ(view.txTimeout, 90);
+    EXPECT_TRUE(view.txTimeoutStored);
 }
 
 TEST(ViewSettingsTest, MinimizeOnStartMinimizesTheWindow) {
@@ -137,6 +141,7 @@ TView UserView() {
     view.delayLevel = 1250;
     view.left = -40;
     view.top = 300;
+    view.txTimeout = 300;
     return view;
 }
 
@@ -169,6 +174,7 @@ TEST(ViewSettingsTest, SavedValuesLoadBackUnchanged) {
     EXPECT_EQ(loaded.delayLevel, saved.delayLevel);
     EXPECT_EQ(loaded.left, saved.left);
     EXPECT_EQ(loaded.top, saved.top);
+    EXPECT_EQ(loaded.txTimeout, saved.txTimeout);
     EXPECT_FALSE(loaded.voxOn);  // never kept
 }
 

@@ -77,7 +77,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     LoadSettings(profile, s);
 
     std::vector<std::string> keys = kNineKeys;
-    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin"});
+    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout"});
     test::Trace reads;
     for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
     EXPECT_EQ(profile.calls, reads);
@@ -103,6 +103,30 @@ TEST(LoadSettingsTest, HoldToTalkIsOnlyOnWhenTheFileSaysSo) {
     TSettings s;
     LoadSettings(firstRun, s);
     EXPECT_FALSE(s.holdToTalk);
+}
+
+// The transmit time-out: seconds, any positive value (the menu offers whole minutes, a file may
+// hold any); absent (every older file), zero, negative or unreadable means none.
+TEST(LoadSettingsTest, TransmitTimeoutIsSecondsAndNoneUnlessPositive) {
+    struct Row {
+        const char* stored;  // nullptr: no such key
+        int seconds;
+        bool stored_;
+    };
+    for (const Row& r :
+         {Row{nullptr, 0, false}, Row{"", 0, false}, Row{"300", 300, true}, Row{"1", 1, true},
+          Row{"$3C", 60, true}, Row{"0", 0, true}, Row{"-60", 0, true}, Row{"5 min", 0, true}}) {
+        std::map<std::string, std::string> file;
+        if (r.stored) file["TransmitTimeout"] = r.stored;
+        const TSettings s = Load(file);
+        EXPECT_EQ(s.txTimeout, r.seconds) << (r.stored ? r.stored : "absent");
+        EXPECT_EQ(s.txTimeoutStored, r.stored_) << (r.stored ? r.stored : "absent");
+    }
+    TFakeProfile firstRun;
+    firstRun.exists = false;
+    TSettings s;
+    LoadSettings(firstRun, s);
+    EXPECT_EQ(s.txTimeout, 0);
 }
 
 TEST(LoadSettingsTest, StoredValuesAreLoaded) {

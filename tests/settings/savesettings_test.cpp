@@ -70,6 +70,31 @@ TEST(SaveSettingsTest, HoldToTalkIsWrittenOnlyWhenChosenOrAlreadyStored) {
     }
 }
 
+// Likewise the transmit time-out, after hold to talk: an older file keeps its keys until the
+// user chooses a time-out.
+TEST(SaveSettingsTest, TransmitTimeoutIsWrittenOnlyWhenSetOrAlreadyStored) {
+    struct Row {
+        int seconds;
+        bool stored;
+        const char* written;  // nullptr: not written
+    };
+    for (const Row& r :
+         {Row{0, false, nullptr}, Row{300, false, "300"}, Row{0, true, "0"}, Row{90, true, "90"}}) {
+        TFakeProfile profile;
+        TSettings s = UserSettings();
+        s.holdToTalk = true;
+        s.txTimeout = r.seconds;
+        s.txTimeoutStored = r.stored;
+        SaveSettings(profile, s);
+        ASSERT_GE(profile.calls.size(), 11u);
+        const std::string& beforeFlush = profile.calls[profile.calls.size() - 2];
+        if (r.written)
+            EXPECT_EQ(beforeFlush, W("TransmitTimeout", r.written));
+        else
+            EXPECT_EQ(beforeFlush, W("HoldToTalk", "1"));
+    }
+}
+
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
     for (const int hotKey : {-1, 70}) {
         TFakeProfile profile;

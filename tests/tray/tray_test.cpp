@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 #include "tray/tray_qt.h"
 
@@ -52,6 +53,44 @@ TEST_F(TrayIcon, TooltipAndTheOneMenuItemThatCloses) {
     EXPECT_EQ(exits, 0);
     menu->actions()[0]->trigger();
     EXPECT_EQ(exits, 1);
+}
+
+// The time-out's submenu sits between "Hold to talk" and the close item; its radio items choose
+// a time-out and show the one in force, also one from the settings file that it does not offer.
+TEST_F(TrayIcon, TransmitTimeoutSubmenuChoosesAndShowsTheTimeoutInForce) {
+    tray.AddHoldToTalk([](bool) {});
+    std::vector<int> chosen;
+    tray.AddTxTimeout([&chosen](int seconds) { chosen.push_back(seconds); });
+    QMenu* menu = Sys()->contextMenu();
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Hold to talk"));
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Close \"BRELVIA for PowerSDR\""));
+    QMenu* sub = menu->actions()[1]->menu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Transmit time-out"));
+
+    // Captions of the visible items, the checked one marked with "*".
+    auto shown = [sub] {
+        QStringList out;
+        for (QAction* a : sub->actions())
+            if (a->isVisible()) out << a->text() + (a->isChecked() ? "*" : "");
+        return out.join('|');
+    };
+    EXPECT_EQ(shown(), "Off*|1 minute|2 minutes|3 minutes|5 minutes|10 minutes");
+    for (QAction* a : sub->actions()) EXPECT_TRUE(!a->isVisible() || a->isCheckable());
+
+    sub->actions()[4]->trigger();
+    EXPECT_EQ(chosen, std::vector<int>{300});
+    EXPECT_EQ(shown(), "Off|1 minute|2 minutes|3 minutes|5 minutes*|10 minutes");
+
+    tray.SetTxTimeout(90);
+    EXPECT_EQ(shown(), "Off|1 minute|2 minutes|3 minutes|5 minutes|10 minutes|90 seconds*");
+    sub->actions().back()->trigger();
+    EXPECT_EQ(chosen, (std::vector<int>{300, 90}));
+    tray.SetTxTimeout(600);
+    EXPECT_EQ(shown(), "Off|1 minute|2 minutes|3 minutes|5 minutes|10 minutes*");
+    tray.SetTxTimeout(0);
+    EXPECT_EQ(shown(), "Off*|1 minute|2 minutes|3 minutes|5 minutes|10 minutes");
 }
 
 TEST_F(TrayIcon, BlueWhileReleasedRedWhileKeyedChangedOnlyOnChange) {

@@ -1,0 +1,31 @@
+// The transmit time-out's texts, shared by both front-ends: the tray submenu's items and the
+// message shown beside the tray icon when the time-out has released the line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brelvia {
+
+inline constexpr const char* kTxTimeoutCaption = "Transmit time-out";
+
+// One radio item of the submenu: its caption, the time-out it chooses (seconds, 0 for none) and
+// whether it is the one in force.
+struct TTxTimeoutItem {
+    std::string caption;
+    int seconds;
+    bool checked;
+};
+
+// Off, 1, 2, 3, 5 and 10 minutes, the one in force checked. A time-out from the settings file
+// that is none of these is added at the end, checked, so the menu always shows what is in force.
+std::vector<TTxTimeoutItem> TxTimeoutMenu(int current);
+
+// "1 second", "90 seconds", "1 minute", "5 minutes": whole minutes as minutes, else seconds.
+std::string DurationText(int seconds);
+
+// What the tray message says after the time-out of `seconds` released the line; with VOX on it
+// adds when VOX keys again.
+std::string TxTimeoutMessage(int seconds, bool vox);
+
+}  // namespace brelvia
