@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/txtimeout.h"
+#include "tray/txtimeout.h"
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"

@@ -51,7 +51,7 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
         TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, nullptr, &FNet});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
-    FControls = std::make_unique<TViewControlsWin32>(c, *FTray);
+    FControls = std::make_unique<TViewControlsWin32>(c, *FTray, FTitle);
     FMirror = std::make_unique<TViewMirror>(frm->view, *FControls);
     ::SetTimer(FWindow, kPollTimer, 150, nullptr);
     Sync();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/frmmain.h"
 #include "app/viewmirror.h"
@@ -45,8 +46,9 @@ struct TControlsWin32 {
 // The controls behind the view mirror (window_win32_state.cpp).
 class TViewControlsWin32 : public IViewControls {
 public:
-    TViewControlsWin32(const TControlsWin32& controls, TTrayIconWin32& tray)
-        : c(controls), FTray(tray) {}
+    // `title` heads the balloon messages of the tray icon.
+    TViewControlsWin32(const TControlsWin32& controls, TTrayIconWin32& tray, std::wstring title)
+        : c(controls), FTray(tray), FTitle(std::move(title)) {}
     void ShowPorts(const std::vector<std::string>& items,
                    const std::vector<std::string>& ids) override;
     void ShowPortIndex(int index) override;
@@ -62,6 +64,8 @@ public:
     void ShowIndicatorColor(TColor colour) override;
     void ShowTrayImage(int index) override;
     void ShowHoldToTalk(bool on) override;
+    void ShowTxTimeout(int seconds) override;
+    void ShowTrayMessage(const std::string& text) override;
     void ShowEnabled(TControl control, bool enabled) override;
     // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.
     void ShowLineTips(int index);
@@ -69,6 +73,7 @@ public:
 private:
     const TControlsWin32& c;
     TTrayIconWin32& FTray;
+    std::wstring FTitle;
 };
 
 // Control ids (above IDOK and IDCANCEL, which the dialog keys send).

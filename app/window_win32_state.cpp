@@ -123,8 +123,13 @@ void TViewControlsWin32::ShowTrayImage(int index) {
     FTray.SetIconIndex(index);
 }
 
-// The tray menu is built when it opens, with the tick the view holds then.
+// The tray menu is built when it opens, with the tick and the time-out the view holds then.
 void TViewControlsWin32::ShowHoldToTalk(bool) {}
+void TViewControlsWin32::ShowTxTimeout(int) {}
+
+void TViewControlsWin32::ShowTrayMessage(const std::string& text) {
+    FTray.ShowBalloon(FTitle, Widen(text));
+}
 
 void TViewControlsWin32::ShowEnabled(TControl control, bool enabled) {
     const std::pair<TControl, HWND> controls[] = {
@@ -169,8 +174,10 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
             else
                 RestoreFromTray();
             break;
-        case TTrayIconWin32::TAction::Menu:
-            switch (FTray->RunMenu(frm->view.holdToTalk)) {
+        case TTrayIconWin32::TAction::Menu: {
+            const TTrayIconWin32::TMenuChoice chosen =
+                FTray->RunMenu(frm->view.holdToTalk, frm->view.txTimeout);
+            switch (chosen.choice) {
                 case TTrayIconWin32::TChoice::Close:
                     // Closes the window exactly as its close box does.
                     ::SendMessageW(FWindow, WM_CLOSE, 0, 0);
@@ -178,10 +185,14 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                 case TTrayIconWin32::TChoice::HoldToTalk:
                     FMirror->Input(&TView::holdToTalk, !frm->view.holdToTalk);
                     break;
+                case TTrayIconWin32::TChoice::TxTimeout:
+                    FMirror->Input(&TView::txTimeout, chosen.seconds);
+                    break;
                 case TTrayIconWin32::TChoice::None:
                     break;
             }
             break;
+        }
         case TTrayIconWin32::TAction::None:
             break;
     }

@@ -16,7 +16,7 @@
 #include <array>
 #include <vector>
 
-#include "app/txtimeout.h"
+#include "tray/txtimeout.h"
 
 // The pictures live in a static library: register them before the first use.
 static void InitTrayResources() {

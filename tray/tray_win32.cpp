@@ -4,8 +4,10 @@
 #include <shellapi.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "tray/resources_win32.h"
+#include "tray/txtimeout.h"
 
 namespace brelvia {
 
@@ -17,6 +19,20 @@ constexpr const wchar_t* kHoldToTalkCaption = L"Hold to talk";
 constexpr UINT kIconId = 1;
 constexpr UINT kExitCommand = 1;
 constexpr UINT kHoldToTalkCommand = 2;
+// The time-out's items, in the order of TxTimeoutMenu.
+constexpr UINT kTxTimeoutFirstCommand = 100;
+
+// The menu's texts are plain ASCII.
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// Copies `text` into a fixed field of NOTIFYICONDATAW, cut to fit with its terminating zero.
+template <size_t N>
+void CopyField(wchar_t (&field)[N], const std::wstring& text) {
+    std::wcsncpy(field, text.c_str(), N - 1);
+    field[N - 1] = L'\0';
+}
 
 HICON LoadTrayPicture(int resource) {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
@@ -103,10 +119,36 @@ TTrayIconWin32::TAction TTrayIconWin32::ActionOf(long lParam) {
     }
 }
 
-TTrayIconWin32::TChoice TTrayIconWin32::RunMenu(bool holdToTalk) {
+bool TTrayIconWin32::ShowBalloon(const std::wstring& title, const std::wstring& text) {
+    if (!InNotificationArea()) return false;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = static_cast<HWND>(FWindow);
+    data.uID = kIconId;
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_INFO;
+    CopyField(data.szInfoTitle, title);
+    CopyField(data.szInfo, text);
+    return FArea->Notify(NIM_MODIFY, &data);
+}
+
+TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeout) {
     HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING | (holdToTalk ? MF_CHECKED : MF_UNCHECKED), kHoldToTalkCommand,
                   kHoldToTalkCaption);
+    // The time-out's radio items; the menu takes the submenu with it when it is destroyed.
+    const std::vector<TTxTimeoutItem> items = TxTimeoutMenu(txTimeout);
+    HMENU timeouts = ::CreatePopupMenu();
+    UINT checked = kTxTimeoutFirstCommand;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UINT id = kTxTimeoutFirstCommand + static_cast<UINT>(i);
+        ::AppendMenuW(timeouts, MF_STRING, id, Wide(items[i].caption).c_str());
+        if (items[i].checked) checked = id;
+    }
+    const UINT last = kTxTimeoutFirstCommand + static_cast<UINT>(items.size()) - 1;
+    ::CheckMenuRadioItem(timeouts, kTxTimeoutFirstCommand, last, checked, MF_BYCOMMAND);
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(timeouts),
+                  Wide(kTxTimeoutCaption).c_str());
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
     ::GetCursorPos(&at);
@@ -117,8 +159,11 @@ TTrayIconWin32::TChoice TTrayIconWin32::RunMenu(bool holdToTalk) {
         menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
     ::PostMessageW(window, WM_NULL, 0, 0);
     ::DestroyMenu(menu);
-    if (chosen == kExitCommand) return TChoice::Close;
-    return chosen == kHoldToTalkCommand ? TChoice::HoldToTalk : TChoice::None;
+    if (chosen == kExitCommand) return {TChoice::Close, 0};
+    if (chosen == kHoldToTalkCommand) return {TChoice::HoldToTalk, 0};
+    if (chosen >= kTxTimeoutFirstCommand && chosen <= last)
+        return {TChoice::TxTimeout, items[chosen - kTxTimeoutFirstCommand].seconds};
+    return {TChoice::None, 0};
 }
 
 }  // namespace brelvia

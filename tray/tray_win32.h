@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace brelvia {
 
@@ -53,10 +54,17 @@ public:
 
     // The action the icon's callback message (its lParam) asks for.
     static TAction ActionOf(long lParam);
-    // What the user chose in the menu.
-    enum class TChoice { None, HoldToTalk, Close };
-    // Opens the menu at the mouse position; "Hold to talk" carries a tick when `holdToTalk`.
-    TChoice RunMenu(bool holdToTalk);
+    // What the user chose in the menu; `seconds` is the transmit time-out chosen.
+    enum class TChoice { None, HoldToTalk, TxTimeout, Close };
+    struct TMenuChoice {
+        TChoice choice;
+        int seconds;
+    };
+    // Opens the menu at the mouse position; "Hold to talk" carries a tick when `holdToTalk`, and
+    // the submenu "Transmit time-out" a radio mark at the item of `txTimeout` (seconds).
+    TMenuChoice RunMenu(bool holdToTalk, int txTimeout);
+    // A balloon message beside the icon; false when the icon is not in the notification area.
+    bool ShowBalloon(const std::wstring& title, const std::wstring& text);
 
 private:
     bool Notify(unsigned message);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/txtimeout.h"
+#include "tray/txtimeout.h"
 #include "tests/app/doubles.h"
 
 namespace brelvia::test {

@@ -1,6 +1,7 @@
 // A StatusNotifierItem host for the end-to-end tests, on a private session bus: it registers
-// org.kde.StatusNotifierWatcher (with a host present), takes the item the program registers, and
-// answers one command per line on stdin with one line on stdout:
+// org.kde.StatusNotifierWatcher (with a host present), takes the item the program registers,
+// keeps the desktop notifications sent to org.freedesktop.Notifications (where a tray icon's
+// messages go), and answers one command per line on stdin with one line on stdout:
 //   item          the item's bus name, or "-" while none has registered
 //   tooltip       the title of the item's tooltip
 //   colour        "blue" or "red" as the item's picture clearly shows, else "none"
@@ -8,6 +9,9 @@
 //   activate      calls Activate (a host's left click); "ok"
 //   context       calls ContextMenu; "ok"
 //   click N       sends "clicked" to the menu's item N (from 0); "ok"
+//   submenu N     the visible labels of the submenu of the menu's item N, separated by "|",
+//                 each checked one followed by "*"
+//   notes         the notifications so far, each as "summary: body", separated by "|"
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -57,6 +61,34 @@ signals:
 private:
     QString FService;
     QString FPath;
+};
+
+// The desktop's notification service, as far as the program uses it: every notification is
+// kept, in order.
+class TNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList notes;
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        notes << summary + ": " + body;
+        return static_cast<uint>(notes.size());
+    }
+    QStringList GetCapabilities() { return {"body"}; }
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+        vendor = "brelvia-tests";
+        version = "1";
+        specVersion = "1.2";
+        return "sni_host";
+    }
+    void CloseNotification(uint) {}
+
+signals:
+    void NotificationClosed(uint id, uint reason);
+    void ActionInvoked(uint id, const QString& action);
 };
 
 QVariant GetProperty(const TWatcher& w, const char* name) {
@@ -149,6 +181,35 @@ QList<QPair<int, QString>> MenuItems(const TWatcher& w) {
     return out;
 }
 
+// The visible children of item `id`: (label, checked) of each.
+QList<QPair<QString, bool>> SubmenuItems(const TWatcher& w, int id) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "GetLayout");
+    call << id << 1 << QStringList{};
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    QList<QPair<QString, bool>> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return out;
+    const QDBusArgument layout = reply.arguments()[1].value<QDBusArgument>();
+    int parent;
+    QVariantMap props;
+    layout.beginStructure();
+    layout >> parent >> props;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const QDBusArgument c = child.variant().value<QDBusArgument>();
+        int childId;
+        QVariantMap childProps;
+        c.beginStructure();
+        c >> childId >> childProps;
+        if (childProps.value("visible", true).toBool())
+            out.append({childProps.value("label").toString(),
+                        childProps.value("toggle-state", 0).toInt() == 1});
+    }
+    return out;
+}
+
 bool CallItem(const TWatcher& w, const char* method) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(w.service(), w.path(), kItemInterface, method);
@@ -165,8 +226,9 @@ bool ClickMenuItem(const TWatcher& w, int index) {
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
-QString Answer(const TWatcher& w, const std::string& line) {
+QString Answer(const TWatcher& w, const TNotifications& n, const std::string& line) {
     if (line == "item") return w.service().isEmpty() ? "-" : w.service();
+    if (line == "notes") return n.notes.join('|');
     if (w.service().isEmpty()) return "no item";
     if (line == "tooltip") return ToolTipTitle(w);
     if (line == "colour") return Colour(w);
@@ -179,6 +241,15 @@ QString Answer(const TWatcher& w, const std::string& line) {
     if (line == "context") return CallItem(w, "ContextMenu") ? "ok" : "failed";
     if (line.rfind("click ", 0) == 0)
         return ClickMenuItem(w, std::stoi(line.substr(6))) ? "ok" : "failed";
+    if (line.rfind("submenu ", 0) == 0) {
+        const auto items = MenuItems(w);
+        const int index = std::stoi(line.substr(8));
+        if (index < 0 || index >= items.size()) return "no such item";
+        QStringList labels;
+        for (const auto& [label, checked] : SubmenuItems(w, items[index].first))
+            labels << label + (checked ? "*" : "");
+        return labels.join('|');
+    }
     return "unknown command";
 }
 
@@ -196,13 +267,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sni_host: cannot take the watcher's name\n");
         return 1;
     }
+    TNotifications notifications;
+    if (!bus.registerObject("/org/freedesktop/Notifications", &notifications,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+        !bus.registerService("org.freedesktop.Notifications")) {
+        std::fprintf(stderr, "sni_host: cannot take the notification service's name\n");
+        return 1;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         std::string line;
         if (!std::getline(std::cin, line)) return QCoreApplication::exit(0);
-        std::printf("%s\n", qUtf8Printable(Answer(watcher, line)));
+        std::printf("%s\n", qUtf8Printable(Answer(watcher, notifications, line)));
         std::fflush(stdout);
     });
     return app.exec();

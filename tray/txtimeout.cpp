@@ -1,4 +1,4 @@
-#include "app/txtimeout.h"
+#include "tray/txtimeout.h"
 
 namespace brelvia {
 

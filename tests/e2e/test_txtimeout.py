@@ -1,0 +1,79 @@
+"""The transmit time-out of the real program: with a time-out of one second from ptt.ini, a line
+keyed by the button is released by itself, the window shows Released, and a message beside the
+tray icon says why (seen as the desktop notification that the StatusNotifierItem host receives);
+the tray's submenu shows the time-out in force. A new press keys again."""
+
+import unittest
+
+import harness
+import settings_helpers as sh
+import test_ptt
+import test_tray
+import x11_helpers as xh
+
+# Headed by the application title, as the error boxes are (the file name "brelvia").
+MESSAGE = "brelvia: Transmit time-out: the line was keyed for 1 second and has been released."
+TIMEOUT_ITEMS = "Off|1 minute|2 minutes|3 minutes|5 minutes|10 minutes|1 second*"
+
+
+class TxTimeoutTest(test_tray.TrayTestCase):
+    TRAY_HOST = False
+
+    def start_with_timeout(self):
+        sni = test_tray.StatusNotifierHost()
+        self.addCleanup(sni.stop)
+        self.sni = sni
+        self.session = harness.Session(self.display, audio=True)
+        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
+        values = dict(sh.FIRST_RUN)
+        sh.write_file(sh.config_file(self.session),
+                      sh.settings_text(values) + "TransmitTimeout=1\n")
+        self.history = xh.LineHistory(self.session.trace)
+        app = harness.App(self.session, harness.program())
+        app.wait_window()
+        harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
+        return app
+
+    def wait_released(self, app, keyings):
+        states = self.session.trace.states
+        expected = (test_ptt.KEYED_DTR_ONLY + test_ptt.RELEASED) * keyings
+        harness.wait_until(lambda: states() == expected and not app.on_air(),
+                           "the line and the window released by the time-out")
+
+    def test_a_line_keyed_longer_than_the_timeout_is_released_with_a_message(self):
+        app = self.start_with_timeout()
+        items = self.sni.ask("menu").split("|")
+        self.assertEqual(items, ["Hold to talk", "Transmit time-out",
+                                 test_tray.MenuTest.CLOSE_CAPTION])
+        self.assertEqual(self.sni.ask("submenu 1"), TIMEOUT_ITEMS)
+        released_button = app.control_pixels("btnPTT")
+        self.assertEqual(self.sni.ask("notes"), "")
+
+        for keyings in (1, 2):
+            with self.subTest(keying=keyings):
+                app.click("btnPTT")
+                self.wait_released(app, keyings)
+                harness.wait_until(lambda: app.control_pixels("btnPTT") == released_button,
+                                   "the button to show its released caption")
+                self.wait_sni_colour("blue")
+                harness.wait_until(lambda: self.sni.ask("notes") == "|".join([MESSAGE] * keyings),
+                                   f"the tray message, not {self.sni.ask('notes')!r}")
+                # Keyed for the time-out, not less.
+                events = self.session.trace.events()
+                opened = [e["ns"] for e in events if e["op"] == "OPEN"][-1]
+                closed = [e["ns"] for e in events if e["op"] == "CLOSE"][-1]
+                self.assertGreaterEqual(closed - opened, 1_000_000_000)
+                print(f"keyed for {(closed - opened) / 1e6:.0f} ms with a 1 s time-out")
+        self.assertIn("Transmit time-out", self.session.stderr_text())
+
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        entries = dict(sh.section_entries(sh.config_file(self.session)))
+        self.assertEqual(entries.get("TransmitTimeout"), "1")
+
+    def wait_sni_colour(self, colour):
+        harness.wait_until(lambda: self.sni.ask("colour") == colour, f"a {colour} item")
+
+
+if __name__ == "__main__":
+    unittest.main()
