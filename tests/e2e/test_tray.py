@@ -230,7 +230,8 @@ class StatusNotifierTest(TrayTestCase):
         app = self.start()
         self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
         items = self.sni.ask("menu").split("|")
-        self.assertEqual(items, ["Hold to talk", "Add rigctld...", MenuTest.CLOSE_CAPTION])
+        self.assertEqual(items, ["Hold to talk", "Add rigctld...", "Transmit time-out",
+                                 MenuTest.CLOSE_CAPTION])
         self.wait_sni_colour("blue")
         app.click("btnPTT")
         self.wait_line(["OPEN"])
@@ -270,10 +271,10 @@ class MenuTest(TrayTestCase):
                 menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
                                           "the icon's menu")
             info = xh.window_info(self.display, menu)
-            # The menu has three items, "Hold to talk", "Add rigctld..." and the close item,
-            # which fill a third of it each: the lower quarter is the close item's.
+            # The menu has four items, "Hold to talk", "Add rigctld...", the submenu "Transmit
+            # time-out" and the close item, each a quarter of its height.
             self.display.run("xdotool", "mousemove", "--window", str(menu),
-                             str(info["width"] // 2), str(info["height"] * 3 // 4), "click", "1",
+                             str(info["width"] // 2), str(info["height"] * 5 // 6), "click", "1",
                              check=False)
             try:
                 app.proc.wait(timeout=3)
@@ -295,7 +296,7 @@ class MenuTest(TrayTestCase):
                                           "the icon's menu")
             info = xh.window_info(self.display, menu)
             self.display.run("xdotool", "mousemove", "--window", str(menu),
-                             str(info["width"] // 2), str(info["height"] // 4), "click", "1",
+                             str(info["width"] // 2), str(info["height"] // 6), "click", "1",
                              check=False)
             time.sleep(0.5)
             return xh.popup(self.display, app.proc.pid, icon) is None

@@ -12,6 +12,8 @@
 //   wintool devicechange TITLE  sends it WM_DEVICECHANGE (DBT_DEVNODES_CHANGED) and prints
 //                             "answer=N", or "answer=none" when it is not handled within 10 s
 //                             (a modal box in the handler, for one)
+//   wintool balloons TITLE    prints "balloons=N": the balloon tips on screen (the tray icons'
+//                             messages), whoever shows them
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -75,6 +77,23 @@ int EndSession(HWND w) {
     return 0;
 }
 
+BOOL CALLBACK CountBalloon(HWND w, LPARAM count) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(w, cls, 64);
+    constexpr LONG_PTR kBalloonStyle = 0x40;  // TTS_BALLOON
+    if (std::wcscmp(cls, L"tooltips_class32") == 0 && ::IsWindowVisible(w) &&
+        (::GetWindowLongPtrW(w, GWL_STYLE) & kBalloonStyle))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int Balloons() {
+    int count = 0;
+    ::EnumWindows(&CountBalloon, reinterpret_cast<LPARAM>(&count));
+    std::printf("balloons=%d\n", count);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -87,6 +106,7 @@ int wmain(int argc, wchar_t** argv) {
         return ::PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
     if (std::wcscmp(what, L"endsession") == 0) return EndSession(w);
     if (std::wcscmp(what, L"rect") == 0) return Rect(w);
+    if (std::wcscmp(what, L"balloons") == 0) return Balloons();
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
     if (std::wcscmp(what, L"devicechange") == 0) return DeviceChange(w);
     if (std::wcscmp(what, L"answer") == 0) {

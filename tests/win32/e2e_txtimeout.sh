@@ -1,0 +1,62 @@
+# End to end under wine (run through wine-env.sh --display): the transmit time-out. With a
+# time-out of one second in ptt.ini, a line keyed by the button is released by itself exactly as
+# a release is (DTR, RTS, purge, close), the window shows Released, a balloon beside the tray
+# icon says why, and the next click keys again. The key stays in ptt.ini at close.
+set -euo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+
+printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nTransmitTimeout=1\r\n' >"$ini"
+start_program
+check "start-up box" dismiss_startup_box
+check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+balloons() { wintool balloons "$caption"; }
+check "no balloon before" test "$(balloons)" == 'balloons=0'
+
+keyed='CreateFile \\.\COM12
+SetupComm 2048 2048
+SetCommState 9600 RTS=0 DTR=1
+SetCommTimeouts
+EscapeCommFunction RTS=0
+EscapeCommFunction DTR=1'
+released='EscapeCommFunction DTR=0
+EscapeCommFunction RTS=0
+PurgeComm 3
+PurgeComm 12
+CloseHandle'
+
+# The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
+geom "$(main_window)"
+wx=$((gx + 3)) wy=$((gy + 22))
+xdotool mousemove $((wx + 150)) $((wy + 76)) click 1
+check "keyed, then released by the time-out alone" until_ok 30 traced "$keyed
+$released"
+# Wine's tray shows a balloon a moment after it is asked for, and a wine program started in
+# that moment (as each count of the balloons is) keeps it from coming (seen here): so they are
+# counted only every 3 s.
+balloon_shown() {
+    for _ in $(seq 10); do
+        sleep 3
+        [[ $(balloons) != 'balloons=0' ]] && return 0
+    done
+    return 1
+}
+check "a balloon says why" balloon_shown
+# On AIR (client 232,8, 73x20) holds no lime: Released.
+lime() {
+    shot indicator
+    convert "$shots/indicator.png" -crop "69x16+$((wx + 234))+$((wy + 10))" +repage \
+        -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+check "the window shows Released" until_ok 10 test "$(lime)" -eq 0
+
+xdotool mousemove $((wx + 150)) $((wy + 76)) click 1
+check "the next click keys again, and the time-out releases again" until_ok 30 traced "$keyed
+$released
+$keyed
+$released"
+
+wintool close "$caption"
+check "the close ends the program" exited_zero
+check "the time-out stays in ptt.ini" grep -q 'TransmitTimeout=1' "$ini"
+finish
