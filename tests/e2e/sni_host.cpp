@@ -11,6 +11,7 @@
 //   click N       sends "clicked" to the menu's item N (from 0); "ok"
 //   submenu N     the visible labels of the submenu of the menu's item N, separated by "|",
 //                 each checked one followed by "*"
+//   click N M     sends "clicked" to the visible item M of that submenu; "ok"
 //   notes         the notifications so far, each as "summary: body", separated by "|"
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -181,13 +182,19 @@ QList<QPair<int, QString>> MenuItems(const TWatcher& w) {
     return out;
 }
 
-// The visible children of item `id`: (label, checked) of each.
-QList<QPair<QString, bool>> SubmenuItems(const TWatcher& w, int id) {
+struct TSubItem {
+    int id;
+    QString label;
+    bool checked;
+};
+
+// The visible children of item `id`.
+QList<TSubItem> SubmenuItems(const TWatcher& w, int id) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "GetLayout");
     call << id << 1 << QStringList{};
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-    QList<QPair<QString, bool>> out;
+    QList<TSubItem> out;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return out;
     const QDBusArgument layout = reply.arguments()[1].value<QDBusArgument>();
     int parent;
@@ -204,7 +211,7 @@ QList<QPair<QString, bool>> SubmenuItems(const TWatcher& w, int id) {
         c.beginStructure();
         c >> childId >> childProps;
         if (childProps.value("visible", true).toBool())
-            out.append({childProps.value("label").toString(),
+            out.append({childId, childProps.value("label").toString(),
                         childProps.value("toggle-state", 0).toInt() == 1});
     }
     return out;
@@ -217,13 +224,20 @@ bool CallItem(const TWatcher& w, const char* method) {
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
-bool ClickMenuItem(const TWatcher& w, int index) {
-    const auto items = MenuItems(w);
-    if (index < 0 || index >= items.size()) return false;
+bool SendClicked(const TWatcher& w, int id) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "Event");
-    call << items[index].first << QString("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    call << id << QString("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+// Item `index` of the menu, or with `sub` >= 0 the visible item `sub` of its submenu.
+bool ClickMenuItem(const TWatcher& w, int index, int sub) {
+    const auto items = MenuItems(w);
+    if (index < 0 || index >= items.size()) return false;
+    if (sub < 0) return SendClicked(w, items[index].first);
+    const auto children = SubmenuItems(w, items[index].first);
+    return sub < children.size() && SendClicked(w, children[sub].id);
 }
 
 QString Answer(const TWatcher& w, const TNotifications& n, const std::string& line) {
@@ -239,15 +253,18 @@ QString Answer(const TWatcher& w, const TNotifications& n, const std::string& li
     }
     if (line == "activate") return CallItem(w, "Activate") ? "ok" : "failed";
     if (line == "context") return CallItem(w, "ContextMenu") ? "ok" : "failed";
-    if (line.rfind("click ", 0) == 0)
-        return ClickMenuItem(w, std::stoi(line.substr(6))) ? "ok" : "failed";
+    if (line.rfind("click ", 0) == 0) {
+        const QStringList n = QString::fromStdString(line.substr(6)).split(' ');
+        const int sub = n.size() > 1 ? n[1].toInt() : -1;
+        return ClickMenuItem(w, n[0].toInt(), sub) ? "ok" : "failed";
+    }
     if (line.rfind("submenu ", 0) == 0) {
         const auto items = MenuItems(w);
         const int index = std::stoi(line.substr(8));
         if (index < 0 || index >= items.size()) return "no such item";
         QStringList labels;
-        for (const auto& [label, checked] : SubmenuItems(w, items[index].first))
-            labels << label + (checked ? "*" : "");
+        for (const TSubItem& item : SubmenuItems(w, items[index].first))
+            labels << item.label + (item.checked ? "*" : "");
         return labels.join('|');
     }
     return "unknown command";

@@ -1,7 +1,8 @@
 """The transmit time-out of the real program: with a time-out of one second from ptt.ini, a line
 keyed by the button is released by itself, the window shows Released, and a message beside the
 tray icon says why (seen as the desktop notification that the StatusNotifierItem host receives);
-the tray's submenu shows the time-out in force. A new press keys again."""
+the tray's submenu shows the time-out in force. A new press keys again. A time-out chosen in the
+submenu is kept in ptt.ini."""
 
 import unittest
 
@@ -18,20 +19,25 @@ TIMEOUT_ITEMS = "Off|1 minute|2 minutes|3 minutes|5 minutes|10 minutes|1 second*
 
 class TxTimeoutTest(test_tray.TrayTestCase):
     TRAY_HOST = False
+    last_item = None
 
-    def start_with_timeout(self):
-        sni = test_tray.StatusNotifierHost()
-        self.addCleanup(sni.stop)
-        self.sni = sni
-        self.session = harness.Session(self.display, audio=True)
-        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
-        values = dict(sh.FIRST_RUN)
-        sh.write_file(sh.config_file(self.session),
-                      sh.settings_text(values) + "TransmitTimeout=1\n")
-        self.history = xh.LineHistory(self.session.trace)
+    def start_with_timeout(self, settings="TransmitTimeout=1\n"):
+        """Starts the program with a StatusNotifierItem host; `settings` (None: no file) are
+        added to a settings file of first-run values."""
+        if not self.session:
+            sni = test_tray.StatusNotifierHost()
+            self.addCleanup(sni.stop)
+            self.sni = sni
+            self.session = harness.Session(self.display, audio=True)
+            self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = self.sni.address
+            if settings is not None:
+                sh.write_file(sh.config_file(self.session),
+                              sh.settings_text(sh.FIRST_RUN) + settings)
         app = harness.App(self.session, harness.program())
         app.wait_window()
-        harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
+        harness.wait_until(lambda: self.sni.ask("item") not in ("-", self.last_item),
+                           "the item to register")
+        self.last_item = self.sni.ask("item")
         return app
 
     def wait_released(self, app, keyings):
@@ -68,8 +74,25 @@ class TxTimeoutTest(test_tray.TrayTestCase):
 
         app.close()
         self.assertEqual(app.wait_exit(), 0)
-        entries = dict(sh.section_entries(sh.config_file(self.session)))
-        self.assertEqual(entries.get("TransmitTimeout"), "1")
+        self.assertEqual(sh.stored(sh.config_file(self.session)).get("TransmitTimeout"), "1")
+
+    def test_the_submenu_chooses_a_timeout_that_is_kept(self):
+        app = self.start_with_timeout(settings=None)
+        self.assertEqual(self.sni.ask("submenu 1"),
+                         "Off*|1 minute|2 minutes|3 minutes|5 minutes|10 minutes")
+        self.assertEqual(self.sni.ask("click 1 1"), "ok")
+        harness.wait_until(lambda: self.sni.ask("submenu 1") ==
+                           "Off|1 minute*|2 minutes|3 minutes|5 minutes|10 minutes",
+                           "the chosen item checked")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(sh.stored(sh.config_file(self.session)).get("TransmitTimeout"), "60")
+
+        app = self.start_with_timeout()
+        self.assertEqual(self.sni.ask("submenu 1"),
+                         "Off|1 minute*|2 minutes|3 minutes|5 minutes|10 minutes")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
 
     def wait_sni_colour(self, colour):
         harness.wait_until(lambda: self.sni.ask("colour") == colour, f"a {colour} item")
