@@ -114,6 +114,20 @@ geom() {
 main_window() { xdotool search --name "^$caption\$" 2>/dev/null | head -1; }
 
 shot() { import -window root "$shots/$1.png"; }
+# The tray icon: the blue picture at the right end of the taskbar (the desktop's bottom 20 rows).
+tray_box() {  # prints "W H X Y" of the blue pixels there
+    shot tray-find
+    convert "$shots/tray-find.png" -crop 160x20+480+460 +repage \
+        -fx 'b > r + 0.25 && b > g + 0.1 ? 1 : 0' -format '%@\n' info: | tr 'x+' '  '
+}
+# True once the icon shows; sets icon_x and icon_y, its middle on the screen.
+icon_shown() {
+    local iw ih ix iy
+    read -r iw ih ix iy < <(tray_box)
+    ((iw > 4 && iw <= 20 && ih > 4 && ih <= 20)) || return 1
+    icon_x=$((480 + ix + iw / 2)) icon_y=$((460 + iy + ih / 2))
+    echo "tray icon at $icon_x,$icon_y (${iw}x$ih)"
+}
 # Pixels inside a rectangle of a screenshot whose colour is mostly red, or mostly blue:
 # hue NAME red|blue X Y W H
 hue() {

@@ -11,19 +11,7 @@ start_program
 check "start-up box" dismiss_startup_box
 check "window shown with its taskbar button" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 
-# The icon: the blue picture at the right end of the taskbar (the desktop's bottom 20 rows).
-tray_box() {  # prints "W H X Y" of the blue pixels there
-    shot tray-find
-    convert "$shots/tray-find.png" -crop 160x20+480+460 +repage \
-        -fx 'b > r + 0.25 && b > g + 0.1 ? 1 : 0' -format '%@\n' info: | tr 'x+' '  '
-}
-icon_shown() {
-    read -r iw ih ix iy < <(tray_box)
-    ((iw > 4 && iw <= 20 && ih > 4 && ih <= 20))
-}
 check "tray icon shown" until_ok 30 icon_shown
-icon_x=$((480 + ix + iw / 2)) icon_y=$((460 + iy + ih / 2))
-echo "tray icon at $icon_x,$icon_y (${iw}x$ih)"
 icon_is() {  # icon_is red|blue: most of the icon's coloured pixels are of that hue
     shot icon
     local n

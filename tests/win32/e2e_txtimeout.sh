@@ -1,7 +1,8 @@
 # End to end under wine (run through wine-env.sh --display): the transmit time-out. With a
 # time-out of one second in ptt.ini, a line keyed by the button is released by itself exactly as
 # a release is (DTR, RTS, purge, close), the window shows Released, a balloon beside the tray
-# icon says why, and the next click keys again. The key stays in ptt.ini at close.
+# icon says why, and the next click keys again. A time-out chosen in the tray's submenu is kept
+# in ptt.ini.
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -56,7 +57,19 @@ $released
 $keyed
 $released"
 
+# The tray menu's submenu, by the keyboard: Down to "Hold to talk", Down to "Transmit time-out",
+# Right into its items ("Off" first), Down to "1 minute", Return.
+check "tray icon shown" until_ok 30 icon_shown
+# Each step waits a second for the menu or the submenu to open.
+xdotool mousemove "$icon_x" "$icon_y" click 3
+sleep 1
+xdotool key Down Down Right
+sleep 1
+xdotool key Down Return
+sleep 1
+
 wintool close "$caption"
 check "the close ends the program" exited_zero
-check "the time-out stays in ptt.ini" grep -q 'TransmitTimeout=1' "$ini"
+[[ -f $ini ]] && tr -d '\r' <"$ini"
+check "the time-out chosen in the submenu is kept in ptt.ini" grep -q 'TransmitTimeout=60' "$ini"
 finish
