@@ -2,15 +2,17 @@
 keyed by the button is released by itself, the window shows Released, and a message beside the
 tray icon says why (seen as the desktop notification that the StatusNotifierItem host receives);
 the tray's submenu shows the time-out in force. A new press keys again. A time-out chosen in the
-submenu is kept in ptt.ini."""
+submenu is kept in ptt.ini. With VOX, a tone that goes on after the time-out does not key the
+line again; the next sound after a quiet moment does."""
 
+import os
 import unittest
 
 import harness
 import settings_helpers as sh
 import test_ptt
 import test_tray
-import x11_helpers as xh
+import voice_helpers as vh
 
 # Headed by the application title, as the error boxes are (the file name "brelvia").
 MESSAGE = "brelvia: Transmit time-out: the line was keyed for 1 second and has been released."
@@ -96,6 +98,47 @@ class TxTimeoutTest(test_tray.TrayTestCase):
 
     def wait_sni_colour(self, colour):
         harness.wait_until(lambda: self.sni.ask("colour") == colour, f"a {colour} item")
+
+
+class VoxTxTimeoutTest(unittest.TestCase):
+    def test_a_sound_that_goes_on_does_not_key_again_after_the_timeout(self):
+        program = harness.program()
+        vh.check_tools()
+        display = harness.Display(tray=True)
+        self.addCleanup(display.stop)
+        session = harness.Session(display, audio=True)
+        self.addCleanup(session.cleanup)
+        sh.write_file(sh.config_file(session),
+                      sh.settings_text(sh.FIRST_RUN) + "TransmitTimeout=1\n")
+        sounds = os.path.join(session.dir, "sounds")
+        os.makedirs(sounds)
+        app = harness.App(session, program)
+        app.wait_window()
+        button = app.control_pixels("btnPTT")
+        app.click("cbEnabledVOX")
+        harness.wait_until(lambda: app.control_pixels("btnPTT") != button,
+                           "the push-to-talk button to be disabled by VOX")
+
+        # Six seconds of tone: keyed at its start, released by the time-out while it sounds on,
+        # and not keyed again before it ends.
+        playback = vh.Playback(session, vh.tone(sounds, 6))
+        self.addCleanup(playback.stop)
+        playback.wait()
+        events = session.trace.events()
+        keyings = vh.cycles(events)
+        self.assertEqual(len(keyings), 1, session.trace.states())
+        opened, closed = keyings[0]
+        self.assertIsNotNone(closed)
+        self.assertLess(closed["ns"], playback.last_loud_ns())
+        self.assertIn("VOX keys again after a pause", session.stderr_text())
+
+        # After the quiet end of that tone, the next one keys again.
+        again = vh.Playback(session, vh.tone(sounds, 1, name="again.wav"))
+        self.addCleanup(again.stop)
+        harness.wait_until(lambda: len(vh.cycles(session.trace.events())) == 2,
+                           "VOX to key again at the next sound")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
 
 
 if __name__ == "__main__":
