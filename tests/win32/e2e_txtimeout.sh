@@ -1,9 +1,11 @@
+# shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): the transmit time-out. With a
 # time-out of one second in ptt.ini, a line keyed by the button is released by itself exactly as
 # a release is (DTR, RTS, purge, close), the window shows Released, a balloon beside the tray
 # icon says why, and the next click keys again. A time-out chosen in the tray's submenu is kept
 # in ptt.ini.
 set -euo pipefail
+# shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nTransmitTimeout=1\r\n' >"$ini"
