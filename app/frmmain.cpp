@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "tray/txtimeout.h"
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
 #include "settings/settings.h"
+#include "tray/txtimeout.h"
 
 namespace brelvia {
 

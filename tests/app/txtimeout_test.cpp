@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tray/txtimeout.h"
 #include "tests/app/doubles.h"
+#include "tray/txtimeout.h"
 
 namespace brelvia::test {
 namespace {
