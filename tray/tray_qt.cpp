@@ -225,7 +225,9 @@ void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<
     const QList<QAction*> items = FImpl->menu.actions();
     FImpl->menu.insertAction(items.isEmpty() ? nullptr : items.last(), item);
     connect(item, &QAction::triggered, this, [onChosen = std::move(onChosen)] { onChosen(); });
-void TTrayIcon::AddTxTimeout(std::function<void(int)> onChoose) {
+}
+
+void TTrayIcon::AddTxTimeout(const std::function<void(int)>& onChoose) {
     auto* sub = new QMenu(QString::fromUtf8(kTxTimeoutCaption), &FImpl->menu);
     sub->setObjectName("mnuTxTimeout");
     auto* group = new QActionGroup(sub);

@@ -38,7 +38,7 @@ public:
     void AddItem(const char* name, const QString& caption, std::function<void()> onChosen);
     // Adds the submenu "Transmit time-out" below "Hold to talk": radio items for no time-out
     // and 1, 2, 3, 5 and 10 minutes. `onChoose` runs with the seconds of the item chosen.
-    void AddTxTimeout(std::function<void(int)> onChoose);
+    void AddTxTimeout(const std::function<void(int)>& onChoose);
     // Checks the item of `seconds`; a time-out the submenu does not offer (from the settings
     // file) shows as an item of its own at its end, checked.
     void SetTxTimeout(int seconds);
