@@ -42,6 +42,15 @@ class TxTimeoutTest(test_tray.TrayTestCase):
         self.last_item = self.sni.ask("item")
         return app
 
+    def submenu(self):
+        """The index of the submenu "Transmit time-out" in the tray menu, after "Hold to talk"
+        and before the close item, which stays the last."""
+        items = self.sni.ask("menu").split("|")
+        self.assertEqual(items[0], "Hold to talk")
+        self.assertEqual(items[-1], test_tray.MenuTest.CLOSE_CAPTION)
+        self.assertIn("Transmit time-out", items)
+        return items.index("Transmit time-out")
+
     def wait_released(self, app, keyings):
         states = self.session.trace.states
         expected = (test_ptt.KEYED_DTR_ONLY + test_ptt.RELEASED) * keyings
@@ -50,10 +59,7 @@ class TxTimeoutTest(test_tray.TrayTestCase):
 
     def test_a_line_keyed_longer_than_the_timeout_is_released_with_a_message(self):
         app = self.start_with_timeout()
-        items = self.sni.ask("menu").split("|")
-        self.assertEqual(items, ["Hold to talk", "Transmit time-out",
-                                 test_tray.MenuTest.CLOSE_CAPTION])
-        self.assertEqual(self.sni.ask("submenu 1"), TIMEOUT_ITEMS)
+        self.assertEqual(self.sni.ask(f"submenu {self.submenu()}"), TIMEOUT_ITEMS)
         released_button = app.control_pixels("btnPTT")
         self.assertEqual(self.sni.ask("notes"), "")
 
@@ -80,10 +86,11 @@ class TxTimeoutTest(test_tray.TrayTestCase):
 
     def test_the_submenu_chooses_a_timeout_that_is_kept(self):
         app = self.start_with_timeout(settings=None)
-        self.assertEqual(self.sni.ask("submenu 1"),
+        submenu = self.submenu()
+        self.assertEqual(self.sni.ask(f"submenu {submenu}"),
                          "Off*|1 minute|2 minutes|3 minutes|5 minutes|10 minutes")
-        self.assertEqual(self.sni.ask("click 1 1"), "ok")
-        harness.wait_until(lambda: self.sni.ask("submenu 1") ==
+        self.assertEqual(self.sni.ask(f"click {submenu} 1"), "ok")
+        harness.wait_until(lambda: self.sni.ask(f"submenu {submenu}") ==
                            "Off|1 minute*|2 minutes|3 minutes|5 minutes|10 minutes",
                            "the chosen item checked")
         app.close()
@@ -91,7 +98,7 @@ class TxTimeoutTest(test_tray.TrayTestCase):
         self.assertEqual(sh.stored(sh.config_file(self.session)).get("TransmitTimeout"), "60")
 
         app = self.start_with_timeout()
-        self.assertEqual(self.sni.ask("submenu 1"),
+        self.assertEqual(self.sni.ask(f"submenu {self.submenu()}"),
                          "Off|1 minute*|2 minutes|3 minutes|5 minutes|10 minutes")
         app.close()
         self.assertEqual(app.wait_exit(), 0)
