@@ -9,6 +9,7 @@
 // after windows.h, whose types it uses
 #include <shellapi.h>
 
+#include <string>
 #include <vector>
 
 namespace brelvia {
@@ -101,6 +102,52 @@ TEST(TrayRetry, MinimizingAsksTheShellAgainBeforeHidingIntoTheTray) {
     EXPECT_EQ(Adds(log), 3);
     EXPECT_FALSE(tray.RetryTick());  // the timer stops at its next tick
     EXPECT_EQ(Adds(log), 3);
+}
+
+// Records the balloon fields of each request; refuses every add while `refuse` is set.
+class TBalloonArea : public INotifyArea {
+public:
+    struct TBalloon {
+        unsigned message, flags, infoFlags;
+        std::wstring title, text;
+    };
+    TBalloonArea(bool& refuse, std::vector<TBalloon>& log) : FRefuse(refuse), FLog(log) {}
+    bool Notify(unsigned message, const void* data) override {
+        const auto* d = static_cast<const NOTIFYICONDATAW*>(data);
+        FLog.push_back({message, d->uFlags, d->dwInfoFlags, d->szInfoTitle, d->szInfo});
+        return !(message == NIM_ADD && FRefuse);
+    }
+
+private:
+    bool& FRefuse;
+    std::vector<TBalloon>& FLog;
+};
+
+// The transmit time-out's message: a balloon of the icon (information), offered to a shell that
+// refused the icon only once the icon is in, and cut to the fields' size.
+TEST(TrayBalloon, ABalloonGoesToTheIconOnceTheShellHoldsIt) {
+    bool refuse = true;
+    std::vector<TBalloonArea::TBalloon> log;
+    TTrayIconWin32 tray(nullptr, WM_APP + 1, std::make_unique<TBalloonArea>(refuse, log));
+    EXPECT_FALSE(tray.ShowBalloon(L"Brelvia", L"refused"));
+    for (const auto& r : log) EXPECT_EQ(r.message, static_cast<unsigned>(NIM_ADD));
+
+    refuse = false;
+    log.clear();
+    const std::wstring longText(400, L'x');
+    EXPECT_TRUE(tray.ShowBalloon(L"Brelvia", longText));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].message, static_cast<unsigned>(NIM_ADD));  // offered again first
+    EXPECT_EQ(log[1].message, static_cast<unsigned>(NIM_MODIFY));
+    EXPECT_EQ(log[1].flags, static_cast<unsigned>(NIF_INFO));
+    EXPECT_EQ(log[1].infoFlags, static_cast<unsigned>(NIIF_INFO));
+    EXPECT_EQ(log[1].title, L"Brelvia");
+    EXPECT_EQ(log[1].text, longText.substr(0, 255));
+
+    log.clear();
+    EXPECT_TRUE(tray.ShowBalloon(L"Brelvia", L"again"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, L"again");
 }
 
 }  // namespace
