@@ -32,7 +32,7 @@ public:
     virtual void ShowPttCaption(const std::string& caption) = 0;
     virtual void ShowIndicatorColor(TColor colour) = 0;
     virtual void ShowTrayImage(int index) = 0;
-    virtual void ShowHoldToTalk(bool on) = 0;  // the tray menu's check item
+    virtual void ShowHoldToTalk(bool on) = 0;     // the tray menu's check item
     virtual void ShowTxTimeout(int seconds) = 0;  // the tray submenu's checked item
     // A passing message beside the tray icon; called once for each new message, never at the
     // first push.
