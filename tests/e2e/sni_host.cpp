@@ -79,10 +79,10 @@ public slots:
         return static_cast<uint>(notes.size());
     }
     QStringList GetCapabilities() { return {"body"}; }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+    QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
         vendor = "brelvia-tests";
         version = "1";
-        specVersion = "1.2";
+        protocolVersion = "1.2";
         return "sni_host";
     }
     void CloseNotification(uint) {}
