@@ -20,18 +20,18 @@ constexpr pa_usec_t kAnswerTimeout = 5 * PA_USEC_PER_SEC;
 // The server hands sound over in pieces of this length: a quarter of a block at 8000 Hz.
 constexpr pa_usec_t kFragment = 32 * PA_USEC_PER_MSEC;
 
-bool SampleSpec(const TWaveFormat& f, pa_sample_spec& spec) {
+bool PulseSampleFormat(const TWaveFormat& f, pa_sample_spec& sample) {
     if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels == 0 || f.nChannels > PA_CHANNELS_MAX)
         return false;
     if (f.wBitsPerSample == 8)
-        spec.format = PA_SAMPLE_U8;
+        sample.format = PA_SAMPLE_U8;
     else if (f.wBitsPerSample == 16)
-        spec.format = PA_SAMPLE_S16LE;
+        sample.format = PA_SAMPLE_S16LE;
     else
         return false;
-    spec.rate = f.nSamplesPerSec;
-    spec.channels = static_cast<uint8_t>(f.nChannels);
-    return pa_sample_spec_valid(&spec) != 0;
+    sample.rate = f.nSamplesPerSec;
+    sample.channels = static_cast<uint8_t>(f.nChannels);
+    return pa_sample_spec_valid(&sample) != 0;
 }
 
 class TLoopLock {
@@ -261,10 +261,10 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format) {
     if (FImpl->loop == nullptr) return MMSYSERR_ERROR;
     TLoopLock lock(FImpl->loop);
     if (FImpl->stream != nullptr) return MMSYSERR_ERROR;
-    pa_sample_spec spec;
-    if (!SampleSpec(format, spec)) return WAVERR_BADFORMAT;
+    pa_sample_spec sample;
+    if (!PulseSampleFormat(format, sample)) return WAVERR_BADFORMAT;
     if (!FImpl->Connect()) return MMSYSERR_ERROR;
-    pa_stream* s = pa_stream_new(FImpl->ctx, "Microphone", &spec, nullptr);
+    pa_stream* s = pa_stream_new(FImpl->ctx, "Microphone", &sample, nullptr);
     if (s == nullptr) return MMSYSERR_ERROR;
     FImpl->stream = s;
     FImpl->failed = false;
@@ -283,7 +283,7 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format) {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragment, &spec));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragment, &sample));
     // The default source; nothing is heard until Start.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
