@@ -59,8 +59,13 @@ class HotKeyTestCase(unittest.TestCase):
         return self.app
 
     def wait_line(self, toggles):
-        harness.wait_until(lambda: self.history.toggles() == toggles,
-                           f"the line changes {toggles}")
+        try:
+            harness.wait_until(lambda: self.history.toggles() == toggles,
+                               f"the line changes {toggles}")
+        except harness.HarnessError as e:
+            # What the line did instead, and what the program said, name the fault in a log.
+            raise harness.HarnessError(f"{e}; the line changed {self.history.toggles()}; the "
+                                       f"program said: {self.session.stderr_text()[-2000:]!r}")
 
     def assert_keyed(self):
         """The line is up: DTR raised, RTS down (the first-run lines)."""

@@ -166,8 +166,16 @@ class TrayHostGoneTest(TrayTestCase):
         # inside twm, seen only here). Either way it is reachable again.
         harness.wait_until(lambda: xh.wm_state(self.display, app.wid) in ("Iconic", "Normal"),
                            "the window to be back in the window manager's hands")
-        self.display.run("xdotool", "windowmap", str(app.wid))
-        self.wait_shown(app)
+        # The operator maps it; on a busy machine twm can take a map request that comes while
+        # it still settles the window as a plain map of an iconic one, so it is asked again
+        # until the window is shown.
+        def mapped():
+            if xh.viewable(self.display, app.wid) and \
+                    xh.wm_state(self.display, app.wid) == "Normal":
+                return True
+            self.display.run("xdotool", "windowmap", str(app.wid), check=False)
+            return False
+        harness.wait_until(mapped, "the window to be shown again", interval=0.5)
 
 
 class StatusNotifierHost:
@@ -258,18 +266,29 @@ class StatusNotifierTest(TrayTestCase):
 class MenuTest(TrayTestCase):
     CLOSE_CAPTION = 'Close "BRELVIA for PowerSDR"'
 
+    def open_menu(self, app, icon):
+        """The icon's menu, opened by a right click on the icon when it is not open; None when
+        it did not come up within a few seconds (on a busy machine a click can be lost, or the
+        menu can open and close again at once): the caller then clicks again."""
+        menu = xh.popup(self.display, app.proc.pid, icon)
+        if menu is not None:
+            return menu
+        self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11", "click", "3")
+        try:
+            return harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
+                                      "the icon's menu", timeout=5)
+        except harness.HarnessError:
+            return None
+
     def close_from_menu(self, app, icon):
         # A menu that has only just opened may not take a click yet (on a busy machine the click
         # can come before it is ready): open it and choose the item again until the program ends.
         def chosen():
             if app.proc.poll() is not None:
                 return True
-            menu = xh.popup(self.display, app.proc.pid, icon)
+            menu = self.open_menu(app, icon)
             if menu is None:
-                self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11",
-                                 "click", "3")
-                menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
-                                          "the icon's menu")
+                return False
             info = xh.window_info(self.display, menu)
             # The menu has four items, "Hold to talk", "Add rigctld...", the submenu "Transmit
             # time-out" and the close item, each a quarter of its height.
@@ -281,26 +300,24 @@ class MenuTest(TrayTestCase):
             except Exception:
                 return False
             return True
-        harness.wait_until(chosen, "the program to end from the menu's item", interval=0.1)
+        harness.wait_until(chosen, "the program to end from the menu's item", timeout=60,
+                           interval=0.1)
 
     def choose_hold_to_talk(self, app, icon):
         """Opens the icon's menu and chooses its first item, "Hold to talk" (the upper quarter
         is in its third of the menu), once: the menu goes away when the item takes the
         click."""
         def chosen():
-            menu = xh.popup(self.display, app.proc.pid, icon)
+            menu = self.open_menu(app, icon)
             if menu is None:
-                self.display.run("xdotool", "mousemove", "--window", str(icon), "11", "11",
-                                 "click", "3")
-                menu = harness.wait_until(lambda: xh.popup(self.display, app.proc.pid, icon),
-                                          "the icon's menu")
+                return False
             info = xh.window_info(self.display, menu)
             self.display.run("xdotool", "mousemove", "--window", str(menu),
                              str(info["width"] // 2), str(info["height"] // 6), "click", "1",
                              check=False)
             time.sleep(0.5)
             return xh.popup(self.display, app.proc.pid, icon) is None
-        harness.wait_until(chosen, "the menu's item to be chosen", interval=0.1)
+        harness.wait_until(chosen, "the menu's item to be chosen", timeout=60, interval=0.1)
 
     def test_hold_to_talk_item_switches_the_mode_and_is_kept(self):
         app = self.start()
