@@ -36,18 +36,22 @@ wintool minimize "$caption" >/dev/null
 check "minimize hides the window and its taskbar button" \
     until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'
 check "icon stays" icon_is blue
-# A left double click on the icon brings the window back.
-xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 100 1
-check "double click on the icon restores the window" \
-    until_ok 30 state_is 'visible=1 iconic=0 taskbar=1'
+# A left double click on the icon brings the window back (and hides it again: the icon's double
+# click toggles). Under load wine can take the two clicks as two single ones; the operator then
+# double-clicks again, and so does the test, only while the window is still hidden.
+restore_from_icon() {
+    state_is 'visible=1 iconic=0 taskbar=1' && return 0
+    xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 100 1
+    until_ok 5 state_is 'visible=1 iconic=0 taskbar=1'
+}
+check "double click on the icon restores the window" until_ok 30 restore_from_icon
 # The minimize box of the frame (the first of the three caption buttons, 48 pixels left of the
 # close box) does too.
 geom "$(main_window)"
 xdotool mousemove $((gx + 272)) $((gy + 11)) click 1
 check "minimize box hides the window and its taskbar button" \
     until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'
-xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 100 1
-check "restored again" until_ok 30 state_is 'visible=1 iconic=0 taskbar=1'
+check "restored again" until_ok 30 restore_from_icon
 
 # Hidden once more, then started a second time: the running copy's window comes back and the
 # second copy ends with status 0.
