@@ -31,6 +31,13 @@ TfrmMain::TEdge TfrmMain::AskHotKey(int vk) {
     const bool went = (state & kWentDown) != 0;
     const bool was = FHotDown;
     FHotDown = now;
+    if (was && went && FKeys.FreshPressesOnly()) {
+        // Down at the last question and pressed since: it came up in between, and that release
+        // is handled first (it ends a hold-to-talk keying), then the new press. A busy program
+        // reads a release and the next tap together; the tap must still count.
+        HotKeyEdge(TEdge::Up);
+        return now ? TEdge::Down : TEdge::Tap;
+    }
     if (now) return was ? TEdge::None : TEdge::Down;
     // Seen down before and up now: it came up. A "went down" bit then may be the key's own
     // auto-repeat, so a held key never counts twice.

@@ -14,6 +14,11 @@ public:
     // Non-zero when the key is down now (most significant bit) or went down since the previous
     // question about it (least significant bit); zero otherwise or when the state is withheld.
     virtual int16_t GetAsyncKeyState(int vk) = 0;
+    // True where the "went down" bit is set only by a fresh press, never by the key's own
+    // auto-repeat (the kernel's input devices). A press then reported for a key that was down
+    // at the previous question means it came up and went down again in between. The Windows
+    // key state also sets the bit for a repeat, and the others are asked at every event.
+    virtual bool FreshPressesOnly() const { return false; }
 };
 
 }  // namespace brelvia

@@ -177,7 +177,9 @@ struct TKeyStateEvdev::Impl {
             if (rc == LIBEVDEV_READ_STATUS_SUCCESS || rc == LIBEVDEV_READ_STATUS_SYNC) {
                 // After an overflow the state is taken afresh: a key found down counts as a press.
                 if (rc == LIBEVDEV_READ_STATUS_SYNC) flag = LIBEVDEV_READ_FLAG_SYNC;
-                if (ev.type == EV_KEY && ev.value == 1) Latch(ev.code);
+                // A press while another device holds the same key is no new press of it.
+                if (ev.type == EV_KEY && ev.value == 1 && !DownElsewhere(ev.code, d))
+                    Latch(ev.code);
             } else if (rc == -EAGAIN && flag == LIBEVDEV_READ_FLAG_SYNC) {
                 flag = LIBEVDEV_READ_FLAG_NORMAL;
             } else {
@@ -189,6 +191,12 @@ struct TKeyStateEvdev::Impl {
     void Latch(unsigned code) {
         for (const TVkEvCode& row : VkEvCodes())
             if (row.code == code && Holds(row.cond)) latched[row.vk] = true;
+    }
+
+    bool DownElsewhere(unsigned code, const TDevice& device) const {
+        for (const auto& d : devices)
+            if (d.get() != &device && libevdev_get_event_value(d->dev, EV_KEY, code)) return true;
+        return false;
     }
 
     bool AnyDown(unsigned code) const {

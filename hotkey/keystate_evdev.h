@@ -21,6 +21,9 @@ public:
     int EventFd() const override;
     void Pump() override;
     bool Blind() const override { return false; }
+    // Only a press (value 1) of a key no other device holds sets the bit; the kernel's
+    // repeats (value 2) never do.
+    bool FreshPressesOnly() const override { return true; }
 
     // Open devices with keyboard keys, open devices in all, and nodes that could not be opened.
     int Keyboards() const;

@@ -21,10 +21,14 @@ constexpr int kLButtonRow = 0, kEscRow = 13, kSpaceRow = 14;
 class TimedKeys : public IKeyState, public IClock {
 public:
     int64_t now = 0;
+    // Whether the key state says that its "went down" bit is only ever set by a press (as the
+    // Linux sources do); this double never sets it for anything else either way.
+    bool fresh = false;
     std::map<int, std::vector<std::pair<int64_t, bool>>> changes;  // vk -> (time, down)
     std::map<int, int64_t> lastAsked;
 
     int64_t NowMs() override { return now; }
+    bool FreshPressesOnly() const override { return fresh; }
     int16_t GetAsyncKeyState(int vk) override {
         bool down = false, went = false;
         const auto asked = lastAsked.find(vk);
@@ -62,6 +66,7 @@ struct Case {
     std::vector<Step> steps;
     std::vector<std::string> line;  // "key" and "release", in order
     int reports;                    // failures raised
+    bool fresh = false;             // TimedKeys::fresh
 };
 
 std::vector<Step> Ticks(int64_t from, int64_t to) {
@@ -84,6 +89,7 @@ TEST_P(OnePress, CountsEachPressOnce) {
     TimedKeys keys;
     TfrmMain frm{TServices{rig.comm, rig.ports, rig.wave, keys, rig.profile, rig.timer}};
     frm.SetClock(keys);
+    keys.fresh = c.fresh;
     frm.view.ports = {"ttyUSB0"};
     frm.view.portIndex = 0;
     frm.view.hotKeyIndex = c.row;
@@ -297,7 +303,82 @@ INSTANTIATE_TEST_SUITE_P(
              kKeyedAndReleased,
              0},
         Case{"HoldToTalkFailingToKey", kEscRow, true, true,
-             Merge(Ticks(150, 900), {{160, Act::Down}, {700, Act::Up}}), kNothing, 1}),
+             Merge(Ticks(150, 900), {{160, Act::Down}, {700, Act::Up}}), kNothing, 1},
+        // The key comes up and is tapped again between two questions (a busy program reads
+        // them together): where only presses set the "went down" bit, that is a release and a
+        // new press...
+        Case{"ReleaseAndTapBetweenTwoQuestions",
+             kEscRow,
+             false,
+             false,
+             {{10, Act::Down},
+              {10, Act::Tick},
+              {100, Act::Up},
+              {120, Act::Down},
+              {140, Act::Up},
+              {150, Act::Tick},
+              {300, Act::Tick}},
+             kKeyedAndReleased,
+             0,
+             true},
+        Case{"ReleaseAndPressBetweenTwoQuestions",
+             kEscRow,
+             false,
+             false,
+             {{10, Act::Down},
+              {10, Act::Tick},
+              {100, Act::Up},
+              {120, Act::Down},
+              {150, Act::Tick},
+              {300, Act::Tick},
+              {400, Act::Up},
+              {450, Act::Tick}},
+             kKeyedAndReleased,
+             0,
+             true},
+        Case{"HoldToTalkReleaseAndTapBetweenTwoQuestions",
+             kEscRow,
+             true,
+             false,
+             {{10, Act::Down},
+              {10, Act::Tick},
+              {100, Act::Up},
+              {120, Act::Down},
+              {140, Act::Up},
+              {150, Act::Tick},
+              {300, Act::Tick}},
+             {"key", "release", "key", "release"},
+             0,
+             true},
+        Case{"HoldToTalkReleaseAndPressBetweenTwoQuestions",
+             kEscRow,
+             true,
+             false,
+             {{10, Act::Down},
+              {10, Act::Tick},
+              {100, Act::Up},
+              {120, Act::Down},
+              {150, Act::Tick},
+              {300, Act::Tick}},
+             {"key", "release", "key"},
+             0,
+             true},
+        // ...while a key state whose bit may be an auto-repeat (Windows) takes it as the held
+        // key's repeat: the key counts once.
+        Case{"ReleaseAndTapBetweenTwoQuestionsWhereRepeatsSetTheBit",
+             kEscRow,
+             false,
+             false,
+             {{10, Act::Down},
+              {10, Act::Tick},
+              {100, Act::Up},
+              {120, Act::Down},
+              {140, Act::Up},
+              {150, Act::Tick},
+              {300, Act::Tick}},
+             kKeyed,
+             0,
+             false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A key already down when the hot key becomes this key went down for something else.

@@ -40,6 +40,14 @@ class Device:
     def key(self, code, down):
         self.send((EV_KEY, code, 1 if down else 0))
 
+    def changes(self, code, *downs):
+        """Writes a run of presses and releases of one key, each with its report, in one write:
+        a program that was busy finds them queued together."""
+        now = time.time()
+        sec, usec = int(now), int((now % 1) * 1e6)
+        os.write(self.fd, b"".join(EVENT.pack(sec, usec, EV_KEY, code, 1 if d else 0) +
+                                   EVENT.pack(sec, usec, EV_SYN, SYN_REPORT, 0) for d in downs))
+
     def tap(self, code):
         self.key(code, True)
         self.key(code, False)

@@ -143,6 +143,32 @@ class PressTest(EvdevTestCase):
         self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"])
         self.assertEqual(self.inputs.grabs(), [])
 
+    def test_a_release_and_the_next_press_read_together_still_count(self):
+        # Down, then (while the program was busy) up, down and maybe up again in one read.
+        cases = [
+            ("tap", False, (False, True, False), ["OPEN", "CLOSE"]),
+            ("press held", False, (False, True), ["OPEN", "CLOSE"]),
+            ("hold to talk, tap", True, (False, True, False), ["OPEN", "CLOSE", "OPEN", "CLOSE"]),
+            ("hold to talk, press held", True, (False, True), ["OPEN", "CLOSE", "OPEN"]),
+        ]
+        for name, hold, queued, line in cases:
+            with self.subTest(case=name):
+                keyboard, = self.start_with(hold=hold)
+                keyboard.key(ev.KEY_ESC, True)
+                self.wait_line(["OPEN"])
+                keyboard.changes(ev.KEY_ESC, *queued)
+                self.wait_line(line)
+                self.assertEqual(self.history.settled(), line)
+
+    def test_the_same_key_held_on_two_keyboards_is_one_press(self):
+        first, second = self.start_with(devices=(ev.KEYBOARD, ev.KEYBOARD))
+        first.key(ev.KEY_ESC, True)
+        self.wait_line(["OPEN"])
+        second.key(ev.KEY_ESC, True)
+        second.key(ev.KEY_ESC, False)
+        first.key(ev.KEY_ESC, False)
+        self.assertEqual(self.history.settled(), ["OPEN"])
+
     def test_held_key_toggles_once(self):
         keyboard, = self.start_with()
         keyboard.key(ev.KEY_ESC, True)
