@@ -15,16 +15,16 @@
 #include <string.h>
 #include <unistd.h>
 
-typedef ssize_t (*write_fn)(int, const void *, size_t);
+typedef ssize_t (*write_fn)(int, const void*, size_t);
 typedef int (*fsync_fn)(int);
-typedef int (*rename_fn)(const char *, const char *);
+typedef int (*rename_fn)(const char*, const char*);
 
-static int crash_at(const char *step) {
-    const char *at = getenv("BRELVIA_CRASH_AT");
+static int crash_at(const char* step) {
+    const char* at = getenv("BRELVIA_CRASH_AT");
     return at && strcmp(at, step) == 0;
 }
 
-static int is_temporary(const char *path) {
+static int is_temporary(const char* path) {
     const size_t n = strlen(path), suffix = strlen(".ini.tmp");
     return n >= suffix && strcmp(path + n - suffix, ".ini.tmp") == 0;
 }
@@ -44,7 +44,7 @@ static void die(void) {
     for (;;) pause();
 }
 
-ssize_t write(int fd, const void *buf, size_t count) {
+ssize_t write(int fd, const void* buf, size_t count) {
     static write_fn real;
     if (!real) real = (write_fn)dlsym(RTLD_NEXT, "write");
     if (crash_at("write") && count > 1 && fd_is_temporary(fd)) {
@@ -61,7 +61,7 @@ int fsync(int fd) {
     return real(fd);
 }
 
-int rename(const char *from, const char *to) {
+int rename(const char* from, const char* to) {
     static rename_fn real;
     int result;
     if (!real) real = (rename_fn)dlsym(RTLD_NEXT, "rename");

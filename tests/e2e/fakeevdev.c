@@ -46,20 +46,20 @@ struct fake_dev {
     unsigned char leds[FE_BYTES(LED_CNT)];
 };
 
-static struct fake_dev *devs[FE_MAX_FDS];
+static struct fake_dev* devs[FE_MAX_FDS];
 
-typedef int (*open_fn)(const char *, int, ...);
-typedef int (*openat_fn)(int, const char *, int, ...);
+typedef int (*open_fn)(const char*, int, ...);
+typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*ioctl_fn)(int, unsigned long, ...);
-typedef ssize_t (*read_fn)(int, void *, size_t);
+typedef ssize_t (*read_fn)(int, void*, size_t);
 typedef int (*close_fn)(int);
 
-static void *next_sym(void **slot, const char *name) {
+static void* next_sym(void** slot, const char* name) {
     if (!*slot) *slot = dlsym(RTLD_NEXT, name);
     return *slot;
 }
 
-static void set_bit(unsigned char *bits, unsigned n, unsigned max, int on) {
+static void set_bit(unsigned char* bits, unsigned n, unsigned max, int on) {
     if (n >= max) return;
     if (on)
         bits[n / 8] |= (unsigned char)(1u << (n % 8));
@@ -67,17 +67,17 @@ static void set_bit(unsigned char *bits, unsigned n, unsigned max, int on) {
         bits[n / 8] &= (unsigned char)~(1u << (n % 8));
 }
 
-static void read_codes(char *rest, unsigned char *bits, unsigned max) {
-    char *save = NULL;
-    for (char *tok = strtok_r(rest, " \t\n", &save); tok; tok = strtok_r(NULL, " \t\n", &save))
+static void read_codes(char* rest, unsigned char* bits, unsigned max) {
+    char* save = NULL;
+    for (char* tok = strtok_r(rest, " \t\n", &save); tok; tok = strtok_r(NULL, " \t\n", &save))
         set_bit(bits, (unsigned)strtoul(tok, NULL, 0), max, 1);
 }
 
-static struct fake_dev *load(const char *node) {
-    const char *dir = getenv("BRELVIA_FAKEEVDEV_DIR");
+static struct fake_dev* load(const char* node) {
+    const char* dir = getenv("BRELVIA_FAKEEVDEV_DIR");
     char path[512], line[1024];
-    FILE *f;
-    struct fake_dev *d;
+    FILE* f;
+    struct fake_dev* d;
     if (!dir) return NULL;
     snprintf(path, sizeof path, "%s/%s", dir, node);
     f = fopen(path, "re");
@@ -86,7 +86,7 @@ static struct fake_dev *load(const char *node) {
     snprintf(d->node, sizeof d->node, "%s", node);
     set_bit(d->types, EV_SYN, EV_CNT, 1);
     while (fgets(line, sizeof line, f)) {
-        char *rest = strchr(line, ' ');
+        char* rest = strchr(line, ' ');
         if (!rest) continue;
         *rest++ = '\0';
         if (!strcmp(line, "name")) {
@@ -118,7 +118,7 @@ static struct fake_dev *load(const char *node) {
     return d;
 }
 
-static int note_open(const char *path, int fd) {
+static int note_open(const char* path, int fd) {
     struct stat st;
     if (fd < 0 || fd >= FE_MAX_FDS || !path) return fd;
     if (strncmp(path, "/dev/input/event", 16) != 0) return fd;
@@ -132,8 +132,8 @@ static mode_t mode_arg(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
 }
 
-int open(const char *path, int flags, ...) {
-    static void *next;
+int open(const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -142,8 +142,8 @@ int open(const char *path, int flags, ...) {
     return note_open(path, ((open_fn)next_sym(&next, "open"))(path, flags, mode));
 }
 
-int open64(const char *path, int flags, ...) {
-    static void *next;
+int open64(const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -152,8 +152,8 @@ int open64(const char *path, int flags, ...) {
     return note_open(path, ((open_fn)next_sym(&next, "open64"))(path, flags, mode));
 }
 
-int openat(int dir, const char *path, int flags, ...) {
-    static void *next;
+int openat(int dir, const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -162,8 +162,8 @@ int openat(int dir, const char *path, int flags, ...) {
     return note_open(path, ((openat_fn)next_sym(&next, "openat"))(dir, path, flags, mode));
 }
 
-int openat64(int dir, const char *path, int flags, ...) {
-    static void *next;
+int openat64(int dir, const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -172,21 +172,26 @@ int openat64(int dir, const char *path, int flags, ...) {
     return note_open(path, ((openat_fn)next_sym(&next, "openat64"))(dir, path, flags, mode));
 }
 
-int __open_2(const char *path, int flags) { return open(path, flags); }
-int __open64_2(const char *path, int flags) { return open64(path, flags); }
+int __open_2(const char* path, int flags) {
+    return open(path, flags);
+}
 
-static int copy_out(void *arg, const void *src, size_t have, size_t room) {
+int __open64_2(const char* path, int flags) {
+    return open64(path, flags);
+}
+
+static int copy_out(void* arg, const void* src, size_t have, size_t room) {
     size_t n = have < room ? have : room;
     memset(arg, 0, room);
     memcpy(arg, src, n);
     return (int)n;
 }
 
-static void note_grab(const struct fake_dev *d) {
-    const char *dir = getenv("BRELVIA_FAKEEVDEV_DIR");
+static void note_grab(const struct fake_dev* d) {
+    const char* dir = getenv("BRELVIA_FAKEEVDEV_DIR");
     char path[512], line[64];
     int fd, len;
-    static void *next;
+    static void* next;
     if (!dir) return;
     snprintf(path, sizeof path, "%s/grabs", dir);
     fd = ((open_fn)next_sym(&next, "open"))(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -196,52 +201,83 @@ static void note_grab(const struct fake_dev *d) {
     close(fd);
 }
 
-static int evdev_ioctl(struct fake_dev *d, unsigned long req, void *arg) {
+static int evdev_ioctl(struct fake_dev* d, unsigned long req, void* arg) {
     const unsigned nr = _IOC_NR(req);
     const size_t size = _IOC_SIZE(req);
-    if (nr >= 0x20 && nr < 0x20 + EV_CNT && _IOC_DIR(req) == _IOC_READ) {
-        switch (nr - 0x20) {
-            case 0: return copy_out(arg, d->types, sizeof d->types, size);
-            case EV_KEY: return copy_out(arg, d->keybits, sizeof d->keybits, size);
-            case EV_LED: return copy_out(arg, d->ledbits, sizeof d->ledbits, size);
-            case EV_REL: return copy_out(arg, d->relbits, sizeof d->relbits, size);
-            default: memset(arg, 0, size); return (int)size;
+    const unsigned bits = _IOC_NR(EVIOCGBIT(0, 0)), abs = _IOC_NR(EVIOCGABS(0));
+    if (nr >= bits && nr < bits + EV_CNT && _IOC_DIR(req) == _IOC_READ) {
+        switch (nr - bits) {
+            case 0:
+                return copy_out(arg, d->types, sizeof d->types, size);
+            case EV_KEY:
+                return copy_out(arg, d->keybits, sizeof d->keybits, size);
+            case EV_LED:
+                return copy_out(arg, d->ledbits, sizeof d->ledbits, size);
+            case EV_REL:
+                return copy_out(arg, d->relbits, sizeof d->relbits, size);
+            default:
+                memset(arg, 0, size);
+                return (int)size;
         }
     }
-    if (nr >= 0x40 && nr < 0x40 + ABS_CNT && _IOC_DIR(req) == _IOC_READ) {
+    if (nr >= abs && nr < abs + ABS_CNT && _IOC_DIR(req) == _IOC_READ) {
         memset(arg, 0, sizeof(struct input_absinfo));
         return 0;
     }
     switch (nr) {
-        case 0x01: *(int *)arg = EV_VERSION; return 0;
-        case 0x02: memcpy(arg, &d->id, sizeof d->id); return 0;
-        case 0x06: return copy_out(arg, d->name, strlen(d->name) + 1, size);
-        case 0x09: case 0x1a: case 0x1b: memset(arg, 0, size); return (int)size;
-        case 0x18: return copy_out(arg, d->keys, sizeof d->keys, size);
-        case 0x19: return copy_out(arg, d->leds, sizeof d->leds, size);
-        case 0x84: *(int *)arg = 0; return 0;
-        case 0x90: note_grab(d); errno = EBUSY; return -1; /* EVIOCGRAB */
-        case 0x93: case 0xa0: return 0;                  /* EVIOCSMASK, EVIOCSCLOCKID */
-        default: errno = (nr == 0x07 || nr == 0x08) ? ENOENT : EINVAL; return -1;
+        case _IOC_NR(EVIOCGVERSION):
+            *(int*)arg = EV_VERSION;
+            return 0;
+        case _IOC_NR(EVIOCGID):
+            memcpy(arg, &d->id, sizeof d->id);
+            return 0;
+        case _IOC_NR(EVIOCGNAME(0)):
+            return copy_out(arg, d->name, strlen(d->name) + 1, size);
+        case _IOC_NR(EVIOCGPHYS(0)):
+        case _IOC_NR(EVIOCGUNIQ(0)):
+            errno = ENOENT; /* the device has neither */
+            return -1;
+        case _IOC_NR(EVIOCGPROP(0)):
+        case _IOC_NR(EVIOCGSND(0)):
+        case _IOC_NR(EVIOCGSW(0)):
+            memset(arg, 0, size);
+            return (int)size;
+        case _IOC_NR(EVIOCGKEY(0)):
+            return copy_out(arg, d->keys, sizeof d->keys, size);
+        case _IOC_NR(EVIOCGLED(0)):
+            return copy_out(arg, d->leds, sizeof d->leds, size);
+        case _IOC_NR(EVIOCGEFFECTS):
+            *(int*)arg = 0;
+            return 0;
+        case _IOC_NR(EVIOCGRAB):
+            note_grab(d);
+            errno = EBUSY;
+            return -1;
+        case _IOC_NR(EVIOCSMASK):
+        case _IOC_NR(EVIOCSCLOCKID):
+            return 0;
+        default:
+            errno = EINVAL;
+            return -1;
     }
 }
 
 int ioctl(int fd, unsigned long req, ...) {
-    static void *next;
+    static void* next;
     va_list ap;
-    void *arg;
+    void* arg;
     va_start(ap, req);
-    arg = va_arg(ap, void *);
+    arg = va_arg(ap, void*);
     va_end(ap);
     if (fd >= 0 && fd < FE_MAX_FDS && devs[fd] && _IOC_TYPE(req) == 'E')
         return evdev_ioctl(devs[fd], req, arg);
     return ((ioctl_fn)next_sym(&next, "ioctl"))(fd, req, arg);
 }
 
-ssize_t read(int fd, void *buf, size_t count) {
-    static void *next;
+ssize_t read(int fd, void* buf, size_t count) {
+    static void* next;
     ssize_t n = ((read_fn)next_sym(&next, "read"))(fd, buf, count);
-    struct fake_dev *d = (fd >= 0 && fd < FE_MAX_FDS) ? devs[fd] : NULL;
+    struct fake_dev* d = (fd >= 0 && fd < FE_MAX_FDS) ? devs[fd] : NULL;
     if (!d) return n;
     if (n == 0) {
         errno = ENODEV; /* the writer went away: the device was unplugged */
@@ -249,7 +285,7 @@ ssize_t read(int fd, void *buf, size_t count) {
     }
     for (ssize_t at = 0; at + (ssize_t)sizeof(struct input_event) <= n;
          at += (ssize_t)sizeof(struct input_event)) {
-        const struct input_event *ev = (const struct input_event *)((char *)buf + at);
+        const struct input_event* ev = (const struct input_event*)((char*)buf + at);
         if (ev->type == EV_KEY) set_bit(d->keys, ev->code, KEY_CNT, ev->value != 0);
         if (ev->type == EV_LED) set_bit(d->leds, ev->code, LED_CNT, ev->value != 0);
     }
@@ -257,7 +293,7 @@ ssize_t read(int fd, void *buf, size_t count) {
 }
 
 int close(int fd) {
-    static void *next;
+    static void* next;
     if (fd >= 0 && fd < FE_MAX_FDS && devs[fd]) {
         free(devs[fd]);
         devs[fd] = NULL;

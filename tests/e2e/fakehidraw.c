@@ -37,15 +37,17 @@
 /* The node each descriptor was opened on, "" for other descriptors. */
 static char fh_node[FH_MAX_FDS][32];
 
-typedef int (*open_fn)(const char *, int, ...);
-typedef int (*openat_fn)(int, const char *, int, ...);
+typedef int (*open_fn)(const char*, int, ...);
+typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*ioctl_fn)(int, unsigned long, ...);
 typedef int (*close_fn)(int);
-typedef ssize_t (*write_fn)(int, const void *, size_t);
+typedef ssize_t (*write_fn)(int, const void*, size_t);
 
-static void *next_sym(const char *name) { return dlsym(RTLD_NEXT, name); }
+static void* next_sym(const char* name) {
+    return dlsym(RTLD_NEXT, name);
+}
 
-static ssize_t real_write(int fd, const void *buf, size_t n) {
+static ssize_t real_write(int fd, const void* buf, size_t n) {
     static write_fn fn;
     if (!fn) fn = (write_fn)next_sym("write");
     return fn(fd, buf, n);
@@ -58,8 +60,8 @@ static int real_close(int fd) {
 }
 
 /* The ids of `node` from BRELVIA_FAKEHID_NODES; 0 when the node is not a fake one. */
-static int node_ids(const char *node, unsigned *vendor, unsigned *product) {
-    const char *list = getenv("BRELVIA_FAKEHID_NODES");
+static int node_ids(const char* node, unsigned* vendor, unsigned* product) {
+    const char* list = getenv("BRELVIA_FAKEHID_NODES");
     size_t len = strlen(node);
     while (list && *list) {
         while (*list == ' ') list++;
@@ -70,7 +72,7 @@ static int node_ids(const char *node, unsigned *vendor, unsigned *product) {
     return 0;
 }
 
-static void trace(const char *what, const char *node, const unsigned char *bytes, size_t n) {
+static void trace(const char* what, const char* node, const unsigned char* bytes, size_t n) {
     static int out = -1;
     char buf[256];
     struct timespec ts;
@@ -78,10 +80,10 @@ static void trace(const char *what, const char *node, const unsigned char *bytes
     size_t i;
     if (out == -1) {
         static open_fn real_open;
-        const char *path = getenv("BRELVIA_FAKEHID_TRACE");
+        const char* path = getenv("BRELVIA_FAKEHID_TRACE");
         if (!real_open) real_open = (open_fn)next_sym("open");
-        out = (path && *path) ? real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)
-                              : -2;
+        out =
+            (path && *path) ? real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -2;
         if (out < 0) out = -2;
     }
     if (out < 0) {
@@ -103,7 +105,7 @@ enum fault { FAULT_NONE, FAULT_UNPLUGGED, FAULT_EIO };
 
 static enum fault current_fault(void) {
     static open_fn real_open;
-    const char *path = getenv("BRELVIA_FAKEHID_FAULT");
+    const char* path = getenv("BRELVIA_FAKEHID_FAULT");
     char word[32] = {0};
     int fd, saved = errno;
     ssize_t n;
@@ -123,13 +125,13 @@ static enum fault current_fault(void) {
     return FAULT_NONE;
 }
 
-static const char *fake_node(int fd) {
+static const char* fake_node(int fd) {
     return (fd >= 0 && fd < FH_MAX_FDS && fh_node[fd][0]) ? fh_node[fd] : NULL;
 }
 
 /* After an open of `path`: takes over the descriptor when the path is a fake node. */
-static int note_open(const char *path, int fd) {
-    const char *node;
+static int note_open(const char* path, int fd) {
+    const char* node;
     unsigned v, p;
     if (!path || strncmp(path, "/dev/", 5) != 0) return fd;
     node = path + 5;
@@ -145,8 +147,8 @@ static int note_open(const char *path, int fd) {
     return fd;
 }
 
-ssize_t write(int fd, const void *buf, size_t n) {
-    const char *node = fake_node(fd);
+ssize_t write(int fd, const void* buf, size_t n) {
+    const char* node = fake_node(fd);
     enum fault f;
     if (!node) return real_write(fd, buf, n);
     f = current_fault();
@@ -158,20 +160,20 @@ ssize_t write(int fd, const void *buf, size_t n) {
         errno = EPIPE;
         return -1;
     }
-    trace("WRITE", node, (const unsigned char *)buf, n);
+    trace("WRITE", node, (const unsigned char*)buf, n);
     return (ssize_t)n;
 }
 
 int ioctl(int fd, unsigned long req, ...) {
     static ioctl_fn next;
-    const char *node = fake_node(fd);
+    const char* node = fake_node(fd);
     va_list ap;
-    void *arg;
+    void* arg;
     va_start(ap, req);
-    arg = va_arg(ap, void *);
+    arg = va_arg(ap, void*);
     va_end(ap);
     if (node && req == HIDIOCGRAWINFO) {
-        struct hidraw_devinfo *info = arg;
+        struct hidraw_devinfo* info = arg;
         unsigned v = 0, p = 0;
         if (current_fault() == FAULT_UNPLUGGED) {
             errno = ENODEV;
@@ -188,7 +190,7 @@ int ioctl(int fd, unsigned long req, ...) {
 }
 
 int close(int fd) {
-    const char *node = fake_node(fd);
+    const char* node = fake_node(fd);
     if (node) {
         trace("CLOSE", node, NULL, 0);
         fh_node[fd][0] = '\0';
@@ -200,7 +202,7 @@ static mode_t mode_arg(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
 }
 
-int open(const char *path, int flags, ...) {
+int open(const char* path, int flags, ...) {
     static open_fn next;
     va_list ap;
     mode_t mode;
@@ -211,7 +213,7 @@ int open(const char *path, int flags, ...) {
     return note_open(path, next(path, flags, mode));
 }
 
-int open64(const char *path, int flags, ...) {
+int open64(const char* path, int flags, ...) {
     static open_fn next;
     va_list ap;
     mode_t mode;
@@ -222,7 +224,7 @@ int open64(const char *path, int flags, ...) {
     return note_open(path, next(path, flags, mode));
 }
 
-int openat(int dir, const char *path, int flags, ...) {
+int openat(int dir, const char* path, int flags, ...) {
     static openat_fn next;
     va_list ap;
     mode_t mode;
@@ -233,5 +235,10 @@ int openat(int dir, const char *path, int flags, ...) {
     return note_open(path, next(dir, path, flags, mode));
 }
 
-int __open_2(const char *path, int flags) { return open(path, flags); }
-int __open64_2(const char *path, int flags) { return open64(path, flags); }
+int __open_2(const char* path, int flags) {
+    return open(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+    return open64(path, flags);
+}

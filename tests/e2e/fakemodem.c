@@ -41,30 +41,32 @@
 #define FM_MAX_FDS 4096
 
 static struct {
-    int lines;          /* TIOCM_RTS | TIOCM_DTR bits */
-    int trace_fd;       /* -1 until first use, -2 when no trace was asked for */
-    int have_rdev;      /* -1 unknown, 0 none, 1 rdev valid */
+    int lines;     /* TIOCM_RTS | TIOCM_DTR bits */
+    int trace_fd;  /* -1 until first use, -2 when no trace was asked for */
+    int have_rdev; /* -1 unknown, 0 none, 1 rdev valid */
     dev_t rdev;
     unsigned char open_fds[FM_MAX_FDS];
 } fm = {0, -1, -1, 0, {0}};
 
 typedef int (*ioctl_fn)(int, unsigned long, ...);
 typedef int (*close_fn)(int);
-typedef int (*open_fn)(const char *, int, ...);
-typedef int (*openat_fn)(int, const char *, int, ...);
+typedef int (*open_fn)(const char*, int, ...);
+typedef int (*openat_fn)(int, const char*, int, ...);
 
-static void *next_sym(const char *name) { return dlsym(RTLD_NEXT, name); }
+static void* next_sym(const char* name) {
+    return dlsym(RTLD_NEXT, name);
+}
 
-static int real_ioctl(int fd, unsigned long req, void *arg) {
+static int real_ioctl(int fd, unsigned long req, void* arg) {
     static ioctl_fn fn;
     if (!fn) fn = (ioctl_fn)next_sym("ioctl");
     return fn(fd, req, arg);
 }
 
-static int fake_rdev(dev_t *out) {
+static int fake_rdev(dev_t* out) {
     if (fm.have_rdev < 0) {
-        const char *s = getenv("BRELVIA_FAKEMODEM_RDEV");
-        char *end = NULL;
+        const char* s = getenv("BRELVIA_FAKEMODEM_RDEV");
+        char* end = NULL;
         unsigned long long v = s ? strtoull(s, &end, 10) : 0;
         fm.have_rdev = (s && *s && end && *end == '\0') ? 1 : 0;
         fm.rdev = (dev_t)v;
@@ -81,12 +83,12 @@ static int is_fake_port(int fd) {
     return S_ISCHR(st.st_mode) && st.st_rdev == want;
 }
 
-static char *put_str(char *p, const char *s) {
+static char* put_str(char* p, const char* s) {
     while (*s) *p++ = *s++;
     return p;
 }
 
-static char *put_num(char *p, unsigned long long v) {
+static char* put_num(char* p, unsigned long long v) {
     char tmp[24];
     int n = 0;
     do {
@@ -99,7 +101,7 @@ static char *put_num(char *p, unsigned long long v) {
 
 static int trace_fd(void) {
     if (fm.trace_fd == -1) {
-        const char *path = getenv("BRELVIA_FAKEMODEM_TRACE");
+        const char* path = getenv("BRELVIA_FAKEMODEM_TRACE");
         int fd = -2;
         if (path && *path) {
             static open_fn real_open;
@@ -112,16 +114,16 @@ static int trace_fd(void) {
     return fm.trace_fd;
 }
 
-static const char *arg_name(int arg) {
-    static const char *names[] = {" arg=-", " arg=DTR", " arg=RTS", " arg=RTS+DTR"};
+static const char* arg_name(int arg) {
+    static const char* names[] = {" arg=-", " arg=DTR", " arg=RTS", " arg=RTS+DTR"};
     return names[((arg & TIOCM_RTS) ? 2 : 0) | ((arg & TIOCM_DTR) ? 1 : 0)];
 }
 
 /* One event line: "<ns> <what>[ fd=<fd>][ arg=<lines>] RTS=<r> DTR=<d>[ HUPCL=<h>]";
  * `arg` is -1 for events that are not line requests. */
-static void trace(const char *what, int fd, int arg, int hupcl) {
+static void trace(const char* what, int fd, int arg, int hupcl) {
     char buf[160];
-    char *p = buf;
+    char* p = buf;
     struct timespec ts;
     int saved = errno;
     int out = trace_fd();
@@ -146,8 +148,8 @@ static void trace(const char *what, int fd, int arg, int hupcl) {
     errno = saved;
 }
 
-typedef int (*tcgetattr_fn)(int, struct termios *);
-typedef int (*tcsetattr_fn)(int, int, const struct termios *);
+typedef int (*tcgetattr_fn)(int, struct termios*);
+typedef int (*tcsetattr_fn)(int, int, const struct termios*);
 typedef int (*tcflush_fn)(int, int);
 
 enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
@@ -156,7 +158,7 @@ enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
 static enum fault current_fault(void) {
     static open_fn real_open;
     static close_fn real_close;
-    const char *path = getenv("BRELVIA_FAKEMODEM_FAULT");
+    const char* path = getenv("BRELVIA_FAKEMODEM_FAULT");
     char word[32] = {0};
     int fd, saved = errno;
     ssize_t n;
@@ -208,7 +210,7 @@ static int note_open(int fd) {
     return fd;
 }
 
-static int modem_ioctl(int fd, unsigned long req, int *arg) {
+static int modem_ioctl(int fd, unsigned long req, int* arg) {
     const int mask = TIOCM_RTS | TIOCM_DTR;
     if (!arg) {
         errno = EFAULT;
@@ -219,37 +221,46 @@ static int modem_ioctl(int fd, unsigned long req, int *arg) {
         case TIOCMGET:
             *arg = fm.lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
             return 0;
-        case TIOCMSET: fm.lines = *arg & mask; trace("TIOCMSET", -1, *arg, -1); return 0;
-        case TIOCMBIS: fm.lines |= *arg & mask; trace("TIOCMBIS", -1, *arg, -1); return 0;
-        default: fm.lines &= ~(*arg & mask); trace("TIOCMBIC", -1, *arg, -1); return 0;
+        case TIOCMSET:
+            fm.lines = *arg & mask;
+            trace("TIOCMSET", -1, *arg, -1);
+            return 0;
+        case TIOCMBIS:
+            fm.lines |= *arg & mask;
+            trace("TIOCMBIS", -1, *arg, -1);
+            return 0;
+        default:
+            fm.lines &= ~(*arg & mask);
+            trace("TIOCMBIC", -1, *arg, -1);
+            return 0;
     }
 }
 
 int ioctl(int fd, unsigned long req, ...) {
     va_list ap;
-    void *arg;
+    void* arg;
     va_start(ap, req);
-    arg = va_arg(ap, void *);
+    arg = va_arg(ap, void*);
     va_end(ap);
     const int line_request =
         req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC;
     if (refused(fd, line_request)) return -1;
-    if (line_request && is_fake_port(fd)) return modem_ioctl(fd, req, (int *)arg);
+    if (line_request && is_fake_port(fd)) return modem_ioctl(fd, req, (int*)arg);
     return real_ioctl(fd, req, arg);
 }
 
-static int real_tcgetattr(int fd, struct termios *tio) {
+static int real_tcgetattr(int fd, struct termios* tio) {
     static tcgetattr_fn fn;
     if (!fn) fn = (tcgetattr_fn)next_sym("tcgetattr");
     return fn(fd, tio);
 }
 
-int tcgetattr(int fd, struct termios *tio) {
+int tcgetattr(int fd, struct termios* tio) {
     if (refused(fd, 0)) return -1;
     return real_tcgetattr(fd, tio);
 }
 
-int tcsetattr(int fd, int when, const struct termios *tio) {
+int tcsetattr(int fd, int when, const struct termios* tio) {
     static tcsetattr_fn fn;
     if (refused(fd, 0)) return -1;
     if (!fn) fn = (tcsetattr_fn)next_sym("tcsetattr");
@@ -280,13 +291,13 @@ static mode_t mode_arg(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
 }
 
-static void *next_open(void **slot, const char *name) {
+static void* next_open(void** slot, const char* name) {
     if (!*slot) *slot = next_sym(name);
     return *slot;
 }
 
-int open(const char *path, int flags, ...) {
-    static void *next;
+int open(const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -295,8 +306,8 @@ int open(const char *path, int flags, ...) {
     return note_open(((open_fn)next_open(&next, "open"))(path, flags, mode));
 }
 
-int open64(const char *path, int flags, ...) {
-    static void *next;
+int open64(const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -305,8 +316,8 @@ int open64(const char *path, int flags, ...) {
     return note_open(((open_fn)next_open(&next, "open64"))(path, flags, mode));
 }
 
-int openat(int dir, const char *path, int flags, ...) {
-    static void *next;
+int openat(int dir, const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -315,8 +326,8 @@ int openat(int dir, const char *path, int flags, ...) {
     return note_open(((openat_fn)next_open(&next, "openat"))(dir, path, flags, mode));
 }
 
-int openat64(int dir, const char *path, int flags, ...) {
-    static void *next;
+int openat64(int dir, const char* path, int flags, ...) {
+    static void* next;
     va_list ap;
     mode_t mode;
     va_start(ap, flags);
@@ -325,5 +336,10 @@ int openat64(int dir, const char *path, int flags, ...) {
     return note_open(((openat_fn)next_open(&next, "openat64"))(dir, path, flags, mode));
 }
 
-int __open_2(const char *path, int flags) { return open(path, flags); }
-int __open64_2(const char *path, int flags) { return open64(path, flags); }
+int __open_2(const char* path, int flags) {
+    return open(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+    return open64(path, flags);
+}

@@ -17,9 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-static void print_dir(const char *path, const char *tag, const char *missing) {
-    DIR *d = opendir(path);
-    struct dirent *e;
+static void print_dir(const char* path, const char* tag, const char* missing) {
+    DIR* d = opendir(path);
+    struct dirent* e;
     if (!d) {
         printf("%s\n", missing);
         return;
@@ -35,7 +35,9 @@ static int list(void) {
     return 0;
 }
 
-static int set_line(int fd, unsigned long req, int bits) { return ioctl(fd, req, &bits); }
+static int set_line(int fd, unsigned long req, int bits) {
+    return ioctl(fd, req, &bits);
+}
 
 static int key(int rts, int dtr) {
     struct termios tio;
@@ -71,7 +73,7 @@ static int key(int rts, int dtr) {
     return 0;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "list") == 0) return list();
     if (argc >= 4 && strcmp(argv[1], "key") == 0) return key(argv[2][0] == '1', argv[3][0] == '1');
     fprintf(stderr, "usage: probe list | probe key RTS DTR\n");
