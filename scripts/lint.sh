@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The test command's checks that need no build, each failing the run: no lower folder includes
-# from app/, C++ format (.clang-format), clang-tidy (.clang-tidy) over the program's sources with
-# the plain build's compile commands, shellcheck over the shell scripts, pyflakes over the Python
-# of the end-to-end tests and benchmarks. Usage: scripts/lint.sh [plain build folder]
+# from app/, C and C++ format (.clang-format), clang-tidy (.clang-tidy) over the program's sources
+# with the plain build's compile commands, shellcheck over the shell scripts, pyflakes over the
+# Python of the end-to-end tests and benchmarks. Usage: scripts/lint.sh [plain build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,11 +12,11 @@ fail() { echo "lint: $1 failed" >&2; status=1; }
 
 scripts/check-includes.sh || fail "include layering"
 
-cpp_files() {  # every C++ source and header of the repository, NUL-separated
+source_files() {  # every C and C++ source and header of the repository, NUL-separated
     find app core hotkey keyline settings tray voice tests bench fuzz \
-        \( -name '*.cpp' -o -name '*.h' \) -print0
+        \( -name '*.cpp' -o -name '*.c' -o -name '*.h' \) -print0
 }
-cpp_files | xargs -0 -P"$jobs" -n 16 clang-format --dry-run -Werror || fail "clang-format"
+source_files | xargs -0 -P"$jobs" -n 16 clang-format --dry-run -Werror || fail "clang-format"
 
 shellcheck -S warning scripts/*.sh .ci/run tests/*/*.sh bench/*/*.sh fuzz/*.sh ||
     fail "shellcheck"
