@@ -6,16 +6,16 @@
  *   rename   before the temporary file is renamed over the settings file
  *   renamed  after that rename, before anything else
  *
- * Every call passes through to the C library otherwise. */
+ * Every call passes through to the next definition otherwise. */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-typedef ssize_t (*write_fn)(int, const void*, size_t);
+#include "interpose.h"
+
 typedef int (*fsync_fn)(int);
 typedef int (*rename_fn)(const char*, const char*);
 
@@ -45,28 +45,24 @@ static void die(void) {
 }
 
 ssize_t write(int fd, const void* buf, size_t count) {
-    static write_fn real;
-    if (!real) real = (write_fn)dlsym(RTLD_NEXT, "write");
     if (crash_at("write") && count > 1 && fd_is_temporary(fd)) {
-        real(fd, buf, count / 2);
+        next_write(fd, buf, count / 2);
         die();
     }
-    return real(fd, buf, count);
+    return next_write(fd, buf, count);
 }
 
 int fsync(int fd) {
-    static fsync_fn real;
-    if (!real) real = (fsync_fn)dlsym(RTLD_NEXT, "fsync");
+    static void* next;
     if (crash_at("fsync") && fd_is_temporary(fd)) die();
-    return real(fd);
+    return ((fsync_fn)next_sym(&next, "fsync"))(fd);
 }
 
 int rename(const char* from, const char* to) {
-    static rename_fn real;
+    static void* next;
     int result;
-    if (!real) real = (rename_fn)dlsym(RTLD_NEXT, "rename");
     if (crash_at("rename") && is_temporary(from)) die();
-    result = real(from, to);
+    result = ((rename_fn)next_sym(&next, "rename"))(from, to);
     if (crash_at("renamed") && is_temporary(from)) die();
     return result;
 }

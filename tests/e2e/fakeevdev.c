@@ -19,9 +19,7 @@
  * $BRELVIA_FAKEEVDEV_DIR/grabs. Every other call passes through to the next definition.
  */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <linux/input.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -31,7 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define FE_MAX_FDS 1024
+#include "interpose.h"
+
 #define FE_BYTES(bits) (((bits) + 7) / 8)
 
 struct fake_dev {
@@ -46,18 +45,7 @@ struct fake_dev {
     unsigned char leds[FE_BYTES(LED_CNT)];
 };
 
-static struct fake_dev* devs[FE_MAX_FDS];
-
-typedef int (*open_fn)(const char*, int, ...);
-typedef int (*openat_fn)(int, const char*, int, ...);
-typedef int (*ioctl_fn)(int, unsigned long, ...);
-typedef ssize_t (*read_fn)(int, void*, size_t);
-typedef int (*close_fn)(int);
-
-static void* next_sym(void** slot, const char* name) {
-    if (!*slot) *slot = dlsym(RTLD_NEXT, name);
-    return *slot;
-}
+static struct fake_dev* devs[FD_TABLE_SIZE];
 
 static void set_bit(unsigned char* bits, unsigned n, unsigned max, int on) {
     if (n >= max) return;
@@ -120,7 +108,7 @@ static struct fake_dev* load(const char* node) {
 
 static int note_open(const char* path, int fd) {
     struct stat st;
-    if (fd < 0 || fd >= FE_MAX_FDS || !path) return fd;
+    if (!in_fd_table(fd) || !path) return fd;
     if (strncmp(path, "/dev/input/event", 16) != 0) return fd;
     if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return fd;
     free(devs[fd]);
@@ -128,48 +116,36 @@ static int note_open(const char* path, int fd) {
     return fd;
 }
 
-static mode_t mode_arg(int flags, va_list ap) {
-    return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
-}
-
 int open(const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(path, ((open_fn)next_sym(&next, "open"))(path, flags, mode));
+    return note_open(path, next_open(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(path, ((open_fn)next_sym(&next, "open64"))(path, flags, mode));
+    return note_open(path, next_open64(path, flags, mode));
 }
 
 int openat(int dir, const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(path, ((openat_fn)next_sym(&next, "openat"))(dir, path, flags, mode));
+    return note_open(path, next_openat(dir, path, flags, mode));
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(path, ((openat_fn)next_sym(&next, "openat64"))(dir, path, flags, mode));
+    return note_open(path, next_openat64(dir, path, flags, mode));
 }
 
 int __open_2(const char* path, int flags) {
@@ -191,14 +167,13 @@ static void note_grab(const struct fake_dev* d) {
     const char* dir = getenv("BRELVIA_FAKEEVDEV_DIR");
     char path[512], line[64];
     int fd, len;
-    static void* next;
     if (!dir) return;
     snprintf(path, sizeof path, "%s/grabs", dir);
-    fd = ((open_fn)next_sym(&next, "open"))(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd = next_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     len = snprintf(line, sizeof line, "%s\n", d->node);
-    (void)!write(fd, line, (size_t)len);
-    close(fd);
+    (void)!next_write(fd, line, (size_t)len);
+    next_close(fd);
 }
 
 static int evdev_ioctl(struct fake_dev* d, unsigned long req, void* arg) {
@@ -263,21 +238,19 @@ static int evdev_ioctl(struct fake_dev* d, unsigned long req, void* arg) {
 }
 
 int ioctl(int fd, unsigned long req, ...) {
-    static void* next;
     va_list ap;
     void* arg;
     va_start(ap, req);
     arg = va_arg(ap, void*);
     va_end(ap);
-    if (fd >= 0 && fd < FE_MAX_FDS && devs[fd] && _IOC_TYPE(req) == 'E')
+    if (in_fd_table(fd) && devs[fd] && _IOC_TYPE(req) == 'E')
         return evdev_ioctl(devs[fd], req, arg);
-    return ((ioctl_fn)next_sym(&next, "ioctl"))(fd, req, arg);
+    return next_ioctl(fd, req, arg);
 }
 
 ssize_t read(int fd, void* buf, size_t count) {
-    static void* next;
-    ssize_t n = ((read_fn)next_sym(&next, "read"))(fd, buf, count);
-    struct fake_dev* d = (fd >= 0 && fd < FE_MAX_FDS) ? devs[fd] : NULL;
+    ssize_t n = next_read(fd, buf, count);
+    struct fake_dev* d = in_fd_table(fd) ? devs[fd] : NULL;
     if (!d) return n;
     if (n == 0) {
         errno = ENODEV; /* the writer went away: the device was unplugged */
@@ -293,10 +266,9 @@ ssize_t read(int fd, void* buf, size_t count) {
 }
 
 int close(int fd) {
-    static void* next;
-    if (fd >= 0 && fd < FE_MAX_FDS && devs[fd]) {
+    if (in_fd_table(fd) && devs[fd]) {
         free(devs[fd]);
         devs[fd] = NULL;
     }
-    return ((close_fn)next_sym(&next, "close"))(fd);
+    return next_close(fd);
 }

@@ -26,42 +26,28 @@
  * state of the device, of which there is one.
  */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#define FM_MAX_FDS 4096
+#include "interpose.h"
 
 static struct {
     int lines;     /* TIOCM_RTS | TIOCM_DTR bits */
     int trace_fd;  /* -1 until first use, -2 when no trace was asked for */
     int have_rdev; /* -1 unknown, 0 none, 1 rdev valid */
     dev_t rdev;
-    unsigned char open_fds[FM_MAX_FDS];
+    unsigned char open_fds[FD_TABLE_SIZE];
 } fm = {0, -1, -1, 0, {0}};
 
-typedef int (*ioctl_fn)(int, unsigned long, ...);
-typedef int (*close_fn)(int);
-typedef int (*open_fn)(const char*, int, ...);
-typedef int (*openat_fn)(int, const char*, int, ...);
-
-static void* next_sym(const char* name) {
-    return dlsym(RTLD_NEXT, name);
-}
-
-static int real_ioctl(int fd, unsigned long req, void* arg) {
-    static ioctl_fn fn;
-    if (!fn) fn = (ioctl_fn)next_sym("ioctl");
-    return fn(fd, req, arg);
-}
+typedef int (*tcgetattr_fn)(int, struct termios*);
+typedef int (*tcsetattr_fn)(int, int, const struct termios*);
+typedef int (*tcflush_fn)(int, int);
 
 static int fake_rdev(dev_t* out) {
     if (fm.have_rdev < 0) {
@@ -83,37 +69,6 @@ static int is_fake_port(int fd) {
     return S_ISCHR(st.st_mode) && st.st_rdev == want;
 }
 
-static char* put_str(char* p, const char* s) {
-    while (*s) *p++ = *s++;
-    return p;
-}
-
-static char* put_num(char* p, unsigned long long v) {
-    char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = (char)('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n) *p++ = tmp[--n];
-    return p;
-}
-
-static int trace_fd(void) {
-    if (fm.trace_fd == -1) {
-        const char* path = getenv("BRELVIA_FAKEMODEM_TRACE");
-        int fd = -2;
-        if (path && *path) {
-            static open_fn real_open;
-            if (!real_open) real_open = (open_fn)next_sym("open");
-            fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            if (fd < 0) fd = -2;
-        }
-        fm.trace_fd = fd;
-    }
-    return fm.trace_fd;
-}
-
 static const char* arg_name(int arg) {
     static const char* names[] = {" arg=-", " arg=DTR", " arg=RTS", " arg=RTS+DTR"};
     return names[((arg & TIOCM_RTS) ? 2 : 0) | ((arg & TIOCM_DTR) ? 1 : 0)];
@@ -123,16 +78,7 @@ static const char* arg_name(int arg) {
  * `arg` is -1 for events that are not line requests. */
 static void trace(const char* what, int fd, int arg, int hupcl) {
     char buf[160];
-    char* p = buf;
-    struct timespec ts;
-    int saved = errno;
-    int out = trace_fd();
-    if (out < 0) {
-        errno = saved;
-        return;
-    }
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    p = put_num(p, (unsigned long long)ts.tv_sec * 1000000000ULL + (unsigned long long)ts.tv_nsec);
+    char* p = put_num(buf, monotonic_ns());
     *p++ = ' ';
     p = put_str(p, what);
     if (fd >= 0) {
@@ -144,36 +90,15 @@ static void trace(const char* what, int fd, int arg, int hupcl) {
     p = put_str(p, (fm.lines & TIOCM_DTR) ? " DTR=1" : " DTR=0");
     if (hupcl >= 0) p = put_str(p, hupcl ? " HUPCL=1" : " HUPCL=0");
     *p++ = '\n';
-    (void)!write(out, buf, (size_t)(p - buf));
-    errno = saved;
+    trace_append(&fm.trace_fd, "BRELVIA_FAKEMODEM_TRACE", buf, (size_t)(p - buf));
 }
-
-typedef int (*tcgetattr_fn)(int, struct termios*);
-typedef int (*tcsetattr_fn)(int, int, const struct termios*);
-typedef int (*tcflush_fn)(int, int);
 
 enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
 
 /* The fault the control file names now. */
 static enum fault current_fault(void) {
-    static open_fn real_open;
-    static close_fn real_close;
-    const char* path = getenv("BRELVIA_FAKEMODEM_FAULT");
-    char word[32] = {0};
-    int fd, saved = errno;
-    ssize_t n;
-    if (!path || !*path) return FAULT_NONE;
-    if (!real_open) real_open = (open_fn)next_sym("open");
-    if (!real_close) real_close = (close_fn)next_sym("close");
-    fd = real_open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        errno = saved;
-        return FAULT_NONE;
-    }
-    n = read(fd, word, sizeof word - 1);
-    real_close(fd);
-    errno = saved;
-    if (n <= 0) return FAULT_NONE;
+    char word[32];
+    if (!control_word("BRELVIA_FAKEMODEM_FAULT", word, sizeof word)) return FAULT_NONE;
     if (strncmp(word, "nomodem", 7) == 0) return FAULT_NOMODEM;
     if (strncmp(word, "unplugged", 9) == 0) return FAULT_UNPLUGGED;
     return FAULT_NONE;
@@ -195,16 +120,15 @@ static int refused(int fd, int line_request) {
     return 0;
 }
 
+/* After an open: notes a descriptor of the fake port, or fails the open when it is unplugged. */
 static int note_open(int fd) {
     if (fd < 0 || !is_fake_port(fd)) return fd;
     if (current_fault() == FAULT_UNPLUGGED) {
-        static close_fn real_close;
-        if (!real_close) real_close = (close_fn)next_sym("close");
-        real_close(fd);
+        next_close(fd);
         errno = ENOENT;
         return -1;
     }
-    if (fd < FM_MAX_FDS) fm.open_fds[fd] = 1;
+    if (in_fd_table(fd)) fm.open_fds[fd] = 1;
     fm.lines = 0;
     trace("OPEN", fd, -1, -1);
     return fd;
@@ -216,7 +140,7 @@ static int modem_ioctl(int fd, unsigned long req, int* arg) {
         errno = EFAULT;
         return -1;
     }
-    if (fd < FM_MAX_FDS) fm.open_fds[fd] = 1;
+    if (in_fd_table(fd)) fm.open_fds[fd] = 1;
     switch (req) {
         case TIOCMGET:
             *arg = fm.lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
@@ -246,94 +170,72 @@ int ioctl(int fd, unsigned long req, ...) {
         req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC;
     if (refused(fd, line_request)) return -1;
     if (line_request && is_fake_port(fd)) return modem_ioctl(fd, req, (int*)arg);
-    return real_ioctl(fd, req, arg);
+    return next_ioctl(fd, req, arg);
 }
 
-static int real_tcgetattr(int fd, struct termios* tio) {
-    static tcgetattr_fn fn;
-    if (!fn) fn = (tcgetattr_fn)next_sym("tcgetattr");
-    return fn(fd, tio);
+static int next_tcgetattr(int fd, struct termios* tio) {
+    static void* next;
+    return ((tcgetattr_fn)next_sym(&next, "tcgetattr"))(fd, tio);
 }
 
 int tcgetattr(int fd, struct termios* tio) {
     if (refused(fd, 0)) return -1;
-    return real_tcgetattr(fd, tio);
+    return next_tcgetattr(fd, tio);
 }
 
 int tcsetattr(int fd, int when, const struct termios* tio) {
-    static tcsetattr_fn fn;
+    static void* next;
     if (refused(fd, 0)) return -1;
-    if (!fn) fn = (tcsetattr_fn)next_sym("tcsetattr");
-    return fn(fd, when, tio);
+    return ((tcsetattr_fn)next_sym(&next, "tcsetattr"))(fd, when, tio);
 }
 
 int tcflush(int fd, int queue) {
-    static tcflush_fn fn;
+    static void* next;
     if (refused(fd, 0)) return -1;
-    if (!fn) fn = (tcflush_fn)next_sym("tcflush");
-    return fn(fd, queue);
+    return ((tcflush_fn)next_sym(&next, "tcflush"))(fd, queue);
 }
 
 int close(int fd) {
-    static close_fn real_close;
-    if (!real_close) real_close = (close_fn)next_sym("close");
-    if (fd >= 0 && fd < FM_MAX_FDS && fm.open_fds[fd]) {
+    if (in_fd_table(fd) && fm.open_fds[fd]) {
         struct termios tio;
-        int hupcl = real_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
+        int hupcl = next_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
         fm.open_fds[fd] = 0;
         trace("CLOSE", fd, -1, hupcl);
         if (hupcl) fm.lines = 0; /* what the driver does at the last close */
     }
-    return real_close(fd);
-}
-
-static mode_t mode_arg(int flags, va_list ap) {
-    return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
-}
-
-static void* next_open(void** slot, const char* name) {
-    if (!*slot) *slot = next_sym(name);
-    return *slot;
+    return next_close(fd);
 }
 
 int open(const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(((open_fn)next_open(&next, "open"))(path, flags, mode));
+    return note_open(next_open(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(((open_fn)next_open(&next, "open64"))(path, flags, mode));
+    return note_open(next_open64(path, flags, mode));
 }
 
 int openat(int dir, const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(((openat_fn)next_open(&next, "openat"))(dir, path, flags, mode));
+    return note_open(next_openat(dir, path, flags, mode));
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
-    static void* next;
     va_list ap;
-    mode_t mode;
     va_start(ap, flags);
-    mode = mode_arg(flags, ap);
+    const mode_t mode = open_mode(flags, ap);
     va_end(ap);
-    return note_open(((openat_fn)next_open(&next, "openat64"))(dir, path, flags, mode));
+    return note_open(next_openat64(dir, path, flags, mode));
 }
 
 int __open_2(const char* path, int flags) {
