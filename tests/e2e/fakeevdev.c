@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "interpose.h"
+#include "open_family.h"
 
 #define FE_BYTES(bits) (((bits) + 7) / 8)
 
@@ -114,46 +115,6 @@ static int note_open(const char* path, int fd) {
     free(devs[fd]);
     devs[fd] = load(path + 11);
     return fd;
-}
-
-int open(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_open(path, flags, mode));
-}
-
-int open64(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_open64(path, flags, mode));
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_openat(dir, path, flags, mode));
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_openat64(dir, path, flags, mode));
-}
-
-int __open_2(const char* path, int flags) {
-    return open(path, flags);
-}
-
-int __open64_2(const char* path, int flags) {
-    return open64(path, flags);
 }
 
 static int copy_out(void* arg, const void* src, size_t have, size_t room) {

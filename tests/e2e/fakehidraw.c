@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "interpose.h"
+#include "open_family.h"
 
 /* The node each descriptor was opened on, "" for other descriptors. */
 static char fh_node[FD_TABLE_SIZE][32];
@@ -152,36 +153,4 @@ int close(int fd) {
         fh_node[fd][0] = '\0';
     }
     return next_close(fd);
-}
-
-int open(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_open(path, flags, mode));
-}
-
-int open64(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_open64(path, flags, mode));
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(path, next_openat(dir, path, flags, mode));
-}
-
-int __open_2(const char* path, int flags) {
-    return open(path, flags);
-}
-
-int __open64_2(const char* path, int flags) {
-    return open64(path, flags);
 }

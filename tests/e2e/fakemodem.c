@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "interpose.h"
+#include "open_family.h"
 
 static struct {
     int lines;     /* TIOCM_RTS | TIOCM_DTR bits */
@@ -120,8 +121,10 @@ static int refused(int fd, int line_request) {
     return 0;
 }
 
-/* After an open: notes a descriptor of the fake port, or fails the open when it is unplugged. */
-static int note_open(int fd) {
+/* After an open: notes a descriptor of the fake port, or fails the open when it is unplugged.
+ * The port is known by its device number, whatever path it was opened by. */
+static int note_open(const char* path, int fd) {
+    (void)path;
     if (fd < 0 || !is_fake_port(fd)) return fd;
     if (current_fault() == FAULT_UNPLUGGED) {
         next_close(fd);
@@ -204,44 +207,4 @@ int close(int fd) {
         if (hupcl) fm.lines = 0; /* what the driver does at the last close */
     }
     return next_close(fd);
-}
-
-int open(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(next_open(path, flags, mode));
-}
-
-int open64(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(next_open64(path, flags, mode));
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(next_openat(dir, path, flags, mode));
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = open_mode(flags, ap);
-    va_end(ap);
-    return note_open(next_openat64(dir, path, flags, mode));
-}
-
-int __open_2(const char* path, int flags) {
-    return open(path, flags);
-}
-
-int __open64_2(const char* path, int flags) {
-    return open64(path, flags);
 }
