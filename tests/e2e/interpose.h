@@ -1,6 +1,7 @@
 /* What the preloaded stand-ins of the end-to-end tests share: the way to the next definition of
  * a call they wrap, the mode argument of the open family, the bound of their per-descriptor
  * tables, the trace file a test reads and the control file through which it switches a fault.
+ * The open wrappers of the fakes that take over descriptors are in open_family.h.
  *
  * The fakes are preloaded together, each in front of the next, so every wrapper passes a call
  * it does not own on to the next definition: another fake's, or at last the C library's. That
