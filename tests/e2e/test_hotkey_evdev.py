@@ -161,7 +161,10 @@ class PressTest(EvdevTestCase):
                 self.assertEqual(self.history.settled(), line)
 
     def test_the_same_key_held_on_two_keyboards_is_one_press(self):
-        first, second = self.start_with(devices=(ev.KEYBOARD, ev.KEYBOARD))
+        # The key is held on the second device node and pressed on the first: what the program
+        # finds queued it reads node by node, so the first node's press is always read while
+        # the second node's key is still down, however the events fall into reads.
+        second, first = self.start_with(devices=(ev.KEYBOARD, ev.KEYBOARD))
         first.key(ev.KEY_ESC, True)
         self.wait_line(["OPEN"])
         second.key(ev.KEY_ESC, True)
