@@ -95,7 +95,7 @@ IKeyer& TfrmMain::KeyerFor(TTargetKind kind) {
 
 void TfrmMain::Key() {
     TKeyRequest request;
-    request.target = ParseTarget(view.portName());
+    request.target = ParseTarget(view.PortName());
     request.rts = view.rtsChosen;
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
@@ -129,7 +129,7 @@ void TfrmMain::SetKeyedView(bool keyed) {
     view.indicatorColor = keyed ? TColor::clLime : TColor::clBlack;
     for (TControl c : {TControl::cbCommPort_List, TControl::cbRTS, TControl::cbDTR,
                        TControl::cbHotKey, TControl::cbMinimizeOnStart})
-        view.setEnabled(c, !keyed);
+        view.SetEnabled(c, !keyed);
     FTransmitting = keyed;
     view.trayImage = keyed ? 1 : 0;
 }
@@ -177,9 +177,9 @@ void TfrmMain::cbEnabledVOXClick() {
     const bool on = view.voxOn;
     for (TControl c : {TControl::Label3, TControl::seSensitivity, TControl::Label4,
                        TControl::seDelay_Level, TControl::pbMicSignalLevel})
-        view.setEnabled(c, on);
-    view.setEnabled(TControl::cbHotKey, !on);
-    view.setEnabled(TControl::btnPTT, !on);
+        view.SetEnabled(c, on);
+    view.SetEnabled(TControl::cbHotKey, !on);
+    view.SetEnabled(TControl::btnPTT, !on);
     // A line keyed by the button or the hot key would otherwise stay keyed with the button
     // disabled: let VOX release it at its first quiet tick.
     if (on && FTransmitting && !sTimer_Delay.Running())
@@ -236,14 +236,14 @@ void TfrmMain::cbCommPort_ListDropDown() noexcept {
     } catch (const std::exception&) {
         return;  // the list stays as it is shown; the start already reported a failing list
     }
-    const std::string selected = view.portStoredName();
+    const std::string selected = view.PortStoredName();
     view.ports = std::move(ports);
     view.portIds = std::move(ids);
     // The selection follows its port, found by its lasting name where it has one. A kept port
     // that is back is the operator's choice again; a selected port that has gone leaves no
     // selection (never another port in its place) and is kept for the save instead.
-    view.portIndex = view.findPort(selected);
-    if (const int kept = view.findPort(view.keptPort); kept >= 0) {
+    view.portIndex = view.FindPort(selected);
+    if (const int kept = view.FindPort(view.keptPort); kept >= 0) {
         view.portIndex = kept;
         view.keptPort.clear();
     } else if (view.portIndex < 0 && view.keptPort.empty()) {
@@ -261,9 +261,9 @@ void TfrmMain::AddRigctldTarget(const std::string& address) {
     if (!ParseHostPort(address, host, port)) throw EComPort(msg::RigctldAddress + address);
     const std::string name = RigctldTargetName(host, port);
     view.rigctldStored = true;
-    view.addTarget(name);
+    view.AddTarget(name);
     if (!FTransmitting) {
-        view.portIndex = view.findPort(name);
+        view.portIndex = view.FindPort(name);
         view.keptPort.clear();
     }
 }

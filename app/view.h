@@ -86,7 +86,7 @@ struct TView {
     // front-end keeps this current before it asks the hot key.
     bool reportActive = false;
 
-    std::array<bool, static_cast<size_t>(TControl::Count)> enabled = filled(true);
+    std::array<bool, static_cast<size_t>(TControl::Count)> enabled = Filled(true);
 
     // The window: outer size, top-left corner on the screen (of the restored window), and
     // whether it is to be minimized. A front-end keeps left/top current before FormClose.
@@ -97,48 +97,48 @@ struct TView {
     bool focusPTT = false;  // btnPTT has the keyboard focus when the window shows
 
     // The text cbCommPort_List shows: the selected port, empty when none is selected.
-    std::string portName() const {
+    std::string PortName() const {
         if (portIndex < 0 || portIndex >= static_cast<int>(ports.size())) return {};
         return ports[static_cast<size_t>(portIndex)];
     }
     // The lasting name of item `i`, empty when it has none.
-    std::string portId(size_t i) const { return i < portIds.size() ? portIds[i] : std::string(); }
+    std::string PortId(size_t i) const { return i < portIds.size() ? portIds[i] : std::string(); }
     // What the selected port is stored as: its lasting name when it has one, else its text.
-    std::string portStoredName() const {
+    std::string PortStoredName() const {
         if (portIndex < 0 || portIndex >= static_cast<int>(ports.size())) return {};
-        const std::string id = portId(static_cast<size_t>(portIndex));
-        return id.empty() ? portName() : id;
+        const std::string id = PortId(static_cast<size_t>(portIndex));
+        return id.empty() ? PortName() : id;
     }
     // The first item whose text or lasting name is `name`, -1 when none is.
-    int findPort(const std::string& name) const {
+    int FindPort(const std::string& name) const {
         for (size_t i = 0; i < ports.size() && !name.empty(); ++i)
-            if (ports[i] == name || portId(i) == name) return static_cast<int>(i);
+            if (ports[i] == name || PortId(i) == name) return static_cast<int>(i);
         return -1;
     }
     // Adds a rigctld target to rigctldTargets and to the items, where it is not yet.
-    void addTarget(const std::string& name) {
+    void AddTarget(const std::string& name) {
         bool known = false;
         for (const std::string& t : rigctldTargets) known = known || t == name;
         if (!known) rigctldTargets.push_back(name);
-        if (findPort(name) < 0) {
+        if (FindPort(name) < 0) {
             portIds.resize(ports.size());
             ports.push_back(name);
             portIds.emplace_back();
         }
     }
-    bool isEnabled(TControl c) const { return enabled[static_cast<size_t>(c)]; }
-    void setEnabled(TControl c, bool on) { enabled[static_cast<size_t>(c)] = on; }
+    bool IsEnabled(TControl c) const { return enabled[static_cast<size_t>(c)]; }
+    void SetEnabled(TControl c, bool on) { enabled[static_cast<size_t>(c)] = on; }
     // Setting a spin edit outside its range (settings/settings.h) clamps the value.
-    void setSensitivity(int v) { sensitivity = clamp(v, kSensitivityMin, kSensitivityMax); }
-    void setDelayLevel(int v) { delayLevel = clamp(v, kDelayMin, kDelayMax); }
+    void SetSensitivity(int v) { sensitivity = Clamp(v, kSensitivityMin, kSensitivityMax); }
+    void SetDelayLevel(int v) { delayLevel = Clamp(v, kDelayMin, kDelayMax); }
 
 private:
-    static constexpr std::array<bool, static_cast<size_t>(TControl::Count)> filled(bool v) {
+    static constexpr std::array<bool, static_cast<size_t>(TControl::Count)> Filled(bool v) {
         std::array<bool, static_cast<size_t>(TControl::Count)> a{};
         for (auto& x : a) x = v;
         return a;
     }
-    static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+    static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 };
 
 }  // namespace brelvia

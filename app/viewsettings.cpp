@@ -10,7 +10,7 @@ namespace {
 // system has renumbered is still the one chosen. No match selects row 0 (nothing when the list
 // is empty) and keeps the stored name for the save: the chosen adapter may just be unplugged.
 void SelectPort(TView& view, const std::string& stored) {
-    const int match = view.findPort(stored);
+    const int match = view.FindPort(stored);
     if (match >= 0) {
         view.portIndex = match;
         return;
@@ -23,7 +23,7 @@ void SelectPort(TView& view, const std::string& stored) {
 
 TSettings SettingsOf(const TView& view) {
     TSettings s;
-    s.commPort = view.keptPort.empty() ? view.portStoredName() : view.keptPort;
+    s.commPort = view.keptPort.empty() ? view.PortStoredName() : view.keptPort;
     s.rts = view.rtsChosen;
     s.dtr = view.dtrChosen;
     s.hotKey = view.hotKeyIndex;
@@ -49,8 +49,8 @@ void ShowSettings(const TSettings& settings, TView& view) {
     view.hotKeyIndex = settings.hotKey;
     view.minimizeOnStart = settings.minimizeOnStart;
     view.voxOn = false;
-    view.setSensitivity(settings.sensitivity);
-    view.setDelayLevel(settings.delayLevel);
+    view.SetSensitivity(settings.sensitivity);
+    view.SetDelayLevel(settings.delayLevel);
     view.left = settings.left;
     view.top = settings.top;
     view.positionSet = true;
@@ -60,7 +60,7 @@ void ShowSettings(const TSettings& settings, TView& view) {
     view.gpioPinStored = settings.gpioPinStored;
     // The rigctld targets are listed before the stored port is looked for.
     view.rigctldStored = settings.rigctldStored;
-    for (const std::string& name : settings.rigctld) view.addTarget(name);
+    for (const std::string& name : settings.rigctld) view.AddTarget(name);
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
     SelectPort(view, settings.commPort);

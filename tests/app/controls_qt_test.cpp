@@ -144,8 +144,8 @@ TEST_F(QtControls, SettersDoNotReportTheirChangesAsTheUsers) {
 }
 
 TEST_F(QtControls, EnabledStatesAndTheIndicatorColourFollowTheView) {
-    view.setEnabled(TControl::seDelay_Level, false);
-    view.setEnabled(TControl::btnPTT, false);
+    view.SetEnabled(TControl::seDelay_Level, false);
+    view.SetEnabled(TControl::btnPTT, false);
     EXPECT_EQ(onAir->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     view.indicatorColor = TColor::clBlack;
     view.trayImage = 1;

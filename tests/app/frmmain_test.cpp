@@ -107,7 +107,7 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.indicatorColor, TColor::clBlack);
     EXPECT_EQ(view.trayImage, 0);
-    EXPECT_TRUE(view.isEnabled(C::cbRTS));
+    EXPECT_TRUE(view.IsEnabled(C::cbRTS));
 
     // Nothing more to report, and nothing is asked of a closed port.
     const int checks = rig.comm.Count("GetCommModemStatus");
@@ -187,7 +187,7 @@ TEST_F(MainWindow, EnabledFlagsFollowTheirWriters) {
     for (size_t i = 0; i < steps.size(); ++i) {
         steps[i].second();
         for (auto [c, on] : expect[i])
-            EXPECT_EQ(view.isEnabled(c), on) << steps[i].first << " control " << int(c);
+            EXPECT_EQ(view.IsEnabled(c), on) << steps[i].first << " control " << int(c);
     }
 }
 
@@ -196,8 +196,8 @@ TEST_F(MainWindow, ReleaseByVoxTimerEnablesHotKeyWhileVoxStaysTicked) {
     frm.cbEnabledVOXClick();
     frm.btnPTTClick();
     frm.btnPTTClick();
-    EXPECT_TRUE(view.isEnabled(C::cbHotKey));
-    EXPECT_FALSE(view.isEnabled(C::btnPTT));
+    EXPECT_TRUE(view.IsEnabled(C::cbHotKey));
+    EXPECT_FALSE(view.IsEnabled(C::btnPTT));
 }
 
 struct LineFailure {
@@ -259,7 +259,7 @@ TEST_F(MainWindow, OpenFailuresChangeNothing) {
         rig.comm.FailOpen(err);
         EXPECT_THROW(frm.btnPTTClick(), EComPort);
         EXPECT_EQ(view.pttCaption, "Push to talk");
-        EXPECT_TRUE(view.isEnabled(C::cbCommPort_List));
+        EXPECT_TRUE(view.IsEnabled(C::cbCommPort_List));
         EXPECT_FALSE(frm.FTransmitting);
     }
 }
@@ -316,7 +316,7 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             EXPECT_EQ(frm.view.trayImage, 0);
             EXPECT_FALSE(frm.FTransmitting);
             EXPECT_FALSE(rig.timer.running);
-            EXPECT_TRUE(frm.view.isEnabled(C::cbCommPort_List));
+            EXPECT_TRUE(frm.view.IsEnabled(C::cbCommPort_List));
 
             rig.comm.fail.clear();
             rig.comm.open = false;  // the double's device closed only when CloseHandle worked
@@ -377,7 +377,7 @@ TEST_F(MainWindow, AFailedSaveShowsReleasedAndTheNextCloseEndsWithoutSaving) {
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.trayImage, 0);
     EXPECT_FALSE(frm.FTransmitting);
-    EXPECT_TRUE(view.isEnabled(C::cbRTS));
+    EXPECT_TRUE(view.IsEnabled(C::cbRTS));
 
     // The second close in a row writes nothing and completes.
     const auto writes = rig.profile.Writes();
@@ -391,8 +391,8 @@ TEST_F(MainWindow, AFailedSaveWhileReleasedLeavesTheVoxRulesAlone) {
     frm.cbEnabledVOXClick();
     rig.profile.failKey = "HotKey";
     EXPECT_THROW(frm.FormClose(), Exception);
-    EXPECT_FALSE(view.isEnabled(C::cbHotKey));
-    EXPECT_FALSE(view.isEnabled(C::btnPTT));
+    EXPECT_FALSE(view.IsEnabled(C::cbHotKey));
+    EXPECT_FALSE(view.IsEnabled(C::btnPTT));
 }
 
 TEST_F(MainWindow, SessionEndDropsTheLinesWithoutSaving) {
@@ -419,7 +419,7 @@ TEST(MainWindowStart, AFailingPortListSkipsTheRestAndTheCloseKeepsTheFile) {
     EXPECT_EQ(v.indicatorColor, TColor::clBlack);
     EXPECT_EQ(v.hotKeyIndex, -1);
     EXPECT_EQ(v.sensitivity, 10);
-    EXPECT_TRUE(v.isEnabled(C::seSensitivity));  // the VOX rules never ran
+    EXPECT_TRUE(v.IsEnabled(C::seSensitivity));  // the VOX rules never ran
     EXPECT_FALSE(v.focusPTT);
     EXPECT_TRUE(rig.wave.calls.empty());
 
@@ -435,7 +435,7 @@ TEST(MainWindowStart, AnAudioFailureLeavesTheEarlierStepsInEffect) {
     const TView& v = rig.frm.view;
     EXPECT_EQ(v.portIndex, 0);
     EXPECT_EQ(v.hotKeyIndex, 13);
-    EXPECT_FALSE(v.isEnabled(C::seSensitivity));
+    EXPECT_FALSE(v.IsEnabled(C::seSensitivity));
     EXPECT_TRUE(v.focusPTT);
     // Closing still completes without a message.
     EXPECT_NO_THROW(rig.frm.FormClose());
@@ -447,7 +447,7 @@ TEST(MainWindowStart, VoxIsOffAfterEveryStart) {
     rig.frm.view.voxOn = true;
     rig.frm.FormCreate();
     EXPECT_FALSE(rig.frm.view.voxOn);
-    EXPECT_TRUE(rig.frm.view.isEnabled(C::btnPTT));
+    EXPECT_TRUE(rig.frm.view.IsEnabled(C::btnPTT));
 }
 
 TEST(ErrorReport, FullStopIsAppendedAfterCharactersAboveIt) {

@@ -82,7 +82,7 @@ TEST_F(HotKeyPoll, HeldKeyTogglesOnceAndTheNextPressReleasesThroughADisabledSele
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
     rig.frm.sTimerTimer();
     EXPECT_TRUE(Keyed());
-    EXPECT_FALSE(rig.frm.view.isEnabled(TControl::cbHotKey));
+    EXPECT_FALSE(rig.frm.view.IsEnabled(TControl::cbHotKey));
     rig.frm.sTimerTimer();
     rig.frm.sTimerTimer();
     EXPECT_TRUE(Keyed()) << "a held key toggles once";

@@ -18,7 +18,7 @@ protected:
         rig.profile.exists = true;
         rig.profile.values["CommPort"] = stored;
         rig.frm.FormCreate();
-        return view.portName();
+        return view.PortName();
     }
     std::string Saved() {
         rig.frm.FormClose();
@@ -59,7 +59,7 @@ TEST_F(PortChoice, ItemsStayKernelNamesAndCarryTheirStableNames) {
     Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB1");
     EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
     EXPECT_EQ(view.portIds, (std::vector<std::string>{"", kRadio}));
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
     EXPECT_EQ(Saved(), kRadio);
 }
 
@@ -67,19 +67,19 @@ TEST_F(PortChoice, DropDownShowsAdaptersPluggedInAndOutSinceAndKeepsTheSelection
     Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB1");
     Replug({"ttyACM0", "ttyUSB0", "ttyUSB1"});
     EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyACM0", "ttyUSB0", "ttyUSB1"}));
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
     Replug({"ttyUSB1"});
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
     EXPECT_EQ(Saved(), "ttyUSB1");
 }
 
 TEST_F(PortChoice, SelectionFollowsItsAdapterWhenRenumbered) {
     rig.ports.stable = {{"ttyUSB0", kOther}, {"ttyUSB1", kRadio}};
     Start({"ttyUSB0", "ttyUSB1"}, kRadio);
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
     rig.ports.stable = {{"ttyUSB0", kRadio}, {"ttyUSB1", kOther}};
     Replug({"ttyUSB0", "ttyUSB1"});
-    EXPECT_EQ(view.portName(), "ttyUSB0");
+    EXPECT_EQ(view.PortName(), "ttyUSB0");
     EXPECT_EQ(Saved(), kRadio);
 }
 
@@ -97,7 +97,7 @@ TEST_F(PortChoice, KeptPortPluggedInLaterIsSelectedAgain) {
     EXPECT_EQ(Start({"ttyUSB0"}, kRadio), "ttyUSB0");
     rig.ports.stable = {{"ttyUSB1", kRadio}};
     Replug({"ttyUSB0", "ttyUSB1"});
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
     EXPECT_EQ(Saved(), kRadio);
 }
 
@@ -106,7 +106,7 @@ TEST_F(PortChoice, FailedListingOnDropDownLeavesTheListAsShown) {
     rig.ports.openResult = 2;
     Replug({});
     EXPECT_EQ(view.ports, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
 }
 
 }  // namespace

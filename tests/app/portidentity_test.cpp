@@ -56,7 +56,7 @@ public:
         LoadSettings(profile, settings);
         ShowSettings(settings, view);
         SaveSettings(profile, SettingsOf(view));
-        return {view.portName(), profile.values["CommPort"]};
+        return {view.PortName(), profile.values["CommPort"]};
     }
 
 private:

@@ -44,18 +44,18 @@ TEST_F(Targets, TheListHoldsSerialPortsThenGpioThenRigctld) {
     EXPECT_EQ(view.ports, (Strings{"ttyUSB0", "ttyUSB1", "gpio:hidraw3", "rigctld:localhost:4532",
                                    "rigctld:radio:4533", "rigctld:shack:4000"}));
     EXPECT_EQ(view.portIds.size(), view.ports.size());
-    EXPECT_EQ(view.portName(), "rigctld:shack:4000");
+    EXPECT_EQ(view.PortName(), "rigctld:shack:4000");
     // The list is read again as it drops down: an interface unplugged since is gone from it.
     rig.hid.nodes.clear();
     frm.cbCommPort_ListDropDown();
     EXPECT_EQ(view.ports, (Strings{"ttyUSB0", "ttyUSB1", "rigctld:localhost:4532",
                                    "rigctld:radio:4533", "rigctld:shack:4000"}));
-    EXPECT_EQ(view.portName(), "rigctld:shack:4000");
+    EXPECT_EQ(view.PortName(), "rigctld:shack:4000");
 }
 
 TEST_F(Targets, AnOldSerialNameStillChoosesThatSerialPort) {
     Start("ttyUSB1");
-    EXPECT_EQ(view.portName(), "ttyUSB1");
+    EXPECT_EQ(view.PortName(), "ttyUSB1");
     frm.btnPTTClick();
     EXPECT_EQ(rig.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
     EXPECT_TRUE(rig.hid.calls.empty());
@@ -90,7 +90,7 @@ TEST_F(Targets, EachKindKeysAndReleasesThroughItsOwnService) {
         r.profile.values = {{"CommPort", c.port}, {"Rigctld", "radio:4533"}};
         if (*c.pin) r.profile.values["GpioPin"] = c.pin;
         r.frm.FormCreate();
-        ASSERT_EQ(r.frm.view.portName(), c.port);
+        ASSERT_EQ(r.frm.view.PortName(), c.port);
         r.frm.btnPTTClick();
         EXPECT_TRUE(r.frm.FTransmitting);
         EXPECT_EQ(r.frm.view.pttCaption, kCaptionKeyed);
@@ -170,9 +170,9 @@ TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
 TEST_F(Targets, TheOperatorAddsARigctldTargetWhichIsChosenAndSaved) {
     Start("ttyUSB0");
     frm.AddRigctldTarget("shack:4540");
-    EXPECT_EQ(view.portName(), "rigctld:shack:4540");
+    EXPECT_EQ(view.PortName(), "rigctld:shack:4540");
     frm.AddRigctldTarget("");  // the defaults: already listed, chosen again
-    EXPECT_EQ(view.portName(), "rigctld:localhost:4532");
+    EXPECT_EQ(view.PortName(), "rigctld:localhost:4532");
     EXPECT_EQ(Raised([&] { frm.AddRigctldTarget("shack:port"); }),
               "Неверный адрес rigctld: shack:port");
     frm.FormClose();
@@ -184,7 +184,7 @@ TEST_F(Targets, AddingWhileKeyedKeepsTheKeyedTargetChosen) {
     Start("ttyUSB0");
     frm.btnPTTClick();
     frm.AddRigctldTarget("shack:4540");
-    EXPECT_EQ(view.portName(), "ttyUSB0");
+    EXPECT_EQ(view.PortName(), "ttyUSB0");
     EXPECT_EQ(view.ports.back(), "rigctld:shack:4540");
 }
 

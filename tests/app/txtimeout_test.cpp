@@ -133,7 +133,7 @@ TEST_F(TxTimeout, EveryTriggerIsReleasedAtTheTimeOutAsAReleaseIs) {
         EXPECT_EQ(view.indicatorColor, released.indicatorColor);
         EXPECT_EQ(view.trayImage, 0);
         for (C c : {C::cbCommPort_List, C::cbRTS, C::cbDTR, C::cbMinimizeOnStart})
-            EXPECT_TRUE(view.isEnabled(c)) << static_cast<int>(c);
+            EXPECT_TRUE(view.IsEnabled(c)) << static_cast<int>(c);
         EXPECT_FALSE(rig.timer.running);
         EXPECT_EQ(view.trayMessageCount, messages + 1);
         EXPECT_EQ(view.trayMessage, TxTimeoutMessage(60, view.voxOn));

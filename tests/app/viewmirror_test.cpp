@@ -99,7 +99,7 @@ TEST_F(Mirror, EachChangedElementSetsItsOwnControlOnly) {
              ++v.trayMessageCount;
          },
          {"TrayMessage gone"}},
-        {[](TView& v) { v.setEnabled(TControl::seSensitivity, false); }, {"Enabled7 0"}},
+        {[](TView& v) { v.SetEnabled(TControl::seSensitivity, false); }, {"Enabled7 0"}},
         // A list filled again loses its selection: the index is shown again after it.
         {[](TView& v) { v.ports = {"ttyUSB0"}; }, {"Ports ttyUSB0", "PortIndex 0"}},
         // Changed and changed back between two pushes: the control still shows it.

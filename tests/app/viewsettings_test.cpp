@@ -165,7 +165,7 @@ TEST(ViewSettingsTest, SavedValuesLoadBackUnchanged) {
     TView loaded;
     loaded.ports = saved.ports;
     LoadInto(profile, loaded);
-    EXPECT_EQ(loaded.portName(), saved.portName());
+    EXPECT_EQ(loaded.PortName(), saved.PortName());
     EXPECT_EQ(loaded.rtsChosen, saved.rtsChosen);
     EXPECT_EQ(loaded.dtrChosen, saved.dtrChosen);
     EXPECT_EQ(loaded.hotKeyIndex, saved.hotKeyIndex);

@@ -45,8 +45,8 @@ protected:
         frm.FormCreate();
         frm.view.portIndex = 0;
         frm.view.rtsChosen = true;
-        frm.view.setSensitivity(20);
-        frm.view.setDelayLevel(500);
+        frm.view.SetSensitivity(20);
+        frm.view.SetDelayLevel(500);
         SetVox(true);
         log.clear();
     }
@@ -128,7 +128,7 @@ TEST_F(Vox, ReleaseTimerPeriodIsTheDelayAtEachStart) {
     Block(20);
     Block(0);
     frm.sTimer_DelayTimer();
-    frm.view.setDelayLevel(1500);
+    frm.view.SetDelayLevel(1500);
     log.clear();
     Block(20);
     EXPECT_EQ(Shown(), (Trace{"open COM2", "RTS on", "timer start 1500"}));
