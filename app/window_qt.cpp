@@ -130,7 +130,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         });
     TPlatform& p = *FPlatform;
     frm = std::make_unique<TfrmMain>(
-        TServices{p.comm, p.ports, p.wave, p.hotKeys(), p.profile, p.sTimer_Delay, &p.hid, &p.net});
+        TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile, p.sTimer_Delay, &p.hid, &p.net});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));

@@ -51,7 +51,7 @@ struct TPlatform {
     IKeySource& keys;
     // Where no source sees the desktop, the window's own keys and buttons are the hot key's.
     TKeyStateWindow windowKeys;
-    IKeyState& hotKeys() { return keys.Blind() ? static_cast<IKeyState&>(windowKeys) : keys; }
+    IKeyState& HotKeys() { return keys.Blind() ? static_cast<IKeyState&>(windowKeys) : keys; }
     TProfileFile profile;
     TTimerQt sTimer_Delay;
 };

@@ -44,7 +44,7 @@ std::string HostPortText(const std::string& host, int port) {
 
 }  // namespace
 
-std::string TTarget::label() const {
+std::string TTarget::Label() const {
     return kind == TTargetKind::Rigctld ? HostPortText(host, port) : device;
 }
 
@@ -120,7 +120,7 @@ std::string RigctldListText(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
         if (!text.empty()) text += ",";
-        text += ParseTarget(name).label();
+        text += ParseTarget(name).Label();
     }
     return text;
 }

@@ -26,7 +26,7 @@ struct TTarget {
     std::string host;    // rigctld
     int port = 0;        // rigctld
     // How the target is named in reports: "hidraw0", "localhost:4532", the port name.
-    std::string label() const;
+    std::string Label() const;
 };
 
 // The target a drop-down name stands for. A name with neither prefix is a serial port; a

@@ -77,7 +77,7 @@ TEST(TargetTest, HostAndPortWithTheirDefaults) {
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(port, c.port);
         EXPECT_EQ(RigctldTargetName(host, port), c.name);
-        EXPECT_EQ(ParseTarget(c.name).label(), std::string(c.name).substr(8));
+        EXPECT_EQ(ParseTarget(c.name).Label(), std::string(c.name).substr(8));
     }
 }
 
