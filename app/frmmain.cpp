@@ -258,7 +258,7 @@ void TfrmMain::ListTargets(std::vector<std::string>& items, std::vector<std::str
 void TfrmMain::AddRigctldTarget(const std::string& address) {
     std::string host;
     int port = 0;
-    if (!ParseHostPort(address, host, port)) throw EComPort(msg::RigctldAddress + address);
+    if (!ParseHostPort(address, host, port)) throw EComPort(msg::kRigctldAddress + address);
     const std::string name = RigctldTargetName(host, port);
     view.rigctldStored = true;
     view.AddTarget(name);

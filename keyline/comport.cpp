@@ -77,8 +77,8 @@ bool TBComPort::Open() {
     if (FPortHandle == INVALID_HANDLE_VALUE) {
         // Other errors fall through: SetupComm then fails on the invalid handle and says so.
         const uint32_t error = FApi.GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) throw EComPort(msg::NoPort);
-        if (error == ERROR_ACCESS_DENIED) throw EComPort(msg::PortBusy);
+        if (error == ERROR_FILE_NOT_FOUND) throw EComPort(msg::kNoPort);
+        if (error == ERROR_ACCESS_DENIED) throw EComPort(msg::kPortBusy);
     }
     FConnected = true;
     try {
@@ -103,9 +103,9 @@ bool TBComPort::Close() {
     const auto step = [&failure](bool ok, const char* message) {
         if (!ok && failure == nullptr) failure = message;
     };
-    step(FApi.EscapeCommFunction(FPortHandle, CLRDTR), msg::EscapeCommFunction);
-    step(FApi.EscapeCommFunction(FPortHandle, CLRRTS), msg::EscapeCommFunction);
-    step(FApi.PurgeComm(FPortHandle, PURGE_TXABORT | PURGE_RXABORT), msg::PurgeComm);
+    step(FApi.EscapeCommFunction(FPortHandle, CLRDTR), msg::kEscapeCommFunction);
+    step(FApi.EscapeCommFunction(FPortHandle, CLRRTS), msg::kEscapeCommFunction);
+    step(FApi.PurgeComm(FPortHandle, PURGE_TXABORT | PURGE_RXABORT), msg::kPurgeComm);
     // No monitor thread runs, but its last act still belongs here: discard both driver buffers.
     FApi.PurgeComm(FPortHandle, PURGE_TXCLEAR | PURGE_RXCLEAR);
     if (FPortHandle != INVALID_HANDLE_VALUE) FApi.CloseHandle(FPortHandle);
@@ -120,24 +120,24 @@ bool TBComPort::Close() {
 void TBComPort::CheckPresent() {
     if (!FConnected) return;
     uint32_t status = 0;
-    if (!FApi.GetCommModemStatus(FPortHandle, status)) throw EComPort(msg::GetCommModemStatus);
+    if (!FApi.GetCommModemStatus(FPortHandle, status)) throw EComPort(msg::kGetCommModemStatus);
 }
 
 void TBComPort::SetRTS(bool value) {
     if (!FApi.EscapeCommFunction(FPortHandle, value ? SETRTS : CLRRTS))
-        throw EComPort(msg::EscapeCommFunction);
+        throw EComPort(msg::kEscapeCommFunction);
 }
 
 void TBComPort::SetDTR(bool value) {
     if (!FApi.EscapeCommFunction(FPortHandle, value ? SETDTR : CLRDTR))
-        throw EComPort(msg::EscapeCommFunction);
+        throw EComPort(msg::kEscapeCommFunction);
 }
 
 // ---- TBComPort: pushing settings to the device ----
 
 void TBComPort::ApplyBuffers() {
     if (!FConnected) return;
-    if (!FApi.SetupComm(FPortHandle, FInBufSize, FOutBufSize)) throw EComPort(msg::SetupComm);
+    if (!FApi.SetupComm(FPortHandle, FInBufSize, FOutBufSize)) throw EComPort(msg::kSetupComm);
 }
 
 void TBComPort::ApplyCommState() {
@@ -155,7 +155,7 @@ void TBComPort::ApplyCommState() {
     dcb.StopBits = FStopBits;
     dcb.XonChar = 0x11;
     dcb.XoffChar = 0x13;
-    if (!FApi.SetCommState(FPortHandle, dcb)) throw EComPort(msg::SetCommState);
+    if (!FApi.SetCommState(FPortHandle, dcb)) throw EComPort(msg::kSetCommState);
 }
 
 void TBComPort::ApplyTimeouts() {
@@ -164,7 +164,7 @@ void TBComPort::ApplyTimeouts() {
         TimeoutValue(FTimeouts.ReadInterval()), TimeoutValue(FTimeouts.ReadTotalMultiplier()),
         TimeoutValue(FTimeouts.ReadTotalConstant()), TimeoutValue(FTimeouts.WriteTotalMultiplier()),
         TimeoutValue(FTimeouts.WriteTotalConstant())};
-    if (!FApi.SetCommTimeouts(FPortHandle, t)) throw EComPort(msg::SetCommTimeouts);
+    if (!FApi.SetCommTimeouts(FPortHandle, t)) throw EComPort(msg::kSetCommTimeouts);
 }
 
 // ---- TBComPort: property setters ----
@@ -206,13 +206,13 @@ void TBComPort::SetOutBufSize(int32_t v) {
 }
 
 void TBComPort::SetPort(const std::string& v) {
-    if (FConnected) throw EComPort(msg::PortOpen);
+    if (FConnected) throw EComPort(msg::kPortOpen);
     FPort = v;
 }
 
 void TBComPort::SetSyncMethod(TSyncMethod v) {
     if (v == FSyncMethod) return;
-    if (FConnected) throw EComPort(msg::PortOpen);
+    if (FConnected) throw EComPort(msg::kPortOpen);
     FSyncMethod = v;
 }
 

@@ -10,11 +10,11 @@ const char* OpenMessage(THidError error) {
     switch (error) {
         case THidError::NotFound:
         case THidError::Gone:
-            return msg::GpioNotFound;
+            return msg::kGpioNotFound;
         case THidError::Denied:
-            return msg::GpioDenied;
+            return msg::kGpioDenied;
         default:
-            return msg::GpioWrite;
+            return msg::kGpioWrite;
     }
 }
 
@@ -40,14 +40,14 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
     uint16_t vendor = 0, product = 0;
     if (!FApi.GetIds(FHandle, vendor, product, error) || !IsKeyingInterface(vendor, product)) {
         CloseHandle();
-        throw EComPort(msg::GpioNotInterface + FNode);
+        throw EComPort(msg::kGpioNotInterface + FNode);
     }
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.
         THidError ignored = THidError::None;
         WriteReport(false, ignored);
         CloseHandle();
-        throw EComPort(msg::GpioWrite + FNode);
+        throw EComPort(msg::kGpioWrite + FNode);
     }
     return true;
 }
@@ -58,14 +58,14 @@ void TGpioKeyer::Release() {
     const bool dropped = WriteReport(false, error);
     CloseHandle();
     if (!dropped)
-        throw EComPort((error == THidError::Gone ? msg::GpioGone : msg::GpioWrite) + FNode);
+        throw EComPort((error == THidError::Gone ? msg::kGpioGone : msg::kGpioWrite) + FNode);
 }
 
 void TGpioKeyer::CheckPresent() {
     if (!Open()) return;
     uint16_t vendor = 0, product = 0;
     THidError error = THidError::None;
-    if (!FApi.GetIds(FHandle, vendor, product, error)) throw EComPort(msg::GpioGone + FNode);
+    if (!FApi.GetIds(FHandle, vendor, product, error)) throw EComPort(msg::kGpioGone + FNode);
 }
 
 bool TGpioKeyer::WriteReport(bool keyed, THidError& error) {

@@ -33,9 +33,9 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
     if (Open()) return true;
     FHost = request.target.host;
     FPort = request.target.port;
-    if (FPort <= 0) throw EComPort(msg::RigctldNoConnection + request.target.Label());
+    if (FPort <= 0) throw EComPort(msg::kRigctldNoConnection + request.target.Label());
     FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
-    if (FSocket == kNoSocket) throw EComPort(msg::RigctldNoConnection + request.target.Label());
+    if (FSocket == kNoSocket) throw EComPort(msg::kRigctldNoConnection + request.target.Label());
     int code = 0;
     const TAnswer answer = Command("T 1", code);
     if (answer != TAnswer::Ok) {
@@ -89,11 +89,11 @@ void TRigctldKeyer::Raise(TAnswer answer, int code) const {
     t.port = FPort;
     switch (answer) {
         case TAnswer::Refused:
-            throw EComPort(msg::RigctldRefused + t.Label() + ", RPRT " + std::to_string(code));
+            throw EComPort(msg::kRigctldRefused + t.Label() + ", RPRT " + std::to_string(code));
         case TAnswer::Bad:
-            throw EComPort(msg::RigctldBadAnswer + t.Label());
+            throw EComPort(msg::kRigctldBadAnswer + t.Label());
         default:
-            throw EComPort(msg::RigctldLost + t.Label());
+            throw EComPort(msg::kRigctldLost + t.Label());
     }
 }
 

@@ -33,7 +33,7 @@ std::vector<std::string> ReadEntries(IPortSource& source) {
     for (uint32_t index = 0;; ++index) {
         const int32_t result = source.RegEnumValue(index, kNameSize, kDataSize, name, data);
         if (result == ERROR_NO_MORE_ITEMS) return entries;
-        if (result != ERROR_SUCCESS) throw EComPort(msg::Registry);
+        if (result != ERROR_SUCCESS) throw EComPort(msg::kRegistry);
         entries.push_back(data);
     }
 }
@@ -62,7 +62,7 @@ std::vector<std::string> StableNames(IPortSource& source, const std::vector<std:
 }
 
 void EnumComPorts(IPortSource& source, std::vector<std::string>& strings) {
-    if (source.RegOpenKey() != ERROR_SUCCESS) throw EComPort(msg::Registry);
+    if (source.RegOpenKey() != ERROR_SUCCESS) throw EComPort(msg::kRegistry);
     const TOpenKey key(source);
     std::vector<std::string> entries = ReadEntries(source);
     // The terminating zero of each entry takes part in the comparison.

@@ -119,7 +119,7 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
-    throw Exception(msg::UnableToWrite + profile.Path());
+    throw Exception(msg::kUnableToWrite + profile.Path());
 }
 
 void Write(IProfile& profile, const char* key, const std::string& value) {

@@ -65,8 +65,8 @@ TCapture::~TCapture() {
 
 void TCapture::Start() {
     FStopCapture = false;
-    if (FWave.GetNumDevs() == 0) throw Exception(msg::NoInputDevice);
-    if (FWave.Open(CaptureFormat()) != MMSYSERR_NOERROR) throw Exception(msg::CannotOpenInput);
+    if (FWave.GetNumDevs() == 0) throw Exception(msg::kNoInputDevice);
+    if (FWave.Open(CaptureFormat()) != MMSYSERR_NOERROR) throw Exception(msg::kCannotOpenInput);
     if (!FBuffer) {
         // A fresh buffer, also after a restart whose old one the device may still hold.
         const uint32_t size = CaptureFormat().nBlockAlign * kBlockSamples;
@@ -75,10 +75,10 @@ void TCapture::Start() {
         FWaveHdr.lpData = FBuffer.get();
         FWaveHdr.dwBufferLength = size;
     }
-    if (FWave.PrepareHeader(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::CannotPrepare);
+    if (FWave.PrepareHeader(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::kCannotPrepare);
     // Input runs before the buffer is first queued.
-    if (FWave.Start() != MMSYSERR_NOERROR) throw Exception(msg::CannotStart);
-    if (FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::BufferError);
+    if (FWave.Start() != MMSYSERR_NOERROR) throw Exception(msg::kCannotStart);
+    if (FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::kBufferError);
     FRunning = true;
 }
 
@@ -92,7 +92,7 @@ void TCapture::Block(const std::function<void(int level)>& onLevel) {
     // A dead stream's last buffer is no longer the microphone: silence, so that a line VOX holds
     // is released at the next release tick instead of hanging on the last sound heard.
     onLevel(died ? 0 : level);
-    if (report) throw Exception(msg::BufferError);
+    if (report) throw Exception(msg::kBufferError);
 }
 
 void TCapture::Stop() {

@@ -159,7 +159,7 @@ TEST_F(Vox, FailedKeyingReportsOncePerHeldVoiceAndCaptureCarriesOn) {
         Block(50);
         FAIL() << "no exception";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::PortBusy);
+        EXPECT_STREQ(e.what(), msg::kPortBusy);
     }
     EXPECT_EQ(Shown(), Trace{"open COM2"});
     EXPECT_FALSE(timer.Running());
@@ -190,7 +190,7 @@ TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
         Block(90);
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), msg::BufferError);
+        EXPECT_STREQ(e.what(), msg::kBufferError);
     }
     EXPECT_EQ(frm.view.micLevel, 0);
     EXPECT_TRUE(frm.FTransmitting);

@@ -215,14 +215,14 @@ TEST_F(PtyPort, PortComponentTellsMissingAndBusyPortsApart) {
         port.Open();
         ADD_FAILURE() << "nothing raised";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::PortBusy);
+        EXPECT_STREQ(e.what(), msg::kPortBusy);
     }
     port.SetPort("999999");
     try {
         port.Open();
         ADD_FAILURE() << "nothing raised";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::NoPort);
+        EXPECT_STREQ(e.what(), msg::kNoPort);
     }
     EXPECT_FALSE(port.Connected());
 }

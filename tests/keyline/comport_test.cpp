@@ -82,7 +82,7 @@ TEST_F(ComPortTest, EmptyPortOpensTheBarePrefixAndFailsAsMissing) {
     port.SetPort("");
     api.fail = {"CreateFile"};
     api.lastError = ERROR_FILE_NOT_FOUND;
-    EXPECT_EQ(Raised([&] { port.Open(); }), msg::NoPort);
+    EXPECT_EQ(Raised([&] { port.Open(); }), msg::kNoPort);
     EXPECT_THAT(api.calls, ElementsAre("CreateFile \\\\.\\"));
     EXPECT_FALSE(port.Connected());
 }
@@ -117,21 +117,21 @@ const std::string kSetup = "SetupComm 2048 2048";
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, ComPortOpenFailure,
     ::testing::Values(
-        OpenFailure{"Missing", "CreateFile", ERROR_FILE_NOT_FOUND, msg::NoPort, {kCreate}},
-        OpenFailure{"Busy", "CreateFile", ERROR_ACCESS_DENIED, msg::PortBusy, {kCreate}},
+        OpenFailure{"Missing", "CreateFile", ERROR_FILE_NOT_FOUND, msg::kNoPort, {kCreate}},
+        OpenFailure{"Busy", "CreateFile", ERROR_ACCESS_DENIED, msg::kPortBusy, {kCreate}},
         // Any other open error surfaces through the buffer call on the invalid handle.
         OpenFailure{
-            "OtherError", "CreateFile", ERROR_GEN_FAILURE, msg::SetupComm, {kCreate, kSetup}},
-        OpenFailure{"SetupComm", "SetupComm", 0, msg::SetupComm, {kCreate, kSetup, "CloseHandle"}},
+            "OtherError", "CreateFile", ERROR_GEN_FAILURE, msg::kSetupComm, {kCreate, kSetup}},
+        OpenFailure{"SetupComm", "SetupComm", 0, msg::kSetupComm, {kCreate, kSetup, "CloseHandle"}},
         OpenFailure{"SetCommState",
                     "SetCommState",
                     0,
-                    msg::SetCommState,
+                    msg::kSetCommState,
                     {kCreate, kSetup, "SetCommState", "CloseHandle"}},
         OpenFailure{"SetCommTimeouts",
                     "SetCommTimeouts",
                     0,
-                    msg::SetCommTimeouts,
+                    msg::kSetCommTimeouts,
                     {kCreate, kSetup, "SetCommState", "SetCommTimeouts", "CloseHandle"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -178,18 +178,19 @@ TEST_P(ComPortCloseFailure, TriesEveryStepEndsClosedAndRaisesTheFirstFailure) {
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, ComPortCloseFailure,
     ::testing::Values(
-        CloseFailure{"ClearDtr", {"EscapeCommFunction CLRDTR"}, msg::EscapeCommFunction},
-        CloseFailure{"ClearRts", {"EscapeCommFunction CLRRTS"}, msg::EscapeCommFunction},
-        CloseFailure{"PurgeAbort", {"PurgeComm 3"}, msg::PurgeComm},
+        CloseFailure{"ClearDtr", {"EscapeCommFunction CLRDTR"}, msg::kEscapeCommFunction},
+        CloseFailure{"ClearRts", {"EscapeCommFunction CLRRTS"}, msg::kEscapeCommFunction},
+        CloseFailure{"PurgeAbort", {"PurgeComm 3"}, msg::kPurgeComm},
         CloseFailure{"PurgeClear", {"PurgeComm 12"}, nullptr},
         CloseFailure{"CloseHandle", {"CloseHandle"}, nullptr},
         // An adapter that has gone, or has no modem control: every step fails.
         CloseFailure{"Everything",
                      {"EscapeCommFunction", "PurgeComm", "CloseHandle"},
-                     msg::EscapeCommFunction},
-        CloseFailure{
-            "PurgeAfterLines", {"EscapeCommFunction CLRRTS", "PurgeComm"}, msg::EscapeCommFunction},
-        CloseFailure{"OnlyLaterSteps", {"PurgeComm", "CloseHandle"}, msg::PurgeComm}),
+                     msg::kEscapeCommFunction},
+        CloseFailure{"PurgeAfterLines",
+                     {"EscapeCommFunction CLRRTS", "PurgeComm"},
+                     msg::kEscapeCommFunction},
+        CloseFailure{"OnlyLaterSteps", {"PurgeComm", "CloseHandle"}, msg::kPurgeComm}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComPortTest, LinesMapOntoTheirEscapeCodes) {
@@ -203,11 +204,11 @@ TEST_F(ComPortTest, LinesMapOntoTheirEscapeCodes) {
 }
 
 TEST_F(ComPortTest, LineChangesFailOnAClosedPortAndAfterAFailedCallStayOpen) {
-    EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::EscapeCommFunction);
-    EXPECT_EQ(Raised([&] { port.SetDTR(false); }), msg::EscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::kEscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetDTR(false); }), msg::kEscapeCommFunction);
     OpenQuietly();
     api.fail = {"EscapeCommFunction SETDTR"};
-    EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::EscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::kEscapeCommFunction);
     EXPECT_TRUE(port.Connected());
 }
 
@@ -217,11 +218,11 @@ TEST_F(ComPortTest, LineCallsAfterACloseNeverReachTheOldHandle) {
     OpenQuietly();
     port.Close();
     api.fail = {"SetCommState"};
-    EXPECT_EQ(Raised([&] { port.Open(); }), msg::SetCommState);
+    EXPECT_EQ(Raised([&] { port.Open(); }), msg::kSetCommState);
     api.fail.clear();
     api.handles.clear();
-    EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::EscapeCommFunction);
-    EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::EscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetRTS(true); }), msg::kEscapeCommFunction);
+    EXPECT_EQ(Raised([&] { port.SetDTR(true); }), msg::kEscapeCommFunction);
     EXPECT_EQ(port.PortHandle(), INVALID_HANDLE_VALUE);
     for (TCommHandle h : api.handles) EXPECT_NE(h, TFakeCommApi::kHandle);
 }
@@ -305,7 +306,7 @@ TEST_F(ComPortTest, PresenceIsAskedOfAnOpenPortOnlyAndAFailureRaises) {
     port.CheckPresent();
     EXPECT_THAT(api.calls, ElementsAre("GetCommModemStatus"));
     api.fail = {"GetCommModemStatus"};
-    EXPECT_EQ(Raised([&] { port.CheckPresent(); }), msg::GetCommModemStatus);
+    EXPECT_EQ(Raised([&] { port.CheckPresent(); }), msg::kGetCommModemStatus);
     EXPECT_TRUE(port.Connected());  // the caller decides what follows
 }
 
@@ -451,7 +452,7 @@ TEST_F(ComPortTest, ChangingBaudRateWhileOpenReappliesTheWholeBlock) {
 TEST_F(ComPortTest, AFailedReapplyRaisesKeepsTheValueAndThePortOpen) {
     OpenQuietly();
     api.fail = {"SetCommState"};
-    EXPECT_EQ(Raised([&] { port.SetBaudRate(br4800); }), msg::SetCommState);
+    EXPECT_EQ(Raised([&] { port.SetBaudRate(br4800); }), msg::kSetCommState);
     EXPECT_EQ(port.BaudRate(), br4800);
     EXPECT_TRUE(port.Connected());
 }
@@ -460,8 +461,8 @@ TEST_F(ComPortTest, PortRefusesAnyAssignmentWhileOpen) {
     port.SetPort("COM5");
     EXPECT_EQ(port.Port(), "COM5");
     OpenQuietly();
-    EXPECT_EQ(Raised([&] { port.SetPort("COM5"); }), msg::PortOpen);
-    EXPECT_EQ(Raised([&] { port.SetPort("COM6"); }), msg::PortOpen);
+    EXPECT_EQ(Raised([&] { port.SetPort("COM5"); }), msg::kPortOpen);
+    EXPECT_EQ(Raised([&] { port.SetPort("COM6"); }), msg::kPortOpen);
     EXPECT_EQ(port.Port(), "COM5");
     EXPECT_THAT(api.calls, IsEmpty());
 }
@@ -471,7 +472,7 @@ TEST_F(ComPortTest, SyncMethodRefusesOnlyAChangeWhileOpen) {
     EXPECT_EQ(port.SyncMethod(), smNone);
     OpenQuietly();
     EXPECT_NO_THROW(port.SetSyncMethod(smNone));
-    EXPECT_EQ(Raised([&] { port.SetSyncMethod(smThreadSync); }), msg::PortOpen);
+    EXPECT_EQ(Raised([&] { port.SetSyncMethod(smThreadSync); }), msg::kPortOpen);
     EXPECT_EQ(port.SyncMethod(), smNone);
 }
 

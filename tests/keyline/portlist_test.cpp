@@ -103,9 +103,9 @@ TEST(EnumComPorts, DataOfTheFullBufferFitsOneByteMoreFails) {
     EXPECT_THAT(target, ElementsAre(std::string(255, 'P')));
 
     source.values = {{"n", longest + 'X'}};
-    EXPECT_EQ(Raised(source, target), msg::Registry);
+    EXPECT_EQ(Raised(source, target), msg::kRegistry);
     source.values = {{std::string(256, 'n'), "COM1"}};
-    EXPECT_EQ(Raised(source, target), msg::Registry);
+    EXPECT_EQ(Raised(source, target), msg::kRegistry);
 }
 
 TEST(EnumComPorts, FailedOpenRaisesTouchesNothingAndClosesNothing) {
@@ -113,7 +113,7 @@ TEST(EnumComPorts, FailedOpenRaisesTouchesNothingAndClosesNothing) {
     source.openResult = 2;
     source.AddPorts({"COM1"});
     Strings target = {"kept"};
-    EXPECT_EQ(Raised(source, target), msg::Registry);
+    EXPECT_EQ(Raised(source, target), msg::kRegistry);
     EXPECT_THAT(target, ElementsAre("kept"));
     EXPECT_EQ(source.Count("RegCloseKey"), 0);
     EXPECT_THAT(source.offered, IsEmpty());
@@ -124,7 +124,7 @@ TEST(EnumComPorts, FailedReadRaisesLeavesTheTargetAndClosesTheKey) {
     source.AddPorts({"COM1", "COM2", "COM3"});
     source.failAtIndex = 1;
     Strings target = {"kept"};
-    EXPECT_EQ(Raised(source, target), msg::Registry);
+    EXPECT_EQ(Raised(source, target), msg::kRegistry);
     EXPECT_THAT(target, ElementsAre("kept"));
     EXPECT_EQ(source.Count("RegCloseKey"), 1);
 }

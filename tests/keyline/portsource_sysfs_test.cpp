@@ -86,7 +86,7 @@ TEST_F(SysfsTree, MissingFolderFailsToOpenAndRaisesTheRegistryMessage) {
         EnumComPorts(source, target);
         ADD_FAILURE() << "nothing raised";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::Registry);
+        EXPECT_STREQ(e.what(), msg::kRegistry);
     }
     EXPECT_THAT(target, ElementsAre("kept"));
 }

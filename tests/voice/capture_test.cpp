@@ -141,32 +141,32 @@ TEST_P(CaptureStartFailure, RaisesTheStepsMessageAndLeavesTheRestForStop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, CaptureStartFailure,
-    ::testing::Values(StartFailure{"NoDevice", "", msg::NoInputDevice, {"GetNumDevs"}, false},
+    ::testing::Values(StartFailure{"NoDevice", "", msg::kNoInputDevice, {"GetNumDevs"}, false},
                       StartFailure{
-                          "Open", "Open", msg::CannotOpenInput, {"GetNumDevs", "Open"}, false},
+                          "Open", "Open", msg::kCannotOpenInput, {"GetNumDevs", "Open"}, false},
                       StartFailure{"Prepare",
                                    "PrepareHeader",
-                                   msg::CannotPrepare,
+                                   msg::kCannotPrepare,
                                    {"GetNumDevs", "Open", "PrepareHeader"},
                                    true},
                       StartFailure{"Start",
                                    "Start",
-                                   msg::CannotStart,
+                                   msg::kCannotStart,
                                    {"GetNumDevs", "Open", "PrepareHeader", "Start"},
                                    true},
                       StartFailure{"Queue",
                                    "AddBuffer",
-                                   msg::BufferError,
+                                   msg::kBufferError,
                                    {"GetNumDevs", "Open", "PrepareHeader", "Start", "AddBuffer"},
                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaptureStartMessages, AreTheProgramsTexts) {
-    EXPECT_STREQ(msg::NoInputDevice, "Не найдено устройств ввода");
-    EXPECT_STREQ(msg::CannotOpenInput, "Невозможно открыть устройство ввода");
-    EXPECT_STREQ(msg::CannotPrepare, "Невозможно создать буфер чтения данных");
-    EXPECT_STREQ(msg::CannotStart, "Невозможно начать чтение данных");
-    EXPECT_STREQ(msg::BufferError, "Ошибка работы с буфером данных");
+    EXPECT_STREQ(msg::kNoInputDevice, "Не найдено устройств ввода");
+    EXPECT_STREQ(msg::kCannotOpenInput, "Невозможно открыть устройство ввода");
+    EXPECT_STREQ(msg::kCannotPrepare, "Невозможно создать буфер чтения данных");
+    EXPECT_STREQ(msg::kCannotStart, "Невозможно начать чтение данных");
+    EXPECT_STREQ(msg::kBufferError, "Ошибка работы с буфером данных");
 }
 
 // ---- Blocks ----
@@ -232,7 +232,7 @@ TEST_F(CaptureBlock, ARefusedRequeueIsADeadStreamHeardAsSilenceAndReportedOnce) 
         capture.Block([&](int level) { seen = level; });
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), msg::BufferError);
+        EXPECT_STREQ(e.what(), msg::kBufferError);
     }
     EXPECT_EQ(seen, 0);
     EXPECT_EQ(wave.queued, nullptr);

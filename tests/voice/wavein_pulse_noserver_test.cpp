@@ -23,7 +23,7 @@ TEST(WaveInPulseWithoutServer, ListsNoInputAndCaptureReportsIt) {
         capture.Start();
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), msg::NoInputDevice);
+        EXPECT_STREQ(e.what(), msg::kNoInputDevice);
     }
     capture.Stop();
     QCoreApplication::processEvents();

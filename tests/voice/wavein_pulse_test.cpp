@@ -162,7 +162,7 @@ TEST_F(WaveInPulse, AServerThatGoesAwayStopsCaptureWithoutACrash) {
     server->Kill();
     // The dead stream hands the buffer back and the re-queue fails, once; nothing comes after.
     ASSERT_TRUE(RunUntil([&] { return !seen.back().error.empty(); }));
-    EXPECT_EQ(seen.back().error, msg::BufferError);
+    EXPECT_EQ(seen.back().error, msg::kBufferError);
     EXPECT_EQ(wave.queuedCount(), 0);
 }
 

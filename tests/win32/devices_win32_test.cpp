@@ -22,7 +22,7 @@ TEST(CommApiWin32, APortThatDoesNotExistRaisesItsMessage) {
         port.Open();
         FAIL() << "opened";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::NoPort);
+        EXPECT_STREQ(e.what(), msg::kNoPort);
     }
     EXPECT_FALSE(port.Connected());
     EXPECT_TRUE(port.Close());
@@ -43,7 +43,7 @@ TEST(WaveInWin32, WithoutAnInputDeviceCaptureReportsIt) {
         capture.Start();
         FAIL() << "started";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), msg::NoInputDevice);
+        EXPECT_STREQ(e.what(), msg::kNoInputDevice);
     }
     capture.Stop();  // reports nothing on a device never opened
 }

@@ -84,7 +84,7 @@ TEST_F(SerialCommKey, DataOf256BytesFitsAnd257DoNot) {
         EnumComPorts(source, items);
         FAIL() << "no error for 257 bytes of data";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::Registry);
+        EXPECT_STREQ(e.what(), msg::kRegistry);
     }
     EXPECT_EQ(items, (std::vector<std::string>{"kept"}));
 }
@@ -100,7 +100,7 @@ TEST_F(SerialCommKey, AMissingKeyRaisesTheRegistryMessageAndKeepsTheList) {
         EnumComPorts(source, items);
         FAIL() << "no error for a missing key";
     } catch (const EComPort& e) {
-        EXPECT_STREQ(e.what(), msg::Registry);
+        EXPECT_STREQ(e.what(), msg::kRegistry);
     }
     EXPECT_EQ(items, (std::vector<std::string>{"kept"}));
 }
