@@ -28,8 +28,8 @@ inline constexpr uint32_t PURGE_TXABORT = 0x1, PURGE_RXABORT = 0x2, PURGE_TXCLEA
 namespace dcb {
 inline constexpr uint32_t fBinary = 1u << 0;
 inline constexpr uint32_t fParity = 1u << 1;
-inline constexpr uint32_t fDtrControlShift = 4;   // two bits
-inline constexpr uint32_t fRtsControlShift = 12;  // two bits
+inline constexpr uint32_t kDtrControlShift = 4;   // where the two bits of fDtrControl start
+inline constexpr uint32_t kRtsControlShift = 12;  // where the two bits of fRtsControl start
 inline constexpr uint32_t DTR_CONTROL_DISABLE = 0;
 inline constexpr uint32_t DTR_CONTROL_ENABLE = 1;
 inline constexpr uint32_t RTS_CONTROL_DISABLE = 0;

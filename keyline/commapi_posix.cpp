@@ -164,8 +164,8 @@ bool TCommApiPosix::SetCommState(TCommHandle h, const TDCB& dcb) {
     // would see a pulse. A device without modem lines still takes the line settings; SetRTS and
     // SetDTR report that it cannot change them.
     int raise = 0, drop = 0;
-    const uint32_t dtr = (dcb.Flags >> dcb::fDtrControlShift) & dcb::kLineControlMask;
-    const uint32_t rts = (dcb.Flags >> dcb::fRtsControlShift) & dcb::kLineControlMask;
+    const uint32_t dtr = (dcb.Flags >> dcb::kDtrControlShift) & dcb::kLineControlMask;
+    const uint32_t rts = (dcb.Flags >> dcb::kRtsControlShift) & dcb::kLineControlMask;
     (dtr == dcb::DTR_CONTROL_ENABLE ? raise : drop) |= TIOCM_DTR;
     (rts == dcb::RTS_CONTROL_ENABLE ? raise : drop) |= TIOCM_RTS;
     for (const auto& [request, lines] : {std::pair{TIOCMBIC, drop}, std::pair{TIOCMBIS, raise}}) {

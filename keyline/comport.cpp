@@ -148,7 +148,7 @@ void TBComPort::ApplyCommState() {
     // An enabled line control raises the line as the block is applied, a disabled one drops it.
     const uint32_t dtr = FDtrControl ? dcb::DTR_CONTROL_ENABLE : dcb::DTR_CONTROL_DISABLE;
     const uint32_t rts = FRtsControl ? dcb::RTS_CONTROL_ENABLE : dcb::RTS_CONTROL_DISABLE;
-    dcb.Flags = dcb::fBinary | (dtr << dcb::fDtrControlShift) | (rts << dcb::fRtsControlShift);
+    dcb.Flags = dcb::fBinary | (dtr << dcb::kDtrControlShift) | (rts << dcb::kRtsControlShift);
     if (FParity != paNone) dcb.Flags |= dcb::fParity;
     dcb.ByteSize = static_cast<uint8_t>(FByteSize + 5);
     dcb.Parity = FParity;

@@ -47,8 +47,8 @@ public:
         dcb = d;
         if (!Call(h, "SetCommState")) return false;
         // An enabled line control raises the line, a disabled one drops it.
-        Set(rts, ((d.Flags >> dcb::fRtsControlShift) & 3) == dcb::RTS_CONTROL_ENABLE, rtsRaised);
-        Set(dtr, ((d.Flags >> dcb::fDtrControlShift) & 3) == dcb::DTR_CONTROL_ENABLE, dtrRaised);
+        Set(rts, ((d.Flags >> dcb::kRtsControlShift) & 3) == dcb::RTS_CONTROL_ENABLE, rtsRaised);
+        Set(dtr, ((d.Flags >> dcb::kDtrControlShift) & 3) == dcb::DTR_CONTROL_ENABLE, dtrRaised);
         return true;
     }
     bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) override {

@@ -64,7 +64,7 @@ bool TRecordingComm::SetCommState(TCommHandle h, const TDCB& dcb) {
         return ((dcb.Flags >> shift) & dcb::kLineControlMask) == 1 ? "1" : "0";
     };
     return Record("SetCommState " + std::to_string(dcb.BaudRate) +
-                      " RTS=" + line(dcb::fRtsControlShift) + " DTR=" + line(dcb::fDtrControlShift),
+                      " RTS=" + line(dcb::kRtsControlShift) + " DTR=" + line(dcb::kDtrControlShift),
                   h);
 }
 
