@@ -34,19 +34,19 @@ void SetValue(QSpinBox* spin, int value) {
 }  // namespace
 
 TViewControlsQt::TViewControlsQt(const TWidgetsQt& widgets, QString messageTitle)
-    : w(widgets), FMessageTitle(std::move(messageTitle)) {
+    : FWidgets(widgets), FMessageTitle(std::move(messageTitle)) {
     const std::pair<TControl, QWidget*> controls[] = {
-        {TControl::cbCommPort_List, w.cbCommPort_List},
-        {TControl::cbRTS, w.cbRTS},
-        {TControl::cbDTR, w.cbDTR},
-        {TControl::cbHotKey, w.cbHotKey},
-        {TControl::cbMinimizeOnStart, w.cbMinimizeOnStart},
-        {TControl::btnPTT, w.btnPTT},
-        {TControl::Label3, w.Label3},
-        {TControl::seSensitivity, w.seSensitivity},
-        {TControl::Label4, w.Label4},
-        {TControl::seDelay_Level, w.seDelay_Level},
-        {TControl::pbMicSignalLevel, w.pbMicSignalLevel}};
+        {TControl::cbCommPort_List, FWidgets.cbCommPort_List},
+        {TControl::cbRTS, FWidgets.cbRTS},
+        {TControl::cbDTR, FWidgets.cbDTR},
+        {TControl::cbHotKey, FWidgets.cbHotKey},
+        {TControl::cbMinimizeOnStart, FWidgets.cbMinimizeOnStart},
+        {TControl::btnPTT, FWidgets.btnPTT},
+        {TControl::Label3, FWidgets.Label3},
+        {TControl::seSensitivity, FWidgets.seSensitivity},
+        {TControl::Label4, FWidgets.Label4},
+        {TControl::seDelay_Level, FWidgets.seDelay_Level},
+        {TControl::pbMicSignalLevel, FWidgets.pbMicSignalLevel}};
     static_assert(std::size(controls) == static_cast<size_t>(TControl::Count));
     for (const auto& [c, widget] : controls) FByControl[static_cast<size_t>(c)] = widget;
 }
@@ -54,7 +54,7 @@ TViewControlsQt::TViewControlsQt(const TWidgetsQt& widgets, QString messageTitle
 // Each item with its stable name (in the popup and as its tooltip).
 void TViewControlsQt::ShowPorts(const std::vector<std::string>& items,
                                 const std::vector<std::string>& ids) {
-    QComboBox* box = w.cbCommPort_List;
+    QComboBox* box = FWidgets.cbCommPort_List;
     const QSignalBlocker quiet(box);
     box->clear();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -67,70 +67,71 @@ void TViewControlsQt::ShowPorts(const std::vector<std::string>& items,
 
 // The box's tooltip is the selected port's stable name.
 void TViewControlsQt::ShowPortIndex(int index) {
-    Select(w.cbCommPort_List, index);
-    w.cbCommPort_List->setToolTip(
-        index >= 0 ? w.cbCommPort_List->itemData(index, kStableNameRole).toString() : QString());
+    Select(FWidgets.cbCommPort_List, index);
+    FWidgets.cbCommPort_List->setToolTip(
+        index >= 0 ? FWidgets.cbCommPort_List->itemData(index, kStableNameRole).toString()
+                   : QString());
     ShowLineTips(index);
 }
 void TViewControlsQt::ShowLineTips(int index) {
-    const QString tip = QString::fromStdString(
-        LinesTip(index >= 0 ? w.cbCommPort_List->itemText(index).toStdString() : std::string()));
-    w.cbRTS->setToolTip(tip);
-    w.cbDTR->setToolTip(tip);
+    const QString tip = QString::fromStdString(LinesTip(
+        index >= 0 ? FWidgets.cbCommPort_List->itemText(index).toStdString() : std::string()));
+    FWidgets.cbRTS->setToolTip(tip);
+    FWidgets.cbDTR->setToolTip(tip);
 }
 void TViewControlsQt::ShowRtsChosen(bool on) {
-    Check(w.cbRTS, on);
+    Check(FWidgets.cbRTS, on);
 }
 void TViewControlsQt::ShowDtrChosen(bool on) {
-    Check(w.cbDTR, on);
+    Check(FWidgets.cbDTR, on);
 }
 void TViewControlsQt::ShowHotKeyIndex(int row) {
-    Select(w.cbHotKey, row);
+    Select(FWidgets.cbHotKey, row);
 }
 void TViewControlsQt::ShowMinimizeOnStart(bool on) {
-    Check(w.cbMinimizeOnStart, on);
+    Check(FWidgets.cbMinimizeOnStart, on);
 }
 void TViewControlsQt::ShowVoxOn(bool on) {
-    Check(w.cbEnabledVOX, on);
+    Check(FWidgets.cbEnabledVOX, on);
 }
 void TViewControlsQt::ShowSensitivity(int value) {
-    SetValue(w.seSensitivity, value);
+    SetValue(FWidgets.seSensitivity, value);
 }
 void TViewControlsQt::ShowDelayLevel(int value) {
-    SetValue(w.seDelay_Level, value);
+    SetValue(FWidgets.seDelay_Level, value);
 }
 void TViewControlsQt::ShowMicLevel(int level) {
-    w.pbMicSignalLevel->setValue(level);
+    FWidgets.pbMicSignalLevel->setValue(level);
 }
 
 void TViewControlsQt::ShowPttCaption(const std::string& caption) {
-    w.btnPTT->setText(QString::fromStdString(caption));
+    FWidgets.btnPTT->setText(QString::fromStdString(caption));
 }
 
 // Black behind the text at all times; the text colour is the indicator colour.
 void TViewControlsQt::ShowIndicatorColor(TColor colour) {
-    QPalette pal = w.OnAIR_Label->palette();
+    QPalette pal = FWidgets.OnAIR_Label->palette();
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(colour)));
-    w.OnAIR_Label->setPalette(pal);
+    FWidgets.OnAIR_Label->setPalette(pal);
 }
 
 void TViewControlsQt::ShowTrayImage(int index) {
-    w.tray->SetIconIndex(index);
+    FWidgets.tray->SetIconIndex(index);
 }
 
 void TViewControlsQt::ShowHoldToTalk(bool on) {
-    w.tray->SetHoldToTalk(on);
+    FWidgets.tray->SetHoldToTalk(on);
 }
 
 void TViewControlsQt::ShowTxTimeout(int seconds) {
-    w.tray->SetTxTimeout(seconds);
+    FWidgets.tray->SetTxTimeout(seconds);
 }
 
 // Also said on stderr: without a tray host the message shows nowhere else.
 void TViewControlsQt::ShowTrayMessage(const std::string& text) {
     std::fprintf(stderr, "brelvia: %s\n", text.c_str());
-    w.tray->ShowMessage(FMessageTitle, QString::fromStdString(text));
+    FWidgets.tray->ShowMessage(FMessageTitle, QString::fromStdString(text));
 }
 
 void TViewControlsQt::ShowEnabled(TControl control, bool enabled) {

@@ -67,7 +67,7 @@ public:
     void ShowLineTips(int index);
 
 private:
-    TWidgetsQt w;
+    TWidgetsQt FWidgets;
     QString FMessageTitle;
     std::array<QWidget*, static_cast<size_t>(TControl::Count)> FByControl;
 };

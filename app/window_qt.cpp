@@ -123,13 +123,13 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     FPlatform = std::make_unique<TPlatform>(
         this, exeDir,
         [this] {
-            if (frm) Guard([this] { frm->MMWimData(); });
+            if (FForm) Guard([this] { FForm->MMWimData(); });
         },
         [this] {
-            if (frm) Guard([this] { frm->InputDevicesChanged(); });
+            if (FForm) Guard([this] { FForm->InputDevicesChanged(); });
         });
     TPlatform& p = *FPlatform;
-    frm = std::make_unique<TfrmMain>(
+    FForm = std::make_unique<TfrmMain>(
         TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile, p.sTimer_Delay, &p.hid, &p.net});
 
     setWindowTitle(kCaption);
@@ -145,7 +145,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
                    seSensitivity, seDelay_Level, pbMicSignalLevel, btnPTT, OnAIR_Label, Label3,
                    Label4, FTray.get()},
         FTitle);
-    FMirror = std::make_unique<TViewMirror>(frm->view, *FControls);
+    FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
     Connect();
     FTray->AddHoldToTalk([this](bool on) {
         FMirror->Input(&TView::holdToTalk, on);
@@ -157,13 +157,13 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         Sync();
     });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
-            [this] { Guard([this] { frm->sTimer_DelayTimer(); }); });
+            [this] { Guard([this] { FForm->sTimer_DelayTimer(); }); });
     WatchHotKey();
     // The port watch: every 150 ms while there is something to watch (Sync starts and stops it).
     FWatch = new QTimer(this);
     FWatch->setInterval(150);
     connect(FWatch, &QTimer::timeout, this, [this] {
-        if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
+        if (FForm->WatchNeeded()) Guard([this] { FForm->WatchTick(); });
     });
     Sync();
 }
@@ -174,14 +174,14 @@ TMainWindow::~TMainWindow() {
     FPlatform->sTimer_Delay.Stop();
     // The logic goes first (its port closes while the comm service still exists); the audio
     // service may still run the event loop while it is torn down, and must find no logic then.
-    frm.reset();
+    FForm.reset();
 }
 
 void TMainWindow::BuildControls() {
     Label1 = Place(new QLabel("Port:", this), "Label1", 8, 8, 33, 13);
     cbCommPort_List = Place(new TPortCombo(this,
                                            [this] {
-                                               frm->cbCommPort_ListDropDown();
+                                               FForm->cbCommPort_ListDropDown();
                                                Sync();
                                            }),
                             "cbCommPort_List", 40, 8, 89, 21);
@@ -248,13 +248,13 @@ void TMainWindow::Connect() {
     // Also a pick of the port already shown: the operator chose it.
     connect(cbCommPort_List, &QComboBox::activated, this, [this](int i) {
         FMirror->Input(&TView::portIndex, i);
-        frm->cbCommPort_ListChange();
+        FForm->cbCommPort_ListChange();
     });
     connect(cbRTS, &QCheckBox::toggled, this, [&m](bool on) { m.Input(&TView::rtsChosen, on); });
     connect(cbDTR, &QCheckBox::toggled, this, [&m](bool on) { m.Input(&TView::dtrChosen, on); });
     connect(cbHotKey, &QComboBox::currentIndexChanged, this, [this](int i) {
         FMirror->Input(&TView::hotKeyIndex, i);
-        Guard([this] { frm->cbHotKeyChange(); });
+        Guard([this] { FForm->cbHotKeyChange(); });
     });
     connect(cbMinimizeOnStart, &QCheckBox::toggled, this,
             [&m](bool on) { m.Input(&TView::minimizeOnStart, on); });
@@ -265,10 +265,10 @@ void TMainWindow::Connect() {
             [&m](int x) { m.Input(&TView::delayLevel, x); });
     connect(cbEnabledVOX, &QCheckBox::clicked, this, [this](bool on) {
         FMirror->Input(&TView::voxOn, on);
-        Guard([this] { frm->cbEnabledVOXClick(); });
+        Guard([this] { FForm->cbEnabledVOXClick(); });
     });
     connect(btnPTT, &QPushButton::clicked, this,
-            [this] { Guard([this] { frm->btnPTTUserClick(); }); });
+            [this] { Guard([this] { FForm->btnPTTUserClick(); }); });
 }
 
 template <class F>
@@ -295,9 +295,9 @@ void TMainWindow::Report(const char* message) {
     box.exec();
     FReportBox = outer;
     // The hot key that closed the box does not count as a press.
-    frm->view.reportActive = false;
+    FForm->view.reportActive = false;
     try {
-        frm->ReportClosed();
+        FForm->ReportClosed();
     } catch (const std::exception& e) {
         Sync();
         Report(e.what());
@@ -308,16 +308,16 @@ void TMainWindow::Sync() {
     FMirror->Push();
     // Every change of the state passes here: the watch runs only while the line is keyed or
     // capture is down, so an idle program has no timer of its own.
-    if (FWatch && frm) {
-        const bool needed = frm->WatchNeeded();
+    if (FWatch && FForm) {
+        const bool needed = FForm->WatchNeeded();
         if (needed && !FWatch->isActive()) FWatch->start();
         if (!needed && FWatch->isActive()) FWatch->stop();
     }
 }
 
 void TMainWindow::Start() {
-    TView& v = frm->view;
-    Guard([this] { frm->FormCreate(); });
+    TView& v = FForm->view;
+    Guard([this] { FForm->FormCreate(); });
     // A termination signal handled while a start-up error was on screen ends the program here.
     if (FClosed) return;
     if (v.positionSet) {
@@ -338,12 +338,12 @@ void TMainWindow::Start() {
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
     if (FClosed) return event->accept();
-    TView& v = frm->view;
+    TView& v = FForm->view;
     // The frame's top-left corner; Qt keeps it while the window is minimized or hidden.
     v.left = x();
     v.top = y();
     try {
-        frm->FormClose();
+        FForm->FormClose();
     } catch (const std::exception& e) {
         event->ignore();
         Sync();
@@ -361,7 +361,7 @@ void TMainWindow::AskRigctldTarget() {
         isVisible() ? this : nullptr, FTitle, "rigctld address (host:port):", QLineEdit::Normal,
         QString("%1:%2").arg(kRigctldDefaultHost).arg(kRigctldDefaultPort), &ok);
     if (!ok) return;
-    Guard([this, address] { frm->AddRigctldTarget(address.trimmed().toStdString()); });
+    Guard([this, address] { FForm->AddRigctldTarget(address.trimmed().toStdString()); });
 }
 
 void TMainWindow::BringBack() {
@@ -375,7 +375,7 @@ void TMainWindow::EndSession() {
 }
 
 void TMainWindow::DropLines() {
-    frm->SessionEnd();
+    FForm->SessionEnd();
     FClosed = true;
 }
 

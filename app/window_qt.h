@@ -77,7 +77,7 @@ private:
 
     QString FTitle;
     std::unique_ptr<TPlatform> FPlatform;
-    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TfrmMain> FForm;
     std::unique_ptr<TTrayIcon> FTray;
     std::unique_ptr<TViewControlsQt> FControls;
     std::unique_ptr<TViewMirror> FMirror;  // shows the view in the widgets, only what changed

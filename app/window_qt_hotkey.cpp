@@ -77,8 +77,8 @@ void TMainWindow::TellHotKeyReach() {
 }
 
 void TMainWindow::AskHotKey() {
-    frm->view.reportActive = FReportBox && FReportBox->isActiveWindow();
-    GuardFn([this] { frm->sTimerTimer(); });
+    FForm->view.reportActive = FReportBox && FReportBox->isActiveWindow();
+    GuardFn([this] { FForm->sTimerTimer(); });
 }
 
 namespace {
@@ -140,16 +140,16 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            GuardFn([this] { frm->btnPTTPress(VK_LBUTTON); });
+            GuardFn([this] { FForm->btnPTTPress(VK_LBUTTON); });
     } else if (type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->key() == Qt::Key_Space && !key->isAutoRepeat())
-            GuardFn([this] { frm->btnPTTPress(VK_SPACE); });
+            GuardFn([this] { FForm->btnPTTPress(VK_SPACE); });
         // Enter on the focused button clicks it, as on Windows: once, when it goes down.
         if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
             if (!key->isAutoRepeat()) {
-                GuardFn([this] { frm->btnPTTPress(VK_RETURN); });
+                GuardFn([this] { FForm->btnPTTPress(VK_RETURN); });
                 btnPTT->click();
             }
             return true;
