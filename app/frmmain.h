@@ -94,10 +94,11 @@ public:
     // The session ends without a close (log-off, a termination signal): drop the lines and close
     // the port; nothing is saved. Raises nothing.
     void SessionEnd() noexcept;
-
-    bool FTransmitting = false;
+    // Whether the line is keyed; TfrmMain alone changes it.
+    bool Transmitting() const { return FTransmitting; }
 
 private:
+    bool FTransmitting = false;
     // Every keying target, serial ports first; raises as the port listing does.
     void ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids);
     IKeyer& KeyerFor(TTargetKind kind);

@@ -52,7 +52,7 @@ TEST(MainWindowKeying, EachLineFollowsItsTickRtsFirstAndAnUntickedOneNeverRises)
         EXPECT_EQ(rig.frm.view.pttCaption, "Breack to talk");
         EXPECT_EQ(rig.frm.view.indicatorColor, TColor::clLime);
         EXPECT_EQ(rig.frm.view.trayImage, 1);
-        EXPECT_TRUE(rig.frm.FTransmitting);
+        EXPECT_TRUE(rig.frm.Transmitting());
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(MainWindow, ReleasingDropsDtrThenRtsAndClosesThePort) {
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.indicatorColor, TColor::clBlack);
     EXPECT_EQ(view.trayImage, 0);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 }
 
 TEST_F(MainWindow, TheCaptionAloneDecidesTheBranch) {
@@ -89,7 +89,7 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     frm.btnPTTClick();
     frm.WatchTick();
     EXPECT_EQ(rig.comm.Count("GetCommModemStatus"), 1);
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
 
     rig.comm.gone = true;
     for (const char* step : {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "PurgeComm"})
@@ -103,7 +103,7 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     }
     EXPECT_EQ(rig.comm.calls.back(), "CloseHandle");
     EXPECT_FALSE(frm.BComPort.Connected());
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.indicatorColor, TColor::clBlack);
     EXPECT_EQ(view.trayImage, 0);
@@ -117,7 +117,7 @@ TEST_F(MainWindow, AVanishedAdapterIsClosedAtTheNextTickWithOneReport) {
     rig.comm.gone = false;
     rig.comm.fail.clear();
     frm.btnPTTClick();
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     EXPECT_TRUE(rig.comm.dtr);
 }
 
@@ -130,7 +130,7 @@ TEST_F(MainWindow, AVanishedAdapterStopsTheVoxReleaseTimer) {
     rig.comm.gone = true;
     EXPECT_THROW(frm.WatchTick(), EComPort);
     EXPECT_FALSE(rig.timer.running);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 }
 
 // Enabled flags after each writer, for the controls each writer touches.
@@ -226,10 +226,10 @@ TEST_P(LineStepFails, ClosesThePortAndStaysReleased) {
     EXPECT_FALSE(rig.comm.open);
     EXPECT_FALSE(frm.BComPort.Connected());
     EXPECT_EQ(view.pttCaption, "Push to talk");
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 
     frm.btnPTTClick();
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LineStepFails,
@@ -260,7 +260,7 @@ TEST_F(MainWindow, OpenFailuresChangeNothing) {
         EXPECT_THROW(frm.btnPTTClick(), EComPort);
         EXPECT_EQ(view.pttCaption, "Push to talk");
         EXPECT_TRUE(view.IsEnabled(C::cbCommPort_List));
-        EXPECT_FALSE(frm.FTransmitting);
+        EXPECT_FALSE(frm.Transmitting());
     }
 }
 
@@ -294,7 +294,7 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             frm.FormCreate();
             frm.view.rtsChosen = frm.view.dtrChosen = true;
             frm.btnPTTClick();
-            ASSERT_TRUE(frm.FTransmitting);
+            ASSERT_TRUE(frm.Transmitting());
             rig.comm.fail.insert(step);
             rig.comm.calls.clear();
             int raised = 0;
@@ -314,7 +314,7 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             EXPECT_EQ(frm.view.pttCaption, "Push to talk");
             EXPECT_EQ(frm.view.indicatorColor, TColor::clBlack);
             EXPECT_EQ(frm.view.trayImage, 0);
-            EXPECT_FALSE(frm.FTransmitting);
+            EXPECT_FALSE(frm.Transmitting());
             EXPECT_FALSE(rig.timer.running);
             EXPECT_TRUE(frm.view.IsEnabled(C::cbCommPort_List));
 
@@ -323,7 +323,7 @@ TEST(MainWindowClose, EveryCloseEndsClosedAndShowsReleasedWhateverStepFails) {
             frm.view.voxOn = false;
             frm.cbEnabledVOXClick();
             frm.btnPTTClick();
-            EXPECT_TRUE(frm.FTransmitting);
+            EXPECT_TRUE(frm.Transmitting());
             EXPECT_TRUE(rig.comm.rts && rig.comm.dtr);
         }
     }
@@ -376,7 +376,7 @@ TEST_F(MainWindow, AFailedSaveShowsReleasedAndTheNextCloseEndsWithoutSaving) {
     // The port is closed, and the window says so.
     EXPECT_EQ(view.pttCaption, "Push to talk");
     EXPECT_EQ(view.trayImage, 0);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_TRUE(view.IsEnabled(C::cbRTS));
 
     // The second close in a row writes nothing and completes.

@@ -392,12 +392,12 @@ TEST(HotKeyResync, AKeyDownWhenTheRowIsChosenDoesNotCountNorDoesItsRelease) {
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8001);
     frm.cbHotKeyChange();
     frm.sTimerTimer();
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     rig.keys.state[kEsc] = 0;
     frm.sTimerTimer();
     rig.keys.state[kEsc] = static_cast<int16_t>(0x8000);
     frm.sTimerTimer();
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
 }
 
 }  // namespace

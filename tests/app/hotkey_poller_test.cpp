@@ -19,7 +19,7 @@ protected:
         rig.frm.view.portIndex = 0;
         rig.frm.view.hotKeyIndex = kEscRow;
     }
-    bool Keyed() const { return rig.frm.FTransmitting; }
+    bool Keyed() const { return rig.frm.Transmitting(); }
 
     test::Rig rig;
 };

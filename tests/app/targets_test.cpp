@@ -92,10 +92,10 @@ TEST_F(Targets, EachKindKeysAndReleasesThroughItsOwnService) {
         r.frm.FormCreate();
         ASSERT_EQ(r.frm.view.PortName(), c.port);
         r.frm.btnPTTClick();
-        EXPECT_TRUE(r.frm.FTransmitting);
+        EXPECT_TRUE(r.frm.Transmitting());
         EXPECT_EQ(r.frm.view.pttCaption, kCaptionKeyed);
         r.frm.btnPTTClick();
-        EXPECT_FALSE(r.frm.FTransmitting);
+        EXPECT_FALSE(r.frm.Transmitting());
         EXPECT_EQ(r.hid.calls, c.hid);
         EXPECT_EQ(r.net.calls, c.net);
         EXPECT_TRUE(r.comm.calls.empty());
@@ -106,11 +106,11 @@ TEST_F(Targets, AFailedKeyingIsReportedAndShowsReleased) {
     Start("rigctld:localhost:4532");
     rig.net.refuseConnects = 1;
     EXPECT_EQ(Raised([&] { frm.btnPTTClick(); }), "Нет связи с rigctld: localhost:4532");
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_EQ(view.pttCaption, kCaptionReleased);
     // The next press starts afresh.
     frm.btnPTTClick();
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
 }
 
 TEST_F(Targets, ATargetGoneWhileKeyedIsReleasedAtTheNextTickWithOneReport) {
@@ -137,10 +137,10 @@ TEST_F(Targets, ATargetGoneWhileKeyedIsReleasedAtTheNextTickWithOneReport) {
         r.profile.values = {{"CommPort", c.port}, {"Rigctld", "radio:4533"}};
         r.frm.FormCreate();
         r.frm.btnPTTClick();
-        ASSERT_TRUE(r.frm.FTransmitting);
+        ASSERT_TRUE(r.frm.Transmitting());
         c.unplug(r);
         EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), c.message);
-        EXPECT_FALSE(r.frm.FTransmitting);
+        EXPECT_FALSE(r.frm.Transmitting());
         EXPECT_EQ(r.frm.view.pttCaption, kCaptionReleased);
         EXPECT_EQ(r.hid.openHandles, 0);
         EXPECT_EQ(r.net.openSockets, 0);

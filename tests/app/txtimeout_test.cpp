@@ -62,7 +62,7 @@ public:
     int64_t StepUntilReleased(int64_t ms, int64_t keyedAt) {
         for (const int64_t end = clock.now + ms; clock.now < end;) {
             Step();
-            if (!frm.FTransmitting) return clock.now - keyedAt;
+            if (!frm.Transmitting()) return clock.now - keyedAt;
         }
         return -1;
     }
@@ -123,7 +123,7 @@ TEST_F(TxTimeout, EveryTriggerIsReleasedAtTheTimeOutAsAReleaseIs) {
         const unsigned messages = view.trayMessageCount;
         const int64_t keyedAt = clock.now;
         trigger.key(t);
-        ASSERT_TRUE(frm.FTransmitting);
+        ASSERT_TRUE(frm.Transmitting());
         rig.comm.calls.clear();
 
         EXPECT_EQ(StepUntilReleased(120000, keyedAt), 60000);
@@ -170,13 +170,13 @@ TEST_F(TxTimeout, VoxKeysAgainOnlyAfterAQuietBlock) {
     ASSERT_EQ(StepUntilReleased(120000, clock.now), 60000);
     EXPECT_NE(view.trayMessage.find("VOX"), std::string::npos);
     for (int i = 0; i < 50; ++i) Step(kLoud);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_FALSE(rig.comm.open);
 
     Block(kQuiet);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     Block(kLoud);
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     EXPECT_TRUE(rig.timer.running);
 }
 
@@ -186,32 +186,32 @@ TEST_F(TxTimeout, ANewPressAfterTheTimeOutKeysAgain) {
     frm.btnPTTUserClick();
     ASSERT_EQ(StepUntilReleased(120000, clock.now), 60000);
     frm.btnPTTUserClick();
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     frm.btnPTTUserClick();
 
     HotKey(true);
     HotKey(false);
     ASSERT_EQ(StepUntilReleased(120000, clock.now), 60000);
     HotKey(true);
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     HotKey(false);
     HotKey(true);
     HotKey(false);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 
     view.holdToTalk = true;
     HotKey(true);
     ASSERT_EQ(StepUntilReleased(120000, clock.now), 60000);
     for (int i = 0; i < 10; ++i) HotKey(true);  // still held: nothing keys
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     frm.btnPTTUserClick();
     HotKey(false);  // coming up, it leaves the button's keying alone
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     frm.btnPTTUserClick();
     HotKey(true);
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     HotKey(false);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 }
 
 // A release that fails still ends closed and shows Released; the message has been given first
@@ -222,7 +222,7 @@ TEST_F(TxTimeout, AFailingReleaseStillEndsReleasedWithTheMessage) {
     rig.comm.fail.insert("EscapeCommFunction CLRDTR");
     EXPECT_THROW(frm.WatchTick(), EComPort);
     EXPECT_FALSE(rig.comm.open);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_EQ(view.pttCaption, kCaptionReleased);
     EXPECT_EQ(view.trayMessageCount, 1u);
     EXPECT_NO_THROW(frm.WatchTick());
@@ -236,7 +236,7 @@ TEST_F(TxTimeout, ATimeOutChosenWhileKeyedCountsFromTheKeying) {
     EXPECT_EQ(StepUntilReleased(90000, keyedAt), -1);
     view.txTimeout = 60;
     Step();
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 }
 
 TEST(TxTimeoutTexts, MenuItemsAndMessage) {

@@ -89,7 +89,7 @@ TEST_F(Vox, LevelEqualToTheSensitivityKeysAndStartsTheReleaseTimer) {
 
     Block(20);
     EXPECT_EQ(Shown(), kKeying);
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     EXPECT_EQ(frm.view.pttCaption, kCaptionKeyed);
     EXPECT_TRUE(Queued());
 }
@@ -110,13 +110,13 @@ TEST_F(Vox, TickReleasesOnlyWhenTheLatestLevelIsBelowTheSensitivity) {
     log.clear();
     frm.sTimer_DelayTimer();
     EXPECT_TRUE(Shown().empty());
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
 
     Block(19);
     frm.sTimer_DelayTimer();
     // The tick stops the timer before it presses the toggle; the release stops it again.
     EXPECT_EQ(Shown(), kRelease);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_FALSE(timer.Running());
 
     log.clear();
@@ -163,7 +163,7 @@ TEST_F(Vox, FailedKeyingReportsOncePerHeldVoiceAndCaptureCarriesOn) {
     }
     EXPECT_EQ(Shown(), Trace{"open COM2"});
     EXPECT_FALSE(timer.Running());
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
     EXPECT_TRUE(Queued());
 
     log.clear();
@@ -183,7 +183,7 @@ TEST_F(Vox, FailedKeyingReportsOncePerHeldVoiceAndCaptureCarriesOn) {
 // a change of the device list or at the next retry of the 150 ms ticks, and VOX keys again.
 TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
     Block(50);
-    ASSERT_TRUE(frm.FTransmitting);
+    ASSERT_TRUE(frm.Transmitting());
     log.clear();
     wave.fail.insert("AddBuffer");
     try {
@@ -193,10 +193,10 @@ TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
         EXPECT_STREQ(e.what(), msg::kBufferError);
     }
     EXPECT_EQ(frm.view.micLevel, 0);
-    EXPECT_TRUE(frm.FTransmitting);
+    EXPECT_TRUE(frm.Transmitting());
     frm.sTimer_DelayTimer();
     EXPECT_EQ(Shown(), kRelease);
-    EXPECT_FALSE(frm.FTransmitting);
+    EXPECT_FALSE(frm.Transmitting());
 
     // The server is still away: the retries fail without a word.
     wave.devices = 0;
@@ -241,7 +241,7 @@ TEST_F(Vox, AReleaseByAnyTriggerStopsTheReleaseTimer) {
 TEST_F(Vox, TickingVoxWhileKeyedByTheButtonLetsVoxRelease) {
     SetVox(false);
     frm.btnPTTClick();
-    ASSERT_TRUE(frm.FTransmitting);
+    ASSERT_TRUE(frm.Transmitting());
     log.clear();
 
     SetVox(true);
