@@ -47,12 +47,12 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
-    frm = std::make_unique<TfrmMain>(
+    FForm = std::make_unique<TfrmMain>(
         TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, nullptr, &FNet});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
-    FControls = std::make_unique<TViewControlsWin32>(c, *FTray, FTitle);
-    FMirror = std::make_unique<TViewMirror>(frm->view, *FControls);
+    FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);
+    FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
     ::SetTimer(FWindow, kPollTimer, 150, nullptr);
     Sync();
 }
@@ -61,7 +61,7 @@ TMainWindowWin32::Impl::~Impl() {
     FTray.reset();
     if (FWindow && ::IsWindow(FWindow)) ::DestroyWindow(FWindow);
     // The port component closes a port that is still open as it goes.
-    frm.reset();
+    FForm.reset();
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(FFont), static_cast<HGDIOBJ>(FBoldFont),
                       static_cast<HGDIOBJ>(FBlack)})
         if (o) ::DeleteObject(o);
@@ -76,7 +76,7 @@ LRESULT CALLBACK TMainWindowWin32::Impl::WndProc(HWND hwnd, UINT msg, WPARAM wp,
     auto* self = reinterpret_cast<Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     // Messages before the window is ours to handle (creation) or while the logic is not yet
     // built go to the system's default handling.
-    if (!self || !self->frm) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (!self || !self->FForm) return ::DefWindowProcW(hwnd, msg, wp, lp);
     return self->Handle(msg, wp, lp);
 }
 
@@ -92,19 +92,19 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (wp == kPollTimer) {
                 // The port watch first: a port that has gone is closed before the hot key is
                 // asked.
-                if (frm->WatchNeeded()) Guard([this] { frm->WatchTick(); });
+                if (FForm->WatchNeeded()) Guard([this] { FForm->WatchTick(); });
                 HotKeyTick();
             }
-            if (wp == kDelayTimer) Guard([this] { frm->sTimer_DelayTimer(); });
+            if (wp == kDelayTimer) Guard([this] { FForm->sTimer_DelayTimer(); });
             if (wp == kTrayRetryTimer) RetryTray();
             return 0;
         case MM_WIM_DATA:
-            Guard([this] { frm->MMWimData(); });
+            Guard([this] { FForm->MMWimData(); });
             return 0;
         case WM_DEVICECHANGE:
             // A device came or went (DBT_DEVNODES_CHANGED and the like): capture that is down
             // starts again when it can.
-            Guard([this] { frm->InputDevicesChanged(); });
+            Guard([this] { FForm->InputDevicesChanged(); });
             return TRUE;
         case WM_CTLCOLORSTATIC:
             return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
@@ -159,43 +159,44 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     TViewMirror& m = *FMirror;
     if (id == idPort && code == CBN_DROPDOWN) {
         // The list is read again from the registry each time it drops down.
-        frm->cbCommPort_ListDropDown();
+        FForm->cbCommPort_ListDropDown();
         Sync();
         return;
     }
     // A pick of the port already shown (CBN_SELENDOK alone) is the operator's choice too.
     if (id == idPort && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
-        const int index = static_cast<int>(::SendMessageW(c.cbCommPort_List, CB_GETCURSEL, 0, 0));
+        const int index =
+            static_cast<int>(::SendMessageW(FWidgets.cbCommPort_List, CB_GETCURSEL, 0, 0));
         m.Input(&TView::portIndex, index);
         FControls->ShowLineTips(index);
-        frm->cbCommPort_ListChange();
+        FForm->cbCommPort_ListChange();
         return;
     }
     if (code == CBN_SELCHANGE) {
         if (id == idHotKey) {
             m.Input(&TView::hotKeyIndex,
-                    static_cast<int>(::SendMessageW(c.cbHotKey, CB_GETCURSEL, 0, 0)));
-            Guard([this] { frm->cbHotKeyChange(); });
+                    static_cast<int>(::SendMessageW(FWidgets.cbHotKey, CB_GETCURSEL, 0, 0)));
+            Guard([this] { FForm->cbHotKeyChange(); });
         }
         return;
     }
     if (code != BN_CLICKED) return;
     switch (id) {
         case idRTS:
-            m.Input(&TView::rtsChosen, Checked(c.cbRTS));
+            m.Input(&TView::rtsChosen, Checked(FWidgets.cbRTS));
             break;
         case idDTR:
-            m.Input(&TView::dtrChosen, Checked(c.cbDTR));
+            m.Input(&TView::dtrChosen, Checked(FWidgets.cbDTR));
             break;
         case idMinimizeOnStart:
-            m.Input(&TView::minimizeOnStart, Checked(c.cbMinimizeOnStart));
+            m.Input(&TView::minimizeOnStart, Checked(FWidgets.cbMinimizeOnStart));
             break;
         case idVOX:
-            m.Input(&TView::voxOn, Checked(c.cbEnabledVOX));
-            Guard([this] { frm->cbEnabledVOXClick(); });
+            m.Input(&TView::voxOn, Checked(FWidgets.cbEnabledVOX));
+            Guard([this] { FForm->cbEnabledVOXClick(); });
             break;
         case idPTT:
-            Guard([this] { frm->btnPTTUserClick(); });
+            Guard([this] { FForm->btnPTTUserClick(); });
             break;
     }
 }
@@ -204,19 +205,20 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
 void TMainWindowWin32::Impl::SpinChanged(HWND upDown) {
     if (FSyncing) return;
     const int value = static_cast<int>(::SendMessageW(upDown, UDM_GETPOS32, 0, 0));
-    if (upDown == c.seSensitivityUpDown) FMirror->Input(&TView::sensitivity, value);
-    if (upDown == c.seDelay_LevelUpDown) FMirror->Input(&TView::delayLevel, value);
+    if (upDown == FWidgets.seSensitivityUpDown) FMirror->Input(&TView::sensitivity, value);
+    if (upDown == FWidgets.seDelay_LevelUpDown) FMirror->Input(&TView::delayLevel, value);
 }
 
 LRESULT TMainWindowWin32::Impl::ColorStatic(HDC dc, HWND control) {
-    if (control == c.OnAIR_Label) {
-        const auto rgb = static_cast<uint32_t>(frm->view.indicatorColor);
+    if (control == FWidgets.OnAIR_Label) {
+        const auto rgb = static_cast<uint32_t>(FForm->view.indicatorColor);
         ::SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
         ::SetBkColor(dc, RGB(0, 0, 0));
         return reinterpret_cast<LRESULT>(FBlack);
     }
     // The spin edits refuse typing but look like ordinary edits while enabled.
-    if ((control == c.seSensitivity || control == c.seDelay_Level) && ::IsWindowEnabled(control)) {
+    if ((control == FWidgets.seSensitivity || control == FWidgets.seDelay_Level) &&
+        ::IsWindowEnabled(control)) {
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
@@ -248,9 +250,9 @@ void TMainWindowWin32::Impl::Report(const std::string& message) {
                   flags);
     --FReportsOpen;
     // The hot key that closed the box does not count as a press.
-    frm->view.reportActive = false;
+    FForm->view.reportActive = false;
     try {
-        frm->ReportClosed();
+        FForm->ReportClosed();
     } catch (const std::exception& e) {
         Sync();
         Report(e.what());
@@ -261,8 +263,8 @@ void TMainWindowWin32::Impl::HotKeyTick() {
     DWORD pid = 0;
     const HWND front = ::GetForegroundWindow();
     const bool ours = front && ::GetWindowThreadProcessId(front, &pid) == ::GetCurrentThreadId();
-    frm->view.reportActive = FReportsOpen > 0 && ours;
-    Guard([this] { frm->sTimerTimer(); });
+    FForm->view.reportActive = FReportsOpen > 0 && ours;
+    Guard([this] { FForm->sTimerTimer(); });
 }
 
 void TMainWindowWin32::Impl::RetryTray() {

@@ -67,43 +67,46 @@ HWND TMainWindowWin32::Impl::Make(const wchar_t* cls, const wchar_t* text, DWORD
 void TMainWindowWin32::Impl::BuildControls() {
     constexpr DWORD tab = WS_TABSTOP;
     constexpr DWORD pickOnly = CBS_DROPDOWNLIST | WS_VSCROLL | tab;
-    c.Label1 = Make(L"STATIC", L"Port:", SS_LEFTNOWORDWRAP, 8, 8, 33, 13, idLabel);
-    c.cbCommPort_List = Make(L"COMBOBOX", L"", pickOnly, 40, 8, 89, kDropDownHeight, idPort);
-    c.cbRTS = Make(L"BUTTON", L"RTS", BS_AUTOCHECKBOX | tab, 136, 8, 49, 17, idRTS);
-    c.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | tab, 184, 8, 49, 17, idDTR);
-    c.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, idLabel);
-    c.cbHotKey = Make(L"COMBOBOX", L"", pickOnly, 56, 40, 137, kDropDownHeight, idHotKey);
+    FWidgets.Label1 = Make(L"STATIC", L"Port:", SS_LEFTNOWORDWRAP, 8, 8, 33, 13, idLabel);
+    FWidgets.cbCommPort_List = Make(L"COMBOBOX", L"", pickOnly, 40, 8, 89, kDropDownHeight, idPort);
+    FWidgets.cbRTS = Make(L"BUTTON", L"RTS", BS_AUTOCHECKBOX | tab, 136, 8, 49, 17, idRTS);
+    FWidgets.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | tab, 184, 8, 49, 17, idDTR);
+    FWidgets.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, idLabel);
+    FWidgets.cbHotKey = Make(L"COMBOBOX", L"", pickOnly, 56, 40, 137, kDropDownHeight, idHotKey);
     for (const char* name : HotKeyNames)
-        ::SendMessageW(c.cbHotKey, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+        ::SendMessageW(FWidgets.cbHotKey, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(Widen(name).c_str()));
     // On black; its text colour is the indicator colour (WM_CTLCOLORSTATIC).
-    c.OnAIR_Label =
+    FWidgets.OnAIR_Label =
         Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20, idOnAir);
-    ::SendMessageW(c.OnAIR_Label, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
-    c.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | tab, 200, 40, 105,
-                               17, idMinimizeOnStart);
-    c.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | tab, 8, 64, 297, 25,
-                    idPTT);
-    ::SendMessageW(c.btnPTT, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
+    ::SendMessageW(FWidgets.OnAIR_Label, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
+    FWidgets.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | tab, 200,
+                                      40, 105, 17, idMinimizeOnStart);
+    FWidgets.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | tab, 8, 64,
+                           297, 25, idPTT);
+    ::SendMessageW(FWidgets.btnPTT, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
     BuildVoxGroup();
 }
 
 void TMainWindowWin32::Impl::BuildVoxGroup() {
     constexpr int x = kGroupLeft, y = kGroupTop;
-    c.GroupBox1 = Make(L"BUTTON", L" VOX setup ", BS_GROUPBOX, x, y, 297, 97, idGroup);
-    c.cbEnabledVOX =
+    FWidgets.GroupBox1 = Make(L"BUTTON", L" VOX setup ", BS_GROUPBOX, x, y, 297, 97, idGroup);
+    FWidgets.cbEnabledVOX =
         Make(L"BUTTON", L"Enabled VOX", BS_AUTOCHECKBOX | WS_TABSTOP, x + 8, y + 16, 89, 17, idVOX);
-    c.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, x + 8, y + 40, 281, 17, idLevel);
-    ::SendMessageW(c.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
-    AddHint(c.pbMicSignalLevel, L"From the microphone signal level");
+    FWidgets.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, x + 8, y + 40, 281, 17, idLevel);
+    ::SendMessageW(FWidgets.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
+    AddHint(FWidgets.pbMicSignalLevel, L"From the microphone signal level");
     // Empty until a target other than a serial port is chosen (TViewControlsWin32).
-    AddHint(c.cbRTS, L"");
-    AddHint(c.cbDTR, L"");
-    c.Label3 = Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, x + 144, y + 16, 81, 13, idLabel);
-    c.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin, kSensitivityMax,
-                                   1, c.seSensitivityUpDown);
-    c.Label4 = Make(L"STATIC", L"Delay level (ms):", SS_RIGHT, x + 136, y + 64, 89, 13, idLabel);
-    c.seDelay_Level = MakeSpinEdit(x + 235, y + 64, idDelay, kDelayMin, kDelayMax, kDelayStep,
-                                   c.seDelay_LevelUpDown);
+    AddHint(FWidgets.cbRTS, L"");
+    AddHint(FWidgets.cbDTR, L"");
+    FWidgets.Label3 =
+        Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, x + 144, y + 16, 81, 13, idLabel);
+    FWidgets.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin,
+                                          kSensitivityMax, 1, FWidgets.seSensitivityUpDown);
+    FWidgets.Label4 =
+        Make(L"STATIC", L"Delay level (ms):", SS_RIGHT, x + 136, y + 64, 89, 13, idLabel);
+    FWidgets.seDelay_Level = MakeSpinEdit(x + 235, y + 64, idDelay, kDelayMin, kDelayMax,
+                                          kDelayStep, FWidgets.seDelay_LevelUpDown);
 }
 
 // A read-only edit with up-down arrows: the value changes only by the arrows (or the Up and
@@ -125,8 +128,8 @@ HWND TMainWindowWin32::Impl::MakeSpinEdit(int left, int top, int id, int lo, int
 // The hover hint, also while the control is disabled: then the mouse reaches the window
 // instead, so the hint is tied to the control's rectangle in the window as well.
 void TMainWindowWin32::Impl::AddHint(HWND control, const wchar_t* text) {
-    if (!c.Hint)
-        c.Hint =
+    if (!FWidgets.Hint)
+        FWidgets.Hint =
             ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FWindow,
                               nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -136,14 +139,14 @@ void TMainWindowWin32::Impl::AddHint(HWND control, const wchar_t* text) {
     onControl.hwnd = FWindow;
     onControl.uId = reinterpret_cast<UINT_PTR>(control);
     onControl.lpszText = const_cast<wchar_t*>(text);
-    ::SendMessageW(c.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onControl));
+    ::SendMessageW(FWidgets.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onControl));
 
     TOOLINFOW onWindow = onControl;
     onWindow.uFlags = TTF_SUBCLASS;
     onWindow.uId = static_cast<UINT_PTR>(::GetDlgCtrlID(control));
     ::GetWindowRect(control, &onWindow.rect);
     ::MapWindowPoints(nullptr, FWindow, reinterpret_cast<POINT*>(&onWindow.rect), 2);
-    ::SendMessageW(c.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onWindow));
+    ::SendMessageW(FWidgets.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onWindow));
 }
 
 }  // namespace brelvia

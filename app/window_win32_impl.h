@@ -48,7 +48,7 @@ class TViewControlsWin32 : public IViewControls {
 public:
     // `title` heads the balloon messages of the tray icon.
     TViewControlsWin32(const TControlsWin32& controls, TTrayIconWin32& tray, std::wstring title)
-        : c(controls), FTray(tray), FTitle(std::move(title)) {}
+        : FWidgets(controls), FTray(tray), FTitle(std::move(title)) {}
     void ShowPorts(const std::vector<std::string>& items,
                    const std::vector<std::string>& ids) override;
     void ShowPortIndex(int index) override;
@@ -71,7 +71,7 @@ public:
     void ShowLineTips(int index);
 
 private:
-    const TControlsWin32& c;
+    const TControlsWin32& FWidgets;
     TTrayIconWin32& FTray;
     std::wstring FTitle;
 };
@@ -110,6 +110,9 @@ inline constexpr UINT_PTR kTrayRetryTimer = 3;
 struct TMainWindowWin32::Impl {
     Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title);
     ~Impl();
+    // What TMainWindowWin32's Start and Run do (window_win32_state.cpp).
+    void Start();
+    void Run();
 
     // Window and controls (window_win32_controls.cpp).
     void CreateMainWindow();
@@ -142,6 +145,7 @@ struct TMainWindowWin32::Impl {
     // Asks the hot key (the 150 ms tick); a report in the foreground takes its presses.
     void HotKeyTick();
 
+private:
     ICommApi& FComm;
     TPortSourceWin32 FPorts;
     TNetApiWin32 FNet;
@@ -149,14 +153,14 @@ struct TMainWindowWin32::Impl {
     TKeyStateWin32 FKeys;
     TProfileWin32 FProfile;
     TTimerWin32 FDelayTimer{kDelayTimer};
-    std::unique_ptr<TfrmMain> frm;
+    std::unique_ptr<TfrmMain> FForm;
     std::unique_ptr<TTrayIconWin32> FTray;
     std::unique_ptr<TViewControlsWin32> FControls;
     std::unique_ptr<TViewMirror> FMirror;  // shows the view in the controls, only what changed
 
     std::wstring FTitle;
     HWND FWindow = nullptr;
-    TControlsWin32 c{};
+    TControlsWin32 FWidgets{};
     HFONT FFont = nullptr, FBoldFont = nullptr;
     HBRUSH FBlack = nullptr;
     UINT FTaskbarCreated = 0;

@@ -42,81 +42,81 @@ std::vector<TScreenRect> WorkAreas() {
 // The lasting names are not shown on this front-end.
 void TViewControlsWin32::ShowPorts(const std::vector<std::string>& items,
                                    const std::vector<std::string>&) {
-    ::SendMessageW(c.cbCommPort_List, CB_RESETCONTENT, 0, 0);
+    ::SendMessageW(FWidgets.cbCommPort_List, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : items)
-        ::SendMessageW(c.cbCommPort_List, CB_ADDSTRING, 0,
+        ::SendMessageW(FWidgets.cbCommPort_List, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(Widen(item).c_str()));
 }
 
 void TViewControlsWin32::ShowPortIndex(int index) {
-    ::SendMessageW(c.cbCommPort_List, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(FWidgets.cbCommPort_List, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     ShowLineTips(index);
 }
 
 void TViewControlsWin32::ShowLineTips(int index) {
     std::wstring item;
     if (index >= 0) {
-        const auto length = ::SendMessageW(c.cbCommPort_List, CB_GETLBTEXTLEN, index, 0);
+        const auto length = ::SendMessageW(FWidgets.cbCommPort_List, CB_GETLBTEXTLEN, index, 0);
         if (length > 0) {
             item.resize(static_cast<size_t>(length) + 1);
-            ::SendMessageW(c.cbCommPort_List, CB_GETLBTEXT, index,
+            ::SendMessageW(FWidgets.cbCommPort_List, CB_GETLBTEXT, index,
                            reinterpret_cast<LPARAM>(item.data()));
             item.resize(static_cast<size_t>(length));
         }
     }
     std::wstring tip = Widen(LinesTip(Narrow(item)));
     // Each check box has two tools: on the control, and on its rectangle in the window.
-    for (HWND box : {c.cbRTS, c.cbDTR})
+    for (HWND box : {FWidgets.cbRTS, FWidgets.cbDTR})
         for (UINT_PTR id :
              {reinterpret_cast<UINT_PTR>(box), static_cast<UINT_PTR>(::GetDlgCtrlID(box))}) {
             TOOLINFOW tool{};
             tool.cbSize = sizeof tool;
-            tool.hwnd = ::GetParent(c.cbCommPort_List);
+            tool.hwnd = ::GetParent(FWidgets.cbCommPort_List);
             tool.uId = id;
             tool.lpszText = tip.data();
-            ::SendMessageW(c.Hint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+            ::SendMessageW(FWidgets.Hint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
         }
 }
 
 void TViewControlsWin32::ShowRtsChosen(bool on) {
-    SetCheck(c.cbRTS, on);
+    SetCheck(FWidgets.cbRTS, on);
 }
 
 void TViewControlsWin32::ShowDtrChosen(bool on) {
-    SetCheck(c.cbDTR, on);
+    SetCheck(FWidgets.cbDTR, on);
 }
 
 void TViewControlsWin32::ShowHotKeyIndex(int row) {
-    ::SendMessageW(c.cbHotKey, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    ::SendMessageW(FWidgets.cbHotKey, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
 void TViewControlsWin32::ShowMinimizeOnStart(bool on) {
-    SetCheck(c.cbMinimizeOnStart, on);
+    SetCheck(FWidgets.cbMinimizeOnStart, on);
 }
 
 void TViewControlsWin32::ShowVoxOn(bool on) {
-    SetCheck(c.cbEnabledVOX, on);
+    SetCheck(FWidgets.cbEnabledVOX, on);
 }
 
 void TViewControlsWin32::ShowSensitivity(int value) {
-    ::SendMessageW(c.seSensitivityUpDown, UDM_SETPOS32, 0, value);
+    ::SendMessageW(FWidgets.seSensitivityUpDown, UDM_SETPOS32, 0, value);
 }
 
 void TViewControlsWin32::ShowDelayLevel(int value) {
-    ::SendMessageW(c.seDelay_LevelUpDown, UDM_SETPOS32, 0, value);
+    ::SendMessageW(FWidgets.seDelay_LevelUpDown, UDM_SETPOS32, 0, value);
 }
 
 void TViewControlsWin32::ShowMicLevel(int level) {
-    ::SendMessageW(c.pbMicSignalLevel, PBM_SETPOS, static_cast<WPARAM>(level), 0);
+    ::SendMessageW(FWidgets.pbMicSignalLevel, PBM_SETPOS, static_cast<WPARAM>(level), 0);
 }
 
 void TViewControlsWin32::ShowPttCaption(const std::string& caption) {
-    ::SetWindowTextW(c.btnPTT, Widen(caption).c_str());
+    ::SetWindowTextW(FWidgets.btnPTT, Widen(caption).c_str());
 }
 
 // The label takes its text colour from the view when it paints (WM_CTLCOLORSTATIC).
 void TViewControlsWin32::ShowIndicatorColor(TColor) {
-    ::InvalidateRect(c.OnAIR_Label, nullptr, TRUE);
+    ::InvalidateRect(FWidgets.OnAIR_Label, nullptr, TRUE);
 }
 
 void TViewControlsWin32::ShowTrayImage(int index) {
@@ -133,19 +133,19 @@ void TViewControlsWin32::ShowTrayMessage(const std::string& text) {
 
 void TViewControlsWin32::ShowEnabled(TControl control, bool enabled) {
     const std::pair<TControl, HWND> controls[] = {
-        {TControl::cbCommPort_List, c.cbCommPort_List},
-        {TControl::cbRTS, c.cbRTS},
-        {TControl::cbDTR, c.cbDTR},
-        {TControl::cbHotKey, c.cbHotKey},
-        {TControl::cbMinimizeOnStart, c.cbMinimizeOnStart},
-        {TControl::btnPTT, c.btnPTT},
-        {TControl::Label3, c.Label3},
-        {TControl::seSensitivity, c.seSensitivity},
-        {TControl::seSensitivity, c.seSensitivityUpDown},
-        {TControl::Label4, c.Label4},
-        {TControl::seDelay_Level, c.seDelay_Level},
-        {TControl::seDelay_Level, c.seDelay_LevelUpDown},
-        {TControl::pbMicSignalLevel, c.pbMicSignalLevel}};
+        {TControl::cbCommPort_List, FWidgets.cbCommPort_List},
+        {TControl::cbRTS, FWidgets.cbRTS},
+        {TControl::cbDTR, FWidgets.cbDTR},
+        {TControl::cbHotKey, FWidgets.cbHotKey},
+        {TControl::cbMinimizeOnStart, FWidgets.cbMinimizeOnStart},
+        {TControl::btnPTT, FWidgets.btnPTT},
+        {TControl::Label3, FWidgets.Label3},
+        {TControl::seSensitivity, FWidgets.seSensitivity},
+        {TControl::seSensitivity, FWidgets.seSensitivityUpDown},
+        {TControl::Label4, FWidgets.Label4},
+        {TControl::seDelay_Level, FWidgets.seDelay_Level},
+        {TControl::seDelay_Level, FWidgets.seDelay_LevelUpDown},
+        {TControl::pbMicSignalLevel, FWidgets.pbMicSignalLevel}};
     for (const auto& [which, w] : controls)
         if (which == control) ::EnableWindow(w, enabled);
 }
@@ -176,14 +176,14 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
             break;
         case TTrayIconWin32::TAction::Menu: {
             const TTrayIconWin32::TMenuChoice chosen =
-                FTray->RunMenu(frm->view.holdToTalk, frm->view.txTimeout);
+                FTray->RunMenu(FForm->view.holdToTalk, FForm->view.txTimeout);
             switch (chosen.choice) {
                 case TTrayIconWin32::TChoice::Close:
                     // Closes the window exactly as its close box does.
                     ::SendMessageW(FWindow, WM_CLOSE, 0, 0);
                     break;
                 case TTrayIconWin32::TChoice::HoldToTalk:
-                    FMirror->Input(&TView::holdToTalk, !frm->view.holdToTalk);
+                    FMirror->Input(&TView::holdToTalk, !FForm->view.holdToTalk);
                     break;
                 case TTrayIconWin32::TChoice::TxTimeout:
                     FMirror->Input(&TView::txTimeout, chosen.seconds);
@@ -217,15 +217,15 @@ void TMainWindowWin32::Impl::StorePosition() {
     RECT r = wp.rcNormalPosition;  // in work-area coordinates
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    frm->view.left = r.left + work.left;
-    frm->view.top = r.top + work.top;
+    FForm->view.left = r.left + work.left;
+    FForm->view.top = r.top + work.top;
 }
 
 void TMainWindowWin32::Impl::Close() {
     if (FClosed) return;
     StorePosition();
     try {
-        frm->FormClose();
+        FForm->FormClose();
     } catch (const std::exception& e) {
         // The close is abandoned: the window stays open and working.
         Sync();
@@ -238,7 +238,7 @@ void TMainWindowWin32::Impl::Close() {
 
 // Log-off or shutdown: the lines drop and the port closes; nothing is saved.
 void TMainWindowWin32::Impl::EndSession() {
-    frm->SessionEnd();
+    FForm->SessionEnd();
     FTray->Remove();
     FClosed = true;
     ::DestroyWindow(FWindow);
@@ -250,9 +250,16 @@ TMainWindowWin32::TMainWindowWin32(ICommApi& comm, const std::string& exeFolder,
 TMainWindowWin32::~TMainWindowWin32() = default;
 
 void TMainWindowWin32::Start() {
-    Impl& m = *FImpl;
-    TView& v = m.frm->view;
-    m.Guard([&m] { m.frm->FormCreate(); });
+    FImpl->Start();
+}
+
+void TMainWindowWin32::Run() {
+    FImpl->Run();
+}
+
+void TMainWindowWin32::Impl::Start() {
+    TView& v = FForm->view;
+    Guard([this] { FForm->FormCreate(); });
     if (v.width > 0 && v.positionSet) {
         // A stored corner from which no monitor shows a grip of the title bar would leave the
         // window out of reach: it comes up centred on the primary monitor's work area instead.
@@ -264,18 +271,18 @@ void TMainWindowWin32::Start() {
     }
     if (v.width > 0) {
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (v.positionSet ? 0 : SWP_NOMOVE);
-        ::SetWindowPos(m.FWindow, nullptr, v.left, v.top, v.width, v.height, flags);
+        ::SetWindowPos(FWindow, nullptr, v.left, v.top, v.width, v.height, flags);
     }
-    if (v.focusPTT) ::SetFocus(m.c.btnPTT);
+    if (v.focusPTT) ::SetFocus(FWidgets.btnPTT);
     // Started minimized: only a minimized taskbar button until the user restores it.
-    ::ShowWindow(m.FWindow, v.minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
-    if (v.focusPTT && !v.minimized) ::SetFocus(m.c.btnPTT);
+    ::ShowWindow(FWindow, v.minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    if (v.focusPTT && !v.minimized) ::SetFocus(FWidgets.btnPTT);
 }
 
 // A press that will click btnPTT, told to the logic before the button sees it: the mouse's
 // physical button, Space or Enter (its first key-down, not the repeats).
 void TMainWindowWin32::Impl::ButtonPress(const MSG& msg) {
-    if (msg.hwnd != c.btnPTT || !::IsWindowEnabled(c.btnPTT)) return;
+    if (msg.hwnd != FWidgets.btnPTT || !::IsWindowEnabled(FWidgets.btnPTT)) return;
     int vk = 0;
     if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)
         vk = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
@@ -283,19 +290,19 @@ void TMainWindowWin32::Impl::ButtonPress(const MSG& msg) {
     if (msg.message == WM_KEYDOWN && firstDown &&
         (msg.wParam == VK_SPACE || msg.wParam == VK_RETURN))
         vk = static_cast<int>(msg.wParam);
-    if (vk) Guard([this, vk] { frm->btnPTTPress(vk); });
+    if (vk) Guard([this, vk] { FForm->btnPTTPress(vk); });
 }
 
-void TMainWindowWin32::Run() {
+void TMainWindowWin32::Impl::Run() {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        FImpl->ButtonPress(msg);
+        ButtonPress(msg);
         // The dialog keys: Tab between the controls, Space and Enter on the focused button.
-        if (::IsWindow(FImpl->FWindow) && ::IsDialogMessageW(FImpl->FWindow, &msg)) continue;
+        if (::IsWindow(FWindow) && ::IsDialogMessageW(FWindow, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    FImpl->FWindow = nullptr;
+    FWindow = nullptr;
 }
 
 }  // namespace brelvia
