@@ -17,7 +17,7 @@ constexpr const char* kKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
 // The SERIALCOMM key, emptied for each case; values are added as the case needs them.
 class SerialCommKey : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
         ASSERT_EQ(ERROR_SUCCESS,

@@ -17,7 +17,7 @@ namespace {
 
 // A fresh folder in the prefix's temp folder.
 class ProfileFolder : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         char tmp[MAX_PATH];
         ::GetTempPathA(MAX_PATH, tmp);
