@@ -40,7 +40,7 @@ protected:
 };
 
 class QtControls : public ::testing::Test {
-protected:
+public:
     QtControls() {
         window.resize(312, 189);
         for (QWidget* w :

@@ -13,7 +13,7 @@ namespace {
 using C = TControl;
 
 class MainWindow : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         rig.frm.FormCreate();
         rig.comm.calls.clear();

@@ -9,11 +9,13 @@ namespace brelvia {
 namespace {
 
 constexpr int kEsc = 0x1B;
-const auto Asked = test::TFakeKeyState::Asked;
+std::string Asked(int vk) {
+    return test::TFakeKeyState::Asked(vk);
+}
 constexpr int kEscRow = 13;
 
 class HotKeyPoll : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         rig.frm.view.ports = {"ttyUSB0"};
         rig.frm.view.portIndex = 0;

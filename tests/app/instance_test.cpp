@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class InstanceLock : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("brelvia-lock-" + std::to_string(getpid()) + "-" +

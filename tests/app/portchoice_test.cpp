@@ -11,7 +11,7 @@ const std::string kRadio = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"
 const std::string kOther = "/dev/serial/by-id/usb-Prolific_PL2303_0042-if00-port0";
 
 class PortChoice : public ::testing::Test {
-protected:
+public:
     // Starts with `names` listed and `stored` in the file; returns what the selector shows.
     std::string Start(const std::vector<std::string>& names, const std::string& stored) {
         rig.ports.SetPorts(names);

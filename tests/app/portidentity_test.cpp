@@ -26,19 +26,19 @@ const std::string kRadioB = "/dev/serial/by-id/usb-Prolific_PL2303_0042-if00-por
 class PortTree {
 public:
     PortTree(const std::vector<std::string>& ttys, const std::map<std::string, std::string>& ids) {
-        fs::create_directories(fs::path(dir.path()) / "devices" / "usb");
+        fs::create_directories(fs::path(FDir.Path()) / "devices" / "usb");
         fs::create_directories(Tty());
         fs::create_directories(ById());
         for (const std::string& tty : ttys) {
             fs::create_directory(Tty() / tty);
-            fs::create_directory_symlink(fs::path(dir.path()) / "devices" / "usb",
+            fs::create_directory_symlink(fs::path(FDir.Path()) / "devices" / "usb",
                                          Tty() / tty / "device");
         }
         for (const auto& [id, tty] : ids)
             fs::create_symlink("../../" + tty, ById() / fs::path(id).filename());
     }
-    fs::path Tty() const { return fs::path(dir.path()) / "tty"; }
-    fs::path ById() const { return fs::path(dir.path()) / "by-id"; }
+    fs::path Tty() const { return fs::path(FDir.Path()) / "tty"; }
+    fs::path ById() const { return fs::path(FDir.Path()) / "by-id"; }
 
     // What FormCreate and LoadSettings make of the stored port, and what a save writes back.
     struct Outcome {
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    TTempDir dir;
+    TTempDir FDir;
 };
 
 TEST(PortIdentityTest, StableNameIsTheByIdLinkLeadingToThePort) {

@@ -23,7 +23,7 @@ std::string Raised(const std::function<void()>& f) {
 }
 
 class Targets : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         rig.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}, {"hidraw1", 0x046d, 0xc52b}};
         rig.profile.exists = true;
@@ -162,7 +162,7 @@ TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
             r.frm.SessionEnd();
         else
             r.frm.FormClose();
-        EXPECT_EQ(r.net.sent(), (Strings{"T 1", "T 0"}));
+        EXPECT_EQ(r.net.Sent(), (Strings{"T 1", "T 0"}));
         EXPECT_EQ(r.net.openSockets, 0);
     }
 }

@@ -145,7 +145,7 @@ TEST_F(TxTimeout, EveryTriggerIsReleasedAtTheTimeOutAsAReleaseIs) {
 TEST_F(TxTimeout, NoneNeverReleases) {
     view.txTimeout = 0;
     frm.btnPTTClick();
-    EXPECT_EQ(StepUntilReleased(2 * 3600 * 1000, clock.now), -1);
+    EXPECT_EQ(StepUntilReleased(int64_t{2} * 3600 * 1000, clock.now), -1);
     EXPECT_TRUE(rig.comm.open);
     EXPECT_EQ(view.trayMessageCount, 0u);
 }

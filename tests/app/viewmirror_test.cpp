@@ -53,7 +53,7 @@ private:
 using Calls = std::vector<std::string>;
 
 class Mirror : public ::testing::Test {
-protected:
+public:
     TView view;
     RecordingControls controls;
     TViewMirror mirror{view, controls};

@@ -36,7 +36,7 @@ Trace Shown(const Trace& log) {
 }
 
 class Vox : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         comm.ShareLog(log);
         timer.ShareLog(log);

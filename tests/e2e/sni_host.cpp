@@ -41,8 +41,8 @@ public:
     QStringList Items() const { return FService.isEmpty() ? QStringList{} : QStringList{FService}; }
     bool HostThere() const { return true; }
     int Version() const { return 0; }
-    QString service() const { return FService; }
-    QString path() const { return FPath; }
+    QString Service() const { return FService; }
+    QString Path() const { return FPath; }
 
 public slots:
     void RegisterStatusNotifierItem(const QString& serviceOrPath, const QDBusMessage& msg) {
@@ -93,7 +93,7 @@ signals:
 };
 
 QVariant GetProperty(const TWatcher& w, const char* name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(w.service(), w.path(),
+    QDBusMessage call = QDBusMessage::createMethodCall(w.Service(), w.Path(),
                                                        "org.freedesktop.DBus.Properties", "Get");
     call << QString(kItemInterface) << QString(name);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
@@ -158,7 +158,7 @@ QString MenuPath(const TWatcher& w) {
 // The top level of the menu: (id, label) of each child of the root.
 QList<QPair<int, QString>> MenuItems(const TWatcher& w) {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "GetLayout");
+        QDBusMessage::createMethodCall(w.Service(), MenuPath(w), kMenuInterface, "GetLayout");
     call << 0 << 1 << QStringList{};
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     QList<QPair<int, QString>> out;
@@ -191,7 +191,7 @@ struct TSubItem {
 // The visible children of item `id`.
 QList<TSubItem> SubmenuItems(const TWatcher& w, int id) {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "GetLayout");
+        QDBusMessage::createMethodCall(w.Service(), MenuPath(w), kMenuInterface, "GetLayout");
     call << id << 1 << QStringList{};
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     QList<TSubItem> out;
@@ -219,14 +219,14 @@ QList<TSubItem> SubmenuItems(const TWatcher& w, int id) {
 
 bool CallItem(const TWatcher& w, const char* method) {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(w.service(), w.path(), kItemInterface, method);
+        QDBusMessage::createMethodCall(w.Service(), w.Path(), kItemInterface, method);
     call << 0 << 0;
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 bool SendClicked(const TWatcher& w, int id) {
     QDBusMessage call =
-        QDBusMessage::createMethodCall(w.service(), MenuPath(w), kMenuInterface, "Event");
+        QDBusMessage::createMethodCall(w.Service(), MenuPath(w), kMenuInterface, "Event");
     call << id << QString("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
@@ -241,9 +241,9 @@ bool ClickMenuItem(const TWatcher& w, int index, int sub) {
 }
 
 QString Answer(const TWatcher& w, const TNotifications& n, const std::string& line) {
-    if (line == "item") return w.service().isEmpty() ? "-" : w.service();
+    if (line == "item") return w.Service().isEmpty() ? "-" : w.Service();
     if (line == "notes") return n.notes.join('|');
-    if (w.service().isEmpty()) return "no item";
+    if (w.Service().isEmpty()) return "no item";
     if (line == "tooltip") return ToolTipTitle(w);
     if (line == "colour") return Colour(w);
     if (line == "menu") {

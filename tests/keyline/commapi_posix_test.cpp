@@ -27,7 +27,7 @@ size_t OpenDescriptors() {
 // A pseudo-terminal stands in for the serial port: its slave is reached as "/dev/pts" + number,
 // the way a port name is joined to the device folder.
 class PtyPort : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);

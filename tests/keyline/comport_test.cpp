@@ -23,7 +23,7 @@ const Trace kCloseTrace = {"EscapeCommFunction CLRDTR", "EscapeCommFunction CLRR
                            "PurgeComm 12", "CloseHandle"};
 
 class ComPortTest : public ::testing::Test {
-protected:
+public:
     // Opens the port and forgets the calls it took, so a test sees only what follows.
     void OpenQuietly() {
         ASSERT_TRUE(port.Open());

@@ -44,7 +44,7 @@ TEST(HidUeventTest, TheUsbIdsOfTheHidIdLine) {
 }
 
 class HidrawTree : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         std::string templ = fs::temp_directory_path() / "keyline-hidraw-XXXXXX";
         ASSERT_NE(mkdtemp(templ.data()), nullptr);

@@ -138,7 +138,7 @@ TEST(GpioKeyerTest, GoingAwayDropsThePin) {
         TGpioKeyer keyer(hid);
         keyer.Key(Request("gpio:hidraw0"));
     }
-    EXPECT_EQ(hid.writes(), (Strings{"00 00 04 04 00", "00 00 00 04 00"}));
+    EXPECT_EQ(hid.Writes(), (Strings{"00 00 04 04 00", "00 00 00 04 00"}));
     EXPECT_EQ(hid.openHandles, 0);
 }
 
@@ -259,7 +259,7 @@ TEST(RigctldKeyerTest, GoingAwayReleasesTheRig) {
         TRigctldKeyer keyer(net);
         keyer.Key(Request("rigctld:h:1"));
     }
-    EXPECT_EQ(net.sent(), (Strings{"T 1", "T 0"}));
+    EXPECT_EQ(net.Sent(), (Strings{"T 1", "T 0"}));
     EXPECT_EQ(net.openSockets, 0);
 }
 

@@ -14,7 +14,7 @@ namespace {
 // A listening socket on a free localhost port; connections complete in its backlog, so no
 // thread is needed to accept them.
 class Listener : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};

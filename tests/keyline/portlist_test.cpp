@@ -48,9 +48,9 @@ TEST(EnumComPorts, IgnoresCaseAndKeepsEqualsAndDuplicates) {
 // A platform's own comparison decides the order; it sees each entry with its terminating zero.
 TEST(EnumComPorts, SortsWithTheSourcesComparison) {
     struct TReversed : TFakePortSource {
-        std::vector<std::string> Seen;
+        std::vector<std::string> seen;
         int CompareText(const std::string& a, const std::string& b) override {
-            Seen.push_back(a);
+            seen.push_back(a);
             return -IPortSource::CompareText(a, b);
         }
     } source;
@@ -58,8 +58,8 @@ TEST(EnumComPorts, SortsWithTheSourcesComparison) {
     Strings target;
     EnumComPorts(source, target);
     EXPECT_THAT(target, ElementsAre("COM3", "COM2", "COM1"));
-    ASSERT_FALSE(source.Seen.empty());
-    EXPECT_EQ(source.Seen.front().back(), '\0');
+    ASSERT_FALSE(source.seen.empty());
+    EXPECT_EQ(source.seen.front().back(), '\0');
 }
 
 TEST(EnumComPorts, OffersFullBuffersForEveryRead) {

@@ -21,7 +21,7 @@ using ::testing::UnorderedElementsAre;
 // A private copy of /sys/class/tty's shape: one folder per tty, a `device` link for those backed
 // by hardware, and a `type` file for 8250-style ports.
 class SysfsTree : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         std::string templ = fs::temp_directory_path() / "keyline-sysfs-XXXXXX";
         ASSERT_NE(mkdtemp(templ.data()), nullptr);

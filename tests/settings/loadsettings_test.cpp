@@ -88,7 +88,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
 TEST(LoadSettingsTest, HoldToTalkIsOnlyOnWhenTheFileSaysSo) {
     struct Row {
         const char* stored;  // nullptr: no such key
-        bool hold, stored_;
+        bool hold, isStored;
     };
     for (const Row& r : {Row{nullptr, false, false}, Row{"1", true, true}, Row{"0", false, true},
                          Row{"", false, false}, Row{"yes", false, true}}) {
@@ -96,7 +96,7 @@ TEST(LoadSettingsTest, HoldToTalkIsOnlyOnWhenTheFileSaysSo) {
         if (r.stored) file["HoldToTalk"] = r.stored;
         const TSettings s = Load(file);
         EXPECT_EQ(s.holdToTalk, r.hold) << (r.stored ? r.stored : "absent");
-        EXPECT_EQ(s.holdToTalkStored, r.stored_) << (r.stored ? r.stored : "absent");
+        EXPECT_EQ(s.holdToTalkStored, r.isStored) << (r.stored ? r.stored : "absent");
     }
     TFakeProfile firstRun;
     firstRun.exists = false;
@@ -111,7 +111,7 @@ TEST(LoadSettingsTest, TransmitTimeoutIsSecondsAndNoneUnlessPositive) {
     struct Row {
         const char* stored;  // nullptr: no such key
         int seconds;
-        bool stored_;
+        bool isStored;
     };
     for (const Row& r :
          {Row{nullptr, 0, false}, Row{"", 0, false}, Row{"300", 300, true}, Row{"1", 1, true},
@@ -120,7 +120,7 @@ TEST(LoadSettingsTest, TransmitTimeoutIsSecondsAndNoneUnlessPositive) {
         if (r.stored) file["TransmitTimeout"] = r.stored;
         const TSettings s = Load(file);
         EXPECT_EQ(s.txTimeout, r.seconds) << (r.stored ? r.stored : "absent");
-        EXPECT_EQ(s.txTimeoutStored, r.stored_) << (r.stored ? r.stored : "absent");
+        EXPECT_EQ(s.txTimeoutStored, r.isStored) << (r.stored ? r.stored : "absent");
     }
     TFakeProfile firstRun;
     firstRun.exists = false;

@@ -57,9 +57,9 @@ const char* const kChangedKeys =
     "VOX_Delay_Level=250\nPosition_X=40\nPosition_Y=60\n";
 
 class ProfileSaveTest : public ::testing::Test {
-protected:
+public:
     TTempDir dir;
-    std::string path = dir.file("ptt.ini");
+    std::string path = dir.File("ptt.ini");
     TCountingReplacer replacer;
 };
 
@@ -116,12 +116,12 @@ TEST_F(ProfileSaveTest, LeftoverTemporaryFileIsIgnoredAndRemoved) {
     EXPECT_EQ(profile.GetString(kSec, "RTS", "", kBuf), "1");
 
     // Beside the file a link points to: the temporary file of a save through the link.
-    fs::create_directory(dir.file("dotfiles"));
-    WriteText(dir.file("dotfiles/ptt.ini"), "[BRELVIA_SETUP]\n");
-    WriteText(dir.file("dotfiles/ptt.ini.tmp"), "junk");
-    fs::create_symlink(dir.file("dotfiles/ptt.ini"), dir.file("linked.ini"));
-    TProfileFile linked(dir.file("linked.ini"));
-    EXPECT_FALSE(fs::exists(dir.file("dotfiles/ptt.ini.tmp")));
+    fs::create_directory(dir.File("dotfiles"));
+    WriteText(dir.File("dotfiles/ptt.ini"), "[BRELVIA_SETUP]\n");
+    WriteText(dir.File("dotfiles/ptt.ini.tmp"), "junk");
+    fs::create_symlink(dir.File("dotfiles/ptt.ini"), dir.File("linked.ini"));
+    TProfileFile linked(dir.File("linked.ini"));
+    EXPECT_FALSE(fs::exists(dir.File("dotfiles/ptt.ini.tmp")));
 }
 
 TEST_F(ProfileSaveTest, Utf8ByteOrderMarkIsReadPastAndKept) {
@@ -186,19 +186,19 @@ TEST_F(ProfileSaveTest, Utf16ThatDoesNotDecodeGivesDefaultsAndIsLeftAlone) {
 
 // Names that are not regular files: nothing there is opened, read or replaced.
 TEST_F(ProfileSaveTest, OnlyARegularFileIsSettings) {
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    fs::create_directory(dir.file("folder"));
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir.File("folder"));
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"fifo", dir.file("fifo")},
-        {"link to a fifo", dir.file("fifo")},
+        {"fifo", dir.File("fifo")},
+        {"link to a fifo", dir.File("fifo")},
         {"link to a device", "/dev/null"},
-        {"link to a folder", dir.file("folder")},
-        {"link to nothing", dir.file("missing/ptt.ini")},
+        {"link to a folder", dir.File("folder")},
+        {"link to nothing", dir.File("missing/ptt.ini")},
     };
     for (const auto& [name, target] : cases) {
         SCOPED_TRACE(name);
-        const std::string settings = name == "fifo" ? target : dir.file("ptt.ini");
-        fs::remove(dir.file("ptt.ini"));
+        const std::string settings = name == "fifo" ? target : dir.File("ptt.ini");
+        fs::remove(dir.File("ptt.ini"));
         if (name != "fifo") fs::create_symlink(target, settings);
         TProfileFile profile(settings, replacer);
         EXPECT_FALSE(profile.Exists());
@@ -212,24 +212,24 @@ TEST_F(ProfileSaveTest, OnlyARegularFileIsSettings) {
         EXPECT_TRUE(replacer.replaced.empty());
         EXPECT_EQ(fs::is_symlink(settings), name != "fifo");
     }
-    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+    EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_FALSE(fs::exists(dir.file("missing")));
+    EXPECT_FALSE(fs::exists(dir.File("missing")));
 }
 
 // The replacement refuses to put a file in place of anything but a regular file.
 TEST_F(ProfileSaveTest, ReplacementNeverTakesThePlaceOfANonRegularFile) {
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
     TAtomicReplacer real;
-    EXPECT_FALSE(real.Replace(dir.file("fifo"), "x", std::nullopt));
-    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
-    EXPECT_FALSE(fs::exists(dir.file("fifo.tmp")));
+    EXPECT_FALSE(real.Replace(dir.File("fifo"), "x", std::nullopt));
+    EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
+    EXPECT_FALSE(fs::exists(dir.File("fifo.tmp")));
     // A link at the temporary file's place is removed, not written through.
-    WriteText(dir.file("elsewhere"), "keep");
-    fs::create_symlink(dir.file("elsewhere"), TemporaryPath(path));
+    WriteText(dir.File("elsewhere"), "keep");
+    fs::create_symlink(dir.File("elsewhere"), TemporaryPath(path));
     EXPECT_TRUE(real.Replace(path, "new", std::nullopt));
     EXPECT_EQ(ReadText(path), "new");
-    EXPECT_EQ(ReadText(dir.file("elsewhere")), "keep");
+    EXPECT_EQ(ReadText(dir.File("elsewhere")), "keep");
 }
 
 }  // namespace

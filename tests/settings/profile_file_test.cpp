@@ -23,9 +23,9 @@ constexpr size_t kBuf = 2048;
 const std::string kSec = "BRELVIA_SETUP";
 
 class ProfileFileTest : public ::testing::Test {
-protected:
+public:
     TTempDir dir;
-    TProfileFile profile{dir.file("ptt.ini")};
+    TProfileFile profile{dir.File("ptt.ini")};
 
     std::string Get(const std::string& key, const std::string& section = "BRELVIA_SETUP") {
         return profile.GetString(section, key, "<none>", kBuf);
@@ -147,21 +147,21 @@ TEST_F(ProfileFileTest, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(ProfileFileTest, LinkedFileStaysALink) {
-    WriteText(dir.file("real.ini"), "[BRELVIA_SETUP]\n");
-    std::filesystem::create_symlink(dir.file("real.ini"), profile.Path());
+    WriteText(dir.File("real.ini"), "[BRELVIA_SETUP]\n");
+    std::filesystem::create_symlink(dir.File("real.ini"), profile.Path());
     ASSERT_TRUE(profile.WriteString(kSec, "RTS", "1"));
     ASSERT_TRUE(profile.Flush());
     EXPECT_TRUE(std::filesystem::is_symlink(profile.Path()));
-    EXPECT_EQ(ReadText(dir.file("real.ini")), "[BRELVIA_SETUP]\nRTS=1\n");
+    EXPECT_EQ(ReadText(dir.File("real.ini")), "[BRELVIA_SETUP]\nRTS=1\n");
 }
 
 TEST_F(ProfileFileTest, MissingFoldersAreCreatedPrivate) {
-    TProfileFile nested(dir.file("config/brelvia/ptt.ini"));
+    TProfileFile nested(dir.File("config/brelvia/ptt.ini"));
     ASSERT_TRUE(nested.WriteString(kSec, "RTS", "1"));
     ASSERT_TRUE(nested.Flush());
     EXPECT_EQ(nested.GetString(kSec, "RTS", "", kBuf), "1");
     struct stat st {};
-    ASSERT_EQ(stat(dir.file("config/brelvia").c_str(), &st), 0);
+    ASSERT_EQ(stat(dir.File("config/brelvia").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
@@ -172,11 +172,11 @@ TEST_F(ProfileFileTest, WriteThatCannotSucceedReturnsFalseAndLeavesTheFileAlone)
     EXPECT_FALSE(profile.Flush());
     EXPECT_EQ(ReadText(profile.Path()), "[BRELVIA_SETUP]\nRTS=1\n");
 
-    WriteText(dir.file("plain"), "");
-    EXPECT_FALSE(TProfileFile(dir.file("plain/ptt.ini")).WriteString(kSec, "RTS", "0"));
+    WriteText(dir.File("plain"), "");
+    EXPECT_FALSE(TProfileFile(dir.File("plain/ptt.ini")).WriteString(kSec, "RTS", "0"));
 
-    std::filesystem::create_directory(dir.file("folder.ini"));
-    EXPECT_FALSE(TProfileFile(dir.file("folder.ini")).WriteString(kSec, "RTS", "0"));
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    EXPECT_FALSE(TProfileFile(dir.File("folder.ini")).WriteString(kSec, "RTS", "0"));
 }
 
 TEST_F(ProfileFileTest, ValuesThatWouldBreakTheFileAreRefused) {
@@ -214,13 +214,13 @@ TEST_F(ProfileFileTest, SettingsRoundTripThroughTheFile) {
 }
 
 TEST_F(ProfileFileTest, SaveIntoAnUnwritablePlaceReportsTheFullPath) {
-    WriteText(dir.file("plain"), "");
-    TProfileFile blocked(dir.file("plain/ptt.ini"));
+    WriteText(dir.File("plain"), "");
+    TProfileFile blocked(dir.File("plain/ptt.ini"));
     try {
         SaveSettings(blocked, TSettings{});
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.file("plain/ptt.ini"));
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.File("plain/ptt.ini"));
     }
 }
 
@@ -248,27 +248,27 @@ private:
 
 TEST(SettingsPathTest, BesideTheProgramWhenTheFileIsThereElseTheConfigFolder) {
     TTempDir exe, config, home;
-    TEnvVar xdg("XDG_CONFIG_HOME", config.path());
-    TEnvVar homeVar("HOME", home.path());
-    EXPECT_EQ(SettingsPath(exe.path()), config.path() + "/brelvia/ptt.ini");
+    TEnvVar xdg("XDG_CONFIG_HOME", config.Path());
+    TEnvVar homeVar("HOME", home.Path());
+    EXPECT_EQ(SettingsPath(exe.Path()), config.Path() + "/brelvia/ptt.ini");
 
-    std::filesystem::create_directory(exe.file("ptt.ini"));  // a folder does not count
-    EXPECT_EQ(SettingsPath(exe.path()), config.path() + "/brelvia/ptt.ini");
-    std::filesystem::remove(exe.file("ptt.ini"));
+    std::filesystem::create_directory(exe.File("ptt.ini"));  // a folder does not count
+    EXPECT_EQ(SettingsPath(exe.Path()), config.Path() + "/brelvia/ptt.ini");
+    std::filesystem::remove(exe.File("ptt.ini"));
 
-    WriteText(exe.file("ptt.ini"), "");
-    EXPECT_EQ(SettingsPath(exe.path()), exe.file("ptt.ini"));
-    EXPECT_EQ(SettingsPath(exe.path() + "/"), exe.file("ptt.ini"));
+    WriteText(exe.File("ptt.ini"), "");
+    EXPECT_EQ(SettingsPath(exe.Path()), exe.File("ptt.ini"));
+    EXPECT_EQ(SettingsPath(exe.Path() + "/"), exe.File("ptt.ini"));
 }
 
 TEST(SettingsPathTest, WithoutXdgConfigHomeUsesDotConfigInHome) {
     TTempDir exe, home;
-    TEnvVar homeVar("HOME", home.path());
+    TEnvVar homeVar("HOME", home.Path());
     for (const std::optional<std::string>& xdg :
          {std::optional<std::string>(), std::optional<std::string>(""),
           std::optional<std::string>("relative/dir")}) {
         TEnvVar xdgVar("XDG_CONFIG_HOME", xdg);
-        EXPECT_EQ(SettingsPath(exe.path()), home.path() + "/.config/brelvia/ptt.ini");
+        EXPECT_EQ(SettingsPath(exe.Path()), home.Path() + "/.config/brelvia/ptt.ini");
     }
 }
 

@@ -23,8 +23,8 @@ public:
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;
 
-    const std::string& path() const { return FPath; }
-    std::string file(const std::string& name) const { return FPath + "/" + name; }
+    const std::string& Path() const { return FPath; }
+    std::string File(const std::string& name) const { return FPath + "/" + name; }
 
 private:
     std::string FPath;

@@ -50,7 +50,7 @@ public:
         --openHandles;
     }
     // The reports written, as "00 00 04 04 00".
-    std::vector<std::string> writes() const {
+    std::vector<std::string> Writes() const {
         std::vector<std::string> out;
         for (const std::string& c : calls)
             if (c.rfind("Write ", 0) == 0) out.push_back(c.substr(6));

@@ -45,7 +45,7 @@ public:
         --openSockets;
     }
     // The lines sent, without their line ends.
-    std::vector<std::string> sent() const {
+    std::vector<std::string> Sent() const {
         std::vector<std::string> out;
         for (const std::string& c : calls)
             if (c.rfind("Send ", 0) == 0) out.push_back(c.substr(5));

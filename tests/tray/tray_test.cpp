@@ -17,7 +17,7 @@ namespace brelvia {
 namespace {
 
 class TrayIcon : public ::testing::Test {
-protected:
+public:
     QSystemTrayIcon* Sys() { return tray.findChild<QSystemTrayIcon*>(); }
     // Colour in the middle of the microphone head.
     QColor HeadColour() { return Sys()->icon().pixmap(16, 16).toImage().pixelColor(7, 3); }

@@ -172,7 +172,7 @@ TEST(CaptureStartMessages, AreTheProgramsTexts) {
 // ---- Blocks ----
 
 class CaptureBlock : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         capture.Start();
         wave.calls.clear();

@@ -53,7 +53,7 @@ void WriteTone(const std::string& path, int seconds) {
 }
 
 class WaveInPulse : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         server = std::make_unique<test::PulseServer>(BRELVIA_PULSE_SCRIPT);
         if (server->Started()) setenv("PULSE_SERVER", server->server.c_str(), 1);
@@ -67,7 +67,7 @@ protected:
     void TearDown() override {
         capture.Stop();
         // The buffer the stop handed back arrives once more, and is not queued again.
-        if (server->Started()) RunUntil([&] { return wave.queuedCount() == 0; });
+        if (server->Started()) RunUntil([&] { return wave.QueuedCount() == 0; });
     }
 
     // What the capture saw of each block that came back, before handling it.
@@ -99,7 +99,7 @@ protected:
             if (r == MMSYSERR_NOERROR) ++queued;
             return r;
         }
-        int queuedCount() const { return queued; }
+        int QueuedCount() const { return queued; }
     };
     int devicesChanged = 0;
     Wave wave{[this] {
@@ -121,7 +121,7 @@ TEST_F(WaveInPulse, SilenceComesInFullBlocksOfLevelZero) {
         EXPECT_EQ(s.flags, WHDR_DONE | WHDR_PREPARED);
         EXPECT_EQ(s.level, 0);
     }
-    EXPECT_EQ(wave.queuedCount(), 1);  // always one buffer with the device, never two
+    EXPECT_EQ(wave.QueuedCount(), 1);  // always one buffer with the device, never two
 }
 
 TEST_F(WaveInPulse, ALoudToneRaisesTheLevel) {
@@ -163,7 +163,7 @@ TEST_F(WaveInPulse, AServerThatGoesAwayStopsCaptureWithoutACrash) {
     // The dead stream hands the buffer back and the re-queue fails, once; nothing comes after.
     ASSERT_TRUE(RunUntil([&] { return !seen.back().error.empty(); }));
     EXPECT_EQ(seen.back().error, msg::kBufferError);
-    EXPECT_EQ(wave.queuedCount(), 0);
+    EXPECT_EQ(wave.QueuedCount(), 0);
 }
 
 TEST_F(WaveInPulse, CaptureComesBackFromAServerThatWasAwayLong) {
@@ -175,7 +175,7 @@ TEST_F(WaveInPulse, CaptureComesBackFromAServerThatWasAwayLong) {
     // Every attempt while the server is away fails quietly, and leaves nothing queued.
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(capture.Restart());
-        EXPECT_EQ(wave.queuedCount(), 0);
+        EXPECT_EQ(wave.QueuedCount(), 0);
     }
     ASSERT_TRUE(server->Restart());
     ASSERT_TRUE(capture.Restart());
@@ -185,7 +185,7 @@ TEST_F(WaveInPulse, CaptureComesBackFromAServerThatWasAwayLong) {
         EXPECT_EQ(s.bytes, kBlockSamples);
         EXPECT_EQ(s.error, "");
     }
-    EXPECT_EQ(wave.queuedCount(), 1);
+    EXPECT_EQ(wave.QueuedCount(), 1);
 }
 
 TEST_F(WaveInPulse, ASourceThatComesIsAnnouncedOnTheGuiThread) {
