@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command's checks that need no build, each failing the run: no lower folder includes
-# from app/, C and C++ format (.clang-format), clang-tidy (.clang-tidy) over the program's sources
-# with the plain build's compile commands, shellcheck over the shell scripts, pyflakes over the
-# Python of the end-to-end tests and benchmarks. Usage: scripts/lint.sh [plain build folder]
+# from app/, C and C++ format (.clang-format), clang-tidy (.clang-tidy) over the program's and
+# the tests' sources with the plain build's compile commands, shellcheck over the shell scripts,
+# pyflakes over the Python of the end-to-end tests and benchmarks.
+# Usage: scripts/lint.sh [plain build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -23,14 +24,22 @@ shellcheck -S warning scripts/*.sh .ci/run tests/*/*.sh bench/*/*.sh fuzz/*.sh |
 
 pyflakes3 tests/e2e bench || fail "pyflakes"
 
-# clang-tidy reads the compile commands of the plain build; configuring it is enough.
+# clang-tidy reads the compile commands of the plain build; configuring it is enough. The tests
+# are checked as the program is (tests/.clang-tidy adds their own headers); the C stand-ins of
+# the end-to-end tests keep the C library's names and C's own style, so the naming rule, which
+# is for the C++ names, is left out for them.
 [ -f "$build/compile_commands.json" ] || cmake --preset plain >/dev/null
-python3 - "$build/compile_commands.json" <<'PY' | xargs -0 -P"$jobs" -n 4 clang-tidy -p "$build" --quiet || fail "clang-tidy"
+tidy_files() {  # EXT DIR...: the compiled files under the DIRs whose names end in EXT
+    python3 -c '
 import json, os, sys
 root = os.getcwd() + "/"
-dirs = ("app/", "core/", "hotkey/", "keyline/", "settings/", "tray/", "voice/")
+ext, dirs = sys.argv[2], tuple(d + "/" for d in sys.argv[3:])
 files = sorted({e["file"] for e in json.load(open(sys.argv[1]))})
-sys.stdout.write("".join(f + "\0" for f in files
-                         if f.startswith(root) and f[len(root):].startswith(dirs)))
-PY
+sys.stdout.write("".join(f + "\0" for f in files if f.startswith(root) and f.endswith(ext)
+                         and f[len(root):].startswith(dirs)))
+' "$build/compile_commands.json" "$@"
+}
+tidy() { xargs -0 -P"$jobs" -n 4 clang-tidy -p "$build" --quiet "$@"; }
+tidy_files .cpp app core hotkey keyline settings tray voice tests | tidy || fail "clang-tidy"
+tidy_files .c tests | tidy --checks=-readability-identifier-naming || fail "clang-tidy (C)"
 exit $status
