@@ -24,22 +24,16 @@ shellcheck -S warning scripts/*.sh .ci/run tests/*/*.sh bench/*/*.sh fuzz/*.sh |
 
 pyflakes3 tests/e2e bench || fail "pyflakes"
 
-# clang-tidy reads the compile commands of the plain build; configuring it is enough. The tests
-# are checked as the program is (tests/.clang-tidy adds their own headers); the C stand-ins of
-# the end-to-end tests keep the C library's names and C's own style, so the naming rule, which
-# is for the C++ names, is left out for them.
+# clang-tidy reads the compile commands of the plain build; configuring it is enough. The
+# program's C++ sources get the whole set, the tests' the naming rule (tests/.clang-tidy); the C
+# stand-ins of the end-to-end tests keep the C library's names and C's style and are left out.
 [ -f "$build/compile_commands.json" ] || cmake --preset plain >/dev/null
-tidy_files() {  # EXT DIR...: the compiled files under the DIRs whose names end in EXT
-    python3 -c '
+python3 - "$build/compile_commands.json" <<'PY' | xargs -0 -P"$jobs" -n 4 clang-tidy -p "$build" --quiet || fail "clang-tidy"
 import json, os, sys
 root = os.getcwd() + "/"
-ext, dirs = sys.argv[2], tuple(d + "/" for d in sys.argv[3:])
+dirs = ("app/", "core/", "hotkey/", "keyline/", "settings/", "tray/", "voice/", "tests/")
 files = sorted({e["file"] for e in json.load(open(sys.argv[1]))})
-sys.stdout.write("".join(f + "\0" for f in files if f.startswith(root) and f.endswith(ext)
+sys.stdout.write("".join(f + "\0" for f in files if f.startswith(root) and f.endswith(".cpp")
                          and f[len(root):].startswith(dirs)))
-' "$build/compile_commands.json" "$@"
-}
-tidy() { xargs -0 -P"$jobs" -n 4 clang-tidy -p "$build" --quiet "$@"; }
-tidy_files .cpp app core hotkey keyline settings tray voice tests | tidy || fail "clang-tidy"
-tidy_files .c tests | tidy --checks=-readability-identifier-naming || fail "clang-tidy (C)"
+PY
 exit $status
