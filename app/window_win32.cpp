@@ -157,14 +157,14 @@ bool Checked(HWND box) {
 void TMainWindowWin32::Impl::Command(int id, int code) {
     // The user's changes go into the view; the control already shows them.
     TViewMirror& m = *FMirror;
-    if (id == idPort && code == CBN_DROPDOWN) {
+    if (id == IdPort && code == CBN_DROPDOWN) {
         // The list is read again from the registry each time it drops down.
         FForm->cbCommPort_ListDropDown();
         Sync();
         return;
     }
     // A pick of the port already shown (CBN_SELENDOK alone) is the operator's choice too.
-    if (id == idPort && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
+    if (id == IdPort && (code == CBN_SELCHANGE || code == CBN_SELENDOK)) {
         const int index =
             static_cast<int>(::SendMessageW(FWidgets.cbCommPort_List, CB_GETCURSEL, 0, 0));
         m.Input(&TView::portIndex, index);
@@ -173,7 +173,7 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
         return;
     }
     if (code == CBN_SELCHANGE) {
-        if (id == idHotKey) {
+        if (id == IdHotKey) {
             m.Input(&TView::hotKeyIndex,
                     static_cast<int>(::SendMessageW(FWidgets.cbHotKey, CB_GETCURSEL, 0, 0)));
             Guard([this] { FForm->cbHotKeyChange(); });
@@ -182,20 +182,20 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     }
     if (code != BN_CLICKED) return;
     switch (id) {
-        case idRTS:
+        case IdRTS:
             m.Input(&TView::rtsChosen, Checked(FWidgets.cbRTS));
             break;
-        case idDTR:
+        case IdDTR:
             m.Input(&TView::dtrChosen, Checked(FWidgets.cbDTR));
             break;
-        case idMinimizeOnStart:
+        case IdMinimizeOnStart:
             m.Input(&TView::minimizeOnStart, Checked(FWidgets.cbMinimizeOnStart));
             break;
-        case idVOX:
+        case IdVOX:
             m.Input(&TView::voxOn, Checked(FWidgets.cbEnabledVOX));
             Guard([this] { FForm->cbEnabledVOXClick(); });
             break;
-        case idPTT:
+        case IdPTT:
             Guard([this] { FForm->btnPTTUserClick(); });
             break;
     }
@@ -206,7 +206,7 @@ void TMainWindowWin32::Impl::SpinChanged(HWND upDown) {
     if (FSyncing) return;
     const int value = static_cast<int>(::SendMessageW(upDown, UDM_GETPOS32, 0, 0));
     if (upDown == FWidgets.seSensitivityUpDown) FMirror->Input(&TView::sensitivity, value);
-    if (upDown == FWidgets.seDelay_LevelUpDown) FMirror->Input(&TView::delayLevel, value);
+    if (upDown == FWidgets.seDelayLevelUpDown) FMirror->Input(&TView::delayLevel, value);
 }
 
 LRESULT TMainWindowWin32::Impl::ColorStatic(HDC dc, HWND control) {

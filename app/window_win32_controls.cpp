@@ -65,48 +65,49 @@ HWND TMainWindowWin32::Impl::Make(const wchar_t* cls, const wchar_t* text, DWORD
 }
 
 void TMainWindowWin32::Impl::BuildControls() {
-    constexpr DWORD tab = WS_TABSTOP;
-    constexpr DWORD pickOnly = CBS_DROPDOWNLIST | WS_VSCROLL | tab;
-    FWidgets.Label1 = Make(L"STATIC", L"Port:", SS_LEFTNOWORDWRAP, 8, 8, 33, 13, idLabel);
-    FWidgets.cbCommPort_List = Make(L"COMBOBOX", L"", pickOnly, 40, 8, 89, kDropDownHeight, idPort);
-    FWidgets.cbRTS = Make(L"BUTTON", L"RTS", BS_AUTOCHECKBOX | tab, 136, 8, 49, 17, idRTS);
-    FWidgets.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | tab, 184, 8, 49, 17, idDTR);
-    FWidgets.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, idLabel);
-    FWidgets.cbHotKey = Make(L"COMBOBOX", L"", pickOnly, 56, 40, 137, kDropDownHeight, idHotKey);
+    constexpr DWORD kTab = WS_TABSTOP;
+    constexpr DWORD kPickOnly = CBS_DROPDOWNLIST | WS_VSCROLL | kTab;
+    FWidgets.Label1 = Make(L"STATIC", L"Port:", SS_LEFTNOWORDWRAP, 8, 8, 33, 13, IdLabel);
+    FWidgets.cbCommPort_List =
+        Make(L"COMBOBOX", L"", kPickOnly, 40, 8, 89, kDropDownHeight, IdPort);
+    FWidgets.cbRTS = Make(L"BUTTON", L"RTS", BS_AUTOCHECKBOX | kTab, 136, 8, 49, 17, IdRTS);
+    FWidgets.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | kTab, 184, 8, 49, 17, IdDTR);
+    FWidgets.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, IdLabel);
+    FWidgets.cbHotKey = Make(L"COMBOBOX", L"", kPickOnly, 56, 40, 137, kDropDownHeight, IdHotKey);
     for (const char* name : HotKeyNames)
         ::SendMessageW(FWidgets.cbHotKey, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(Widen(name).c_str()));
     // On black; its text colour is the indicator colour (WM_CTLCOLORSTATIC).
     FWidgets.OnAIR_Label =
-        Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20, idOnAir);
+        Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20, IdOnAir);
     ::SendMessageW(FWidgets.OnAIR_Label, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
-    FWidgets.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | tab, 200,
-                                      40, 105, 17, idMinimizeOnStart);
-    FWidgets.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | tab, 8, 64,
-                           297, 25, idPTT);
+    FWidgets.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | kTab, 200,
+                                      40, 105, 17, IdMinimizeOnStart);
+    FWidgets.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | kTab, 8, 64,
+                           297, 25, IdPTT);
     ::SendMessageW(FWidgets.btnPTT, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
     BuildVoxGroup();
 }
 
 void TMainWindowWin32::Impl::BuildVoxGroup() {
-    constexpr int x = kGroupLeft, y = kGroupTop;
-    FWidgets.GroupBox1 = Make(L"BUTTON", L" VOX setup ", BS_GROUPBOX, x, y, 297, 97, idGroup);
-    FWidgets.cbEnabledVOX =
-        Make(L"BUTTON", L"Enabled VOX", BS_AUTOCHECKBOX | WS_TABSTOP, x + 8, y + 16, 89, 17, idVOX);
-    FWidgets.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, x + 8, y + 40, 281, 17, idLevel);
+    constexpr int kX = kGroupLeft, kY = kGroupTop;
+    FWidgets.GroupBox1 = Make(L"BUTTON", L" VOX setup ", BS_GROUPBOX, kX, kY, 297, 97, IdGroup);
+    FWidgets.cbEnabledVOX = Make(L"BUTTON", L"Enabled VOX", BS_AUTOCHECKBOX | WS_TABSTOP, kX + 8,
+                                 kY + 16, 89, 17, IdVOX);
+    FWidgets.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, kX + 8, kY + 40, 281, 17, IdLevel);
     ::SendMessageW(FWidgets.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
     AddHint(FWidgets.pbMicSignalLevel, L"From the microphone signal level");
     // Empty until a target other than a serial port is chosen (TViewControlsWin32).
     AddHint(FWidgets.cbRTS, L"");
     AddHint(FWidgets.cbDTR, L"");
     FWidgets.Label3 =
-        Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, x + 144, y + 16, 81, 13, idLabel);
-    FWidgets.seSensitivity = MakeSpinEdit(x + 235, y + 16, idSensitivity, kSensitivityMin,
+        Make(L"STATIC", L"Sensitivity (%):", SS_RIGHT, kX + 144, kY + 16, 81, 13, IdLabel);
+    FWidgets.seSensitivity = MakeSpinEdit(kX + 235, kY + 16, IdSensitivity, kSensitivityMin,
                                           kSensitivityMax, 1, FWidgets.seSensitivityUpDown);
     FWidgets.Label4 =
-        Make(L"STATIC", L"Delay level (ms):", SS_RIGHT, x + 136, y + 64, 89, 13, idLabel);
-    FWidgets.seDelay_Level = MakeSpinEdit(x + 235, y + 64, idDelay, kDelayMin, kDelayMax,
-                                          kDelayStep, FWidgets.seDelay_LevelUpDown);
+        Make(L"STATIC", L"Delay level (ms):", SS_RIGHT, kX + 136, kY + 64, 89, 13, IdLabel);
+    FWidgets.seDelay_Level = MakeSpinEdit(kX + 235, kY + 64, IdDelay, kDelayMin, kDelayMax,
+                                          kDelayStep, FWidgets.seDelayLevelUpDown);
 }
 
 // A read-only edit with up-down arrows: the value changes only by the arrows (or the Up and

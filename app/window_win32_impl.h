@@ -40,7 +40,7 @@ private:
 struct TControlsWin32 {
     HWND Label1, cbCommPort_List, cbRTS, cbDTR, OnAIR_Label, Label2, cbHotKey, cbMinimizeOnStart;
     HWND btnPTT, GroupBox1, cbEnabledVOX, Label3, seSensitivity, seSensitivityUpDown;
-    HWND pbMicSignalLevel, Label4, seDelay_Level, seDelay_LevelUpDown, Hint;
+    HWND pbMicSignalLevel, Label4, seDelay_Level, seDelayLevelUpDown, Hint;
 };
 
 // The controls behind the view mirror (window_win32_state.cpp).
@@ -78,21 +78,21 @@ private:
 
 // Control ids (above IDOK and IDCANCEL, which the dialog keys send).
 enum TControlId : int {
-    idPort = 100,
-    idRTS,
-    idDTR,
-    idOnAir,
-    idHotKey,
-    idMinimizeOnStart,
-    idPTT,
-    idGroup,
-    idVOX,
-    idLevel,
-    idSensitivity,
-    idSensitivityUpDown,
-    idDelay,
-    idDelayUpDown,
-    idLabel
+    IdPort = 100,
+    IdRTS,
+    IdDTR,
+    IdOnAir,
+    IdHotKey,
+    IdMinimizeOnStart,
+    IdPTT,
+    IdGroup,
+    IdVOX,
+    IdLevel,
+    IdSensitivity,
+    IdSensitivityUpDown,
+    IdDelay,
+    IdDelayUpDown,
+    IdLabel
 };
 
 // The main window's class and caption: a second start finds the running copy's window by them.

@@ -103,7 +103,7 @@ void TViewControlsWin32::ShowSensitivity(int value) {
 }
 
 void TViewControlsWin32::ShowDelayLevel(int value) {
-    ::SendMessageW(FWidgets.seDelay_LevelUpDown, UDM_SETPOS32, 0, value);
+    ::SendMessageW(FWidgets.seDelayLevelUpDown, UDM_SETPOS32, 0, value);
 }
 
 void TViewControlsWin32::ShowMicLevel(int level) {
@@ -144,7 +144,7 @@ void TViewControlsWin32::ShowEnabled(TControl control, bool enabled) {
         {TControl::seSensitivity, FWidgets.seSensitivityUpDown},
         {TControl::Label4, FWidgets.Label4},
         {TControl::seDelay_Level, FWidgets.seDelay_Level},
-        {TControl::seDelay_Level, FWidgets.seDelay_LevelUpDown},
+        {TControl::seDelay_Level, FWidgets.seDelayLevelUpDown},
         {TControl::pbMicSignalLevel, FWidgets.pbMicSignalLevel}};
     for (const auto& [which, w] : controls)
         if (which == control) ::EnableWindow(w, enabled);
