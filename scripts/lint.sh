@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command's checks that need no build, each failing the run: no lower folder includes
 # from app/, C and C++ format (.clang-format), clang-tidy (.clang-tidy) over the program's and
-# the tests' sources with the plain build's compile commands, shellcheck over the shell scripts,
+# the tests' sources with the plain build's compile commands (the Windows-only ones with the
+# Windows build's), shellcheck over the shell scripts,
 # pyflakes over the Python of the end-to-end tests and benchmarks.
 # Usage: scripts/lint.sh [plain build folder]
 set -euo pipefail
@@ -36,4 +37,24 @@ files = sorted({e["file"] for e in json.load(open(sys.argv[1]))})
 sys.stdout.write("".join(f + "\0" for f in files if f.startswith(root) and f.endswith(".cpp")
                          and f[len(root):].startswith(dirs)))
 PY
+
+# The Windows-only sources (window, tray, serial, audio, registry and their tests) are not in
+# the plain build: clang-tidy reads them with the 64-bit Windows build's compile commands,
+# parsing for that target with the cross compiler's C++ library headers.
+win="build-win32/x64"
+[ -f "$win/compile_commands.json" ] || cmake --preset win64 >/dev/null
+cxx=$(find /usr/lib/gcc/x86_64-w64-mingw32 -maxdepth 3 -path '*-posix/include/c++' | head -1)
+python3 - "$build/compile_commands.json" "$win/compile_commands.json" <<'PY' |
+import json, os, sys
+root = os.getcwd() + "/"
+dirs = ("app/", "core/", "hotkey/", "keyline/", "settings/", "tray/", "voice/", "tests/")
+plain = {e["file"] for e in json.load(open(sys.argv[1]))}
+files = sorted({e["file"] for e in json.load(open(sys.argv[2]))} - plain)
+sys.stdout.write("".join(f + "\0" for f in files if f.startswith(root) and f.endswith(".cpp")
+                         and f[len(root):].startswith(dirs)))
+PY
+    xargs -0 -P"$jobs" -n 4 clang-tidy -p "$win" --quiet \
+        --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$cxx" \
+        --extra-arg=-isystem"$cxx/x86_64-w64-mingw32" --extra-arg=-isystem"$cxx/backward" ||
+    fail "clang-tidy (Windows sources)"
 exit $status
