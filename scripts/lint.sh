@@ -29,6 +29,10 @@ pyflakes3 tests/e2e bench || fail "pyflakes"
 # program's C++ sources get the whole set, the tests' the naming rule (tests/.clang-tidy); the C
 # stand-ins of the end-to-end tests keep the C library's names and C's style and are left out.
 [ -f "$build/compile_commands.json" ] || cmake --preset plain >/dev/null
+# A source may include its moc output (tests/e2e/sni_host.cpp): Qt's generated files first. The
+# build that follows the lint step uses them as they are.
+mapfile -t autogen < <(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(.*_autogen\)$/\1/p')
+[ ${#autogen[@]} -eq 0 ] || cmake --build "$build" -j"$jobs" --target "${autogen[@]}" >/dev/null
 python3 - "$build/compile_commands.json" <<'PY' | xargs -0 -P"$jobs" -n 4 clang-tidy -p "$build" --quiet || fail "clang-tidy"
 import json, os, sys
 root = os.getcwd() + "/"
