@@ -161,15 +161,14 @@ class PressTest(EvdevTestCase):
                 self.assertEqual(self.history.settled(), line)
 
     def test_the_same_key_held_on_two_keyboards_is_one_press(self):
-        # The key is held on the second device node and pressed on the first: what the program
-        # finds queued it reads node by node, so the first node's press is always read while
-        # the second node's key is still down, however the events fall into reads.
-        second, first = self.start_with(devices=(ev.KEYBOARD, ev.KEYBOARD))
+        # Each change is given time to be read on its own: the program reads what it finds
+        # queued device by device, not in the order the devices saw it.
+        first, second = self.start_with(devices=(ev.KEYBOARD, ev.KEYBOARD))
         first.key(ev.KEY_ESC, True)
         self.wait_line(["OPEN"])
-        second.key(ev.KEY_ESC, True)
-        second.key(ev.KEY_ESC, False)
-        first.key(ev.KEY_ESC, False)
+        for device, down in ((second, True), (second, False), (first, False)):
+            device.key(ev.KEY_ESC, down)
+            time.sleep(OBSERVE_SECONDS)
         self.assertEqual(self.history.settled(), ["OPEN"])
 
     def test_held_key_toggles_once(self):
