@@ -9,8 +9,9 @@ source "$(dirname "$0")/e2e_lib.sh"
 printf '[BRELVIA_SETUP]\r\nCommPort=COM7\r\nPosition_X=3000\r\nPosition_Y=2000\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-window_exists() { wintool state "$caption" >/dev/null; }
-check "the window exists" until_ok 60 window_exists
+# The window exists (hidden) while the start-up box is up and is placed before it is shown:
+# its place is read once it is shown.
+check "the window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 read -r l t r b wl wt wr wb < <(wintool rect "$caption")
 echo "window: $l $t $r $b, work area: $wl $wt $wr $wb"
 check "centred across the work area" test "$l" -eq $(((wl + wr - (r - l)) / 2))
