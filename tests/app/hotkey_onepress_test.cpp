@@ -140,6 +140,13 @@ TEST_P(OnePress, CountsEachPressOnce) {
     EXPECT_EQ(reports, c.reports);
 }
 
+// Down at the first question, then up and down again (and up once more) before the next.
+const std::vector<Step> kReleaseAndTap{{10, Act::Down},  {10, Act::Tick}, {100, Act::Up},
+                                       {120, Act::Down}, {140, Act::Up},  {150, Act::Tick},
+                                       {300, Act::Tick}};
+const std::vector<Step> kReleaseAndPress{{10, Act::Down},  {10, Act::Tick},  {100, Act::Up},
+                                         {120, Act::Down}, {150, Act::Tick}, {300, Act::Tick}};
+
 using V = std::vector<std::string>;
 const V kKeyed{"key"}, kNothing{}, kKeyedAndReleased{"key", "release"};
 
@@ -307,46 +314,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The key comes up and is tapped again between two questions (a busy program reads
         // them together): where only presses set the "went down" bit, that is a release and a
         // new press...
-        Case{"ReleaseAndTapBetweenTwoQuestions",
-             kEscRow,
-             false,
-             false,
-             {{10, Act::Down},
-              {10, Act::Tick},
-              {100, Act::Up},
-              {120, Act::Down},
-              {140, Act::Up},
-              {150, Act::Tick},
-              {300, Act::Tick}},
-             kKeyedAndReleased,
-             0,
-             true},
-        Case{"ReleaseAndPressBetweenTwoQuestions",
-             kEscRow,
-             false,
-             false,
-             {{10, Act::Down},
-              {10, Act::Tick},
-              {100, Act::Up},
-              {120, Act::Down},
-              {150, Act::Tick},
-              {300, Act::Tick},
-              {400, Act::Up},
-              {450, Act::Tick}},
-             kKeyedAndReleased,
-             0,
+        Case{"ReleaseAndTapBetweenTwoQuestions", kEscRow, false, false, kReleaseAndTap,
+             kKeyedAndReleased, 0, true},
+        Case{"ReleaseAndPressBetweenTwoQuestions", kEscRow, false, false,
+             Merge(kReleaseAndPress, {{400, Act::Up}, {450, Act::Tick}}), kKeyedAndReleased, 0,
              true},
         Case{"HoldToTalkReleaseAndTapBetweenTwoQuestions",
              kEscRow,
              true,
              false,
-             {{10, Act::Down},
-              {10, Act::Tick},
-              {100, Act::Up},
-              {120, Act::Down},
-              {140, Act::Up},
-              {150, Act::Tick},
-              {300, Act::Tick}},
+             kReleaseAndTap,
              {"key", "release", "key", "release"},
              0,
              true},
@@ -354,31 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
              kEscRow,
              true,
              false,
-             {{10, Act::Down},
-              {10, Act::Tick},
-              {100, Act::Up},
-              {120, Act::Down},
-              {150, Act::Tick},
-              {300, Act::Tick}},
+             kReleaseAndPress,
              {"key", "release", "key"},
              0,
              true},
         // ...while a key state whose bit may be an auto-repeat (Windows) takes it as the held
         // key's repeat: the key counts once.
-        Case{"ReleaseAndTapBetweenTwoQuestionsWhereRepeatsSetTheBit",
-             kEscRow,
-             false,
-             false,
-             {{10, Act::Down},
-              {10, Act::Tick},
-              {100, Act::Up},
-              {120, Act::Down},
-              {140, Act::Up},
-              {150, Act::Tick},
-              {300, Act::Tick}},
-             kKeyed,
-             0,
-             false}),
+        Case{"ReleaseAndTapBetweenTwoQuestionsWhereRepeatsSetTheBit", kEscRow, false, false,
+             kReleaseAndTap, kKeyed, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A key already down when the hot key becomes this key went down for something else.
