@@ -4,43 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "core/exception.h"
 #include "hotkey/hotkeys.h"
 #include "tests/app/doubles.h"
+#include "tests/support/fake_clock.h"
 
 namespace brelvia {
 namespace {
 
 constexpr int kLButton = 0x01, kEsc = 0x1B, kSpace = 0x20;
 constexpr int kLButtonRow = 0, kEscRow = 13, kSpaceRow = 14;
-
-class TimedKeys : public IKeyState, public IClock {
-public:
-    int64_t now = 0;
-    // Whether the key state says that its "went down" bit is only ever set by a press (as the
-    // Linux sources do); this double never sets it for anything else either way.
-    bool fresh = false;
-    std::map<int, std::vector<std::pair<int64_t, bool>>> changes;  // vk -> (time, down)
-    std::map<int, int64_t> lastAsked;
-
-    int64_t NowMs() override { return now; }
-    bool FreshPressesOnly() const override { return fresh; }
-    int16_t GetAsyncKeyState(int vk) override {
-        bool down = false, went = false;
-        const auto asked = lastAsked.find(vk);
-        for (const auto& [t, d] : changes[vk]) {
-            if (t > now) break;
-            down = d;
-            if (d && (asked == lastAsked.end() || t > asked->second)) went = true;
-        }
-        lastAsked[vk] = now;
-        return static_cast<int16_t>((down ? 0x8000 : 0) | (went ? 1 : 0));
-    }
-};
 
 enum class Act {
     Down,         // the hot key goes down
@@ -66,7 +42,7 @@ struct Case {
     std::vector<Step> steps;
     std::vector<std::string> line;  // "key" and "release", in order
     int reports;                    // failures raised
-    bool fresh = false;             // TimedKeys::fresh
+    bool fresh = false;             // the key state's FreshPressesOnly
 };
 
 std::vector<Step> Ticks(int64_t from, int64_t to) {
@@ -86,10 +62,12 @@ class OnePress : public ::testing::TestWithParam<Case> {};
 TEST_P(OnePress, CountsEachPressOnce) {
     const Case& c = GetParam();
     test::Rig rig;
-    TimedKeys keys;
+    test::TFakeClock clock;
+    test::TFakeKeyState& keys = rig.keys;
+    keys.clock = &clock;
+    keys.freshPressesOnly = c.fresh;
     TfrmMain frm{TServices{rig.comm, rig.ports, rig.wave, keys, rig.profile, rig.timer}};
-    frm.SetClock(keys);
-    keys.fresh = c.fresh;
+    frm.SetClock(clock);
     frm.view.ports = {"ttyUSB0"};
     frm.view.portIndex = 0;
     frm.view.hotKeyIndex = c.row;
@@ -100,12 +78,12 @@ TEST_P(OnePress, CountsEachPressOnce) {
     int reports = 0;
     std::vector<std::string> line;
     for (const Step& s : c.steps) {
-        keys.now = s.t;
+        clock.now = s.t;
         try {
             switch (s.act) {
                 case Act::Down:
                 case Act::Up:
-                    keys.changes[vk].push_back({s.t, s.act == Act::Down});
+                    keys.Change(vk, s.t, s.act == Act::Down);
                     break;
                 case Act::Tick:
                     frm.sTimerTimer();

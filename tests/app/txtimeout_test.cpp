@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/app/doubles.h"
+#include "tests/support/fake_clock.h"
 #include "tray/txtimeout.h"
 
 namespace brelvia::test {
@@ -20,16 +21,11 @@ constexpr int kTickMs = 150;
 constexpr int16_t kDown = static_cast<int16_t>(0x8001);
 constexpr int kLoud = 64, kQuiet = 0;  // peaks of a block: level 50 and 0 (sensitivity 25)
 
-class TurnedClock : public IClock {
-public:
-    int64_t now = 1000000;
-    int64_t NowMs() override { return now; }
-};
-
 // Public: the table of triggers drives it.
 class TxTimeout : public ::testing::Test {
 public:
     void SetUp() override {
+        clock.now = 1000000;
         frm.SetClock(clock);
         frm.FormCreate();  // a first run: DTR ticked, hot key row 13 (Esc), sensitivity 25
         view.txTimeout = 60;
@@ -70,7 +66,7 @@ public:
     Rig rig;
     TfrmMain& frm = rig.frm;
     TView& view = rig.frm.view;
-    TurnedClock clock;
+    test::TFakeClock clock;
 };
 
 struct Trigger {

@@ -1,0 +1,17 @@
+// A clock the test turns by hand: NowMs answers `now`.
+#pragma once
+
+#include <cstdint>
+
+#include "app/clock.h"
+
+namespace brelvia::test {
+
+class TFakeClock : public IClock {
+public:
+    int64_t now = 0;
+
+    int64_t NowMs() override { return now; }
+};
+
+}  // namespace brelvia::test
