@@ -17,7 +17,9 @@ namespace {
 TEST(CommApiWin32, APortThatDoesNotExistRaisesItsMessage) {
     TCommApiWin32 api;
     TBComPort port(api);
-    port.SetPort("COM87");  // no device behind it in the test prefix
+    // Wine knows COM1..COM256, and the test prefix maps each of them to a path that does not
+    // exist, which wine still opens as a device; a number past them is no port at all.
+    port.SetPort("COM300");
     try {
         port.Open();
         FAIL() << "opened";

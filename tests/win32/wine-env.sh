@@ -2,8 +2,10 @@
 # Runs the Windows build's programs and test scripts under wine, and owns wine's quirks:
 #  - every run gets a private WINEPREFIX in a temporary folder, copied from a template prefix that
 #    is prepared once (wineboot is slow) and then reused;
-#  - no COMn may reach a real serial port: the run lives in a private mount namespace where the
-#    machine's serial devices are /dev/null, and wine's COM mappings are removed from the prefix;
+#  - no COMn may reach a real serial port, by two guards of their own: the run lives in a private
+#    mount namespace where the machine's serial devices are /dev/null (without one it refuses to
+#    run), and the prefix maps every COMn to a path that does not exist before any program runs
+#    (see seal_com_mappings);
 #  - no audio driver, so the programs see no input device unless a test provides one;
 #  - with --display, an Xvfb server on a random free display number;
 #  - `timeout` around every wine call, and `wineserver -k` at the end.
@@ -27,8 +29,10 @@ timeout_s=${BRELVIA_WINE_TIMEOUT:-300}
 # Whether this machine can start 32-bit wine at all (some kernels or hypervisors run no 32-bit
 # code); the 64-bit build of the same sources is tested there instead.
 if [[ ${1:-} == --can-run-win32 ]]; then
-    timeout 30 /usr/lib/wine/wine --version >/dev/null 2>&1
-    exit
+    timeout 30 /usr/lib/wine/wine --version >/dev/null 2>&1 && exit 0
+    echo "wine-env: this machine runs no 32-bit code: the 32-bit build cannot be tested here;" \
+        "scripts/test-win32.sh tests the 64-bit build of the same sources (build-win32/x64)" >&2
+    exit 1
 fi
 
 # The prefix's architecture follows the program: a PE32+ file runs under the 64-bit wine.
@@ -44,15 +48,18 @@ if [[ ${BRELVIA_WINE_INSIDE:-} != 1 ]]; then
     if unshare -m --propagation private true 2>/dev/null; then
         exec unshare -m --propagation private -- "$self" "$@"
     fi
-    echo "wine-env: no private mount namespace; relying on the prefix's removed COM mappings" >&2
-    export BRELVIA_WINE_INSIDE=2
+    echo "wine-env: cannot make a private mount namespace (needs root and unshare): refusing to" \
+        "run Windows programs that could reach this machine's serial ports" >&2
+    exit 1
 fi
 
-if [[ ${BRELVIA_WINE_INSIDE} == 1 ]]; then
-    for dev in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/ttyAMA*; do
-        if [[ -e $dev ]]; then mount --bind /dev/null "$dev"; fi
-    done
-fi
+for dev in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/ttyAMA*; do
+    [[ -e $dev ]] || continue
+    mount --bind /dev/null "$dev" || {
+        echo "wine-env: cannot hide $dev in the private namespace: refusing to run" >&2
+        exit 1
+    }
+done
 
 display=0
 if [[ ${1:-} == --display ]]; then
@@ -73,13 +80,48 @@ else
 fi
 if [[ $WINEARCH == win32 ]] && ! timeout 30 "$WINELOADER" --version >/dev/null 2>&1; then
     echo "wine-env: this machine cannot start 32-bit wine; test the 64-bit build" >&2
-    exit 77  # the tests' skip code
+    exit 1
 fi
+# The template's version: a template made by an older form of this script is made again.
+template_version=2
 template=${BRELVIA_WINE_TEMPLATE:-${TMPDIR:-/tmp}/brelvia-wine-$WINEARCH-template-$(id -u)}
 
-# Wine maps COM1.. to the machine's serial devices: take every such mapping out of a prefix.
-drop_com_mappings() {
-    rm -f "$1"/dosdevices/com[0-9]* 2>/dev/null || true
+# Each time a wineserver starts, wine maps COM1, COM2, ... to the machine's serial devices
+# (/dev/ttyS0, /dev/ttyUSB0, ...), after the ports the registry names. So the registry names
+# COM1..COM255 (all it accepts), each to a path that does not exist, and COM256, the one number
+# left for a detected device, is a folder wine cannot put its link over. Opening any COMn then
+# fails as a port that does not exist.
+no_port=/nonexistent/brelvia-no-port
+seal_com_mappings() {  # seal_com_mappings PREFIX
+    local n
+    for n in $(seq 1 256); do
+        rm -f "$1/dosdevices/com$n"
+        [[ $n == 256 ]] || ln -s "$no_port" "$1/dosdevices/com$n"
+    done
+    mkdir -p "$1/dosdevices/com256/not-a-port"
+}
+ports_reg() {  # the registry's side of it, as a file for regedit
+    local n
+    printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+    for n in $(seq 1 255); do printf '"COM%d"="%s"\r\n' "$n" "$no_port"; done
+}
+# Fails when any COMn of a prefix leads anywhere: each of COM1..COM255 must be the link to the
+# path that does not exist, COM256 the folder.
+check_com_mappings() {  # check_com_mappings PREFIX
+    local name target links=0 bad=0
+    [[ ! -e ${no_port%/*} ]] || { echo "wine-env: ${no_port%/*} exists" >&2; bad=1; }
+    [[ -d $1/dosdevices/com256 && ! -L $1/dosdevices/com256 ]] ||
+        { echo "wine-env: com256 is not the guard folder" >&2; bad=1; }
+    while read -r name target; do
+        if [[ $target == "$no_port" ]]; then
+            links=$((links + 1))
+        else
+            echo "wine-env: $name leads to ${target:-a file of the prefix}" >&2
+            bad=1
+        fi
+    done < <(find "$1/dosdevices" -maxdepth 1 -name 'com*' ! -name com256 -printf '%f %l\n')
+    ((links == 255)) || { echo "wine-env: $links COM links instead of 255" >&2; bad=1; }
+    return $bad
 }
 
 wine_t() {
@@ -97,42 +139,65 @@ make_template() {
         >/dev/null 2>&1
     WINEPREFIX=$tmp timeout -k 5 60 "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' \
         /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    WINEPREFIX=$tmp timeout -k 5 60 "$WINELOADER" reg delete 'HKLM\Software\Wine\Ports' /f \
-        >/dev/null 2>&1 || true
+    ports_reg >"$tmp/ports.reg"
+    WINEPREFIX=$tmp timeout -k 5 60 "$WINELOADER" regedit /S "$tmp/ports.reg" >/dev/null 2>&1
+    rm -f "$tmp/ports.reg"
     WINEPREFIX=$tmp timeout -k 5 60 "$WINESERVER" -w || true
     # The window font: wine's own Tahoma, where the prefix lacks one.
     if [[ -f /usr/share/wine/fonts/tahoma.ttf && ! -f $tmp/drive_c/windows/Fonts/tahoma.ttf ]]; then
         cp /usr/share/wine/fonts/tahoma*.ttf "$tmp/drive_c/windows/Fonts/"
     fi
-    drop_com_mappings "$tmp"
+    seal_com_mappings "$tmp"
+    grep -q "\"COM255\"=\"$no_port\"" "$tmp/system.reg" || {
+        echo "wine-env: the template prefix's registry does not hold the COM mappings" >&2
+        return 1
+    }
+    echo "$template_version" >"$tmp/.brelvia-template"
+    rm -rf "$template"
     mv "$tmp" "$template"
 }
 
 mkdir -p "$(dirname "$template")"
 (
     flock 9
-    [[ -f $template/system.reg ]] || make_template
+    [[ $(cat "$template/.brelvia-template" 2>/dev/null) == "$template_version" ]] || make_template
 ) 9>"$template.lock"
 
 # The run's own prefix: a copy-on-write view of the template where the namespace allows it.
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/brelvia-wine.XXXXXX")
 export WINEPREFIX=$run_dir/prefix
 mkdir -p "$run_dir"/{upper,work,prefix}
-if [[ $BRELVIA_WINE_INSIDE != 1 ]] || ! mount -t overlay overlay \
+if ! mount -t overlay overlay \
     -o "lowerdir=$template,upperdir=$run_dir/upper,workdir=$run_dir/work" "$WINEPREFIX"; then
     cp -a "$template/." "$WINEPREFIX/"
 fi
-drop_com_mappings "$WINEPREFIX"
+check_com_mappings "$WINEPREFIX" || {
+    echo "wine-env: the prefix's COM ports are not sealed: refusing to run" >&2
+    exit 1
+}
 
+# The end of a run: every wine process gone first (wineserver -k, then waiting for the server
+# to end), then the display, then the prefix. A prefix that is still busy is left behind with a
+# warning: the clean-up never turns a run's result into a failure. Only a COM mapping that led
+# anywhere does.
 xvfb_pid=
+status=0
+# shellcheck disable=SC2317  # a trap's function: shellcheck sees no call
 cleanup() {
     WINEPREFIX=$WINEPREFIX timeout -k 5 30 "$WINESERVER" -k >/dev/null 2>&1 || true
+    WINEPREFIX=$WINEPREFIX timeout -k 5 30 "$WINESERVER" -w >/dev/null 2>&1 || true
     if [[ -n $xvfb_pid ]]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
-    umount "$WINEPREFIX" 2>/dev/null || true
-    rm -rf "$run_dir"
+    if ! check_com_mappings "$WINEPREFIX"; then
+        echo "wine-env: FAILED: a COM port of the test prefix led to a file or device" >&2
+        status=1
+    fi
+    umount "$WINEPREFIX" 2>/dev/null || umount -l "$WINEPREFIX" 2>/dev/null || true
+    rm -rf "$run_dir" 2>/dev/null ||
+        echo "wine-env: warning: $run_dir is still busy and was left behind" >&2
+    exit "$status"
 }
 trap cleanup EXIT
 
@@ -152,7 +217,6 @@ else
     unset DISPLAY
 fi
 
-status=0
 case $1 in
     *.exe | *.EXE) wine_t "$timeout_s" "$@" || status=$? ;;
     *)
