@@ -13,8 +13,6 @@
 #include <string_view>
 #include <utility>
 
-#include "keyline/custombaud_linux.h"
-
 namespace brelvia {
 
 namespace {
@@ -53,17 +51,6 @@ bool IsTty(TCommHandle h) {
     return fd >= 0 && isatty(fd) == 1;
 }
 
-speed_t StandardSpeed(uint32_t baud) {
-    static constexpr std::pair<uint32_t, speed_t> kSpeeds[] = {
-        {110, B110},       {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-        {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-        {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
-    };
-    for (const auto& [rate, speed] : kSpeeds)
-        if (rate == baud) return speed;
-    return B0;
-}
-
 void SetCharacterFormat(termios& tio, const TDCB& dcb) {
     static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -89,6 +76,12 @@ void SetCharacterFormat(termios& tio, const TDCB& dcb) {
     if (dcb.StopBits != 0) tio.c_cflag |= CSTOPB;  // one and a half is two on a UART
 }
 
+// The line settings, at line speed 0 whatever speed the block names. No data is ever sent, and
+// the speed decides what the kernel's serial drivers do to DTR and RTS by themselves: they raise
+// both at every open of a port whose speed is not 0, raise both again when the speed changes
+// from 0 to another, and drop both when it changes to 0. The speed outlives the close (a USB
+// adapter keeps it until it is unplugged), so a port left at 0 opens with both lines down the
+// next time, and only the lines the operator ticked ever rise.
 bool ApplyTermios(int fd, const TDCB& dcb) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return false;
@@ -97,10 +90,8 @@ bool ApplyTermios(int fd, const TDCB& dcb) {
     tio.c_cc[VMIN] = 0;  // a read returns at once with whatever is buffered
     tio.c_cc[VTIME] = 0;
     SetCharacterFormat(tio, dcb);
-    const speed_t speed = StandardSpeed(dcb.BaudRate);
-    if (speed != B0 && cfsetspeed(&tio, speed) != 0) return false;
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) return false;
-    return speed != B0 || SetCustomBaud(fd, dcb.BaudRate);
+    if (cfsetspeed(&tio, B0) != 0) return false;
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 bool ModemLines(int fd, unsigned long request, int bits) {

@@ -5,11 +5,19 @@
  * of the pty slave, in decimal), keeps the two lines per process, and appends one line per
  * event to the file named by BRELVIA_FAKEMODEM_TRACE:
  *
- *   <CLOCK_MONOTONIC ns> OPEN fd=<n> RTS=0 DTR=0
+ *   <CLOCK_MONOTONIC ns> OPEN fd=<n> RTS=<r> DTR=<d>
  *   <ns> TIOCMBIS arg=<RTS+DTR|RTS|DTR|-> RTS=<0|1> DTR=<0|1>   (also TIOCMBIC, TIOCMSET)
  *
  * "arg" names the lines in the request's argument; RTS= and DTR= give the lines after it.
+ *   <ns> SPEED0 RTS=0 DTR=0        a tcsetattr changed the line speed to 0
+ *   <ns> SPEEDUP RTS=1 DTR=1       a tcsetattr changed it from 0 to another
  *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1>
+ *
+ * The lines follow the rules of the kernel's serial drivers, which every program that opens a
+ * port meets: an open raises both lines unless the port's line speed is 0; a change of the
+ * speed away from 0 raises both, a change to 0 drops both; the last close drops both when the
+ * settings hold HUPCL. The speed is the pty's own, which outlives each close as a USB adapter's
+ * does, so the test sets the speed the port starts with.
  *
  * Faults: BRELVIA_FAKEMODEM_FAULT may name a control file, read again at every request, whose
  * first word switches the device's behaviour while the program runs:
@@ -19,7 +27,6 @@
  *              a hung-up terminal
  *   (anything else, or no file: a sound device)
  *
- * The lines start low at each open so that the trace shows exactly what the program raised.
  * Every other call passes through to the next definition (the C library). Trace lines are
  * formatted by hand and written with one write(2) on an O_APPEND descriptor, so they stay
  * whole and are safe from any context. The state is process-wide by nature: it stands for the
@@ -121,6 +128,14 @@ static int refused(int fd, int line_request) {
     return 0;
 }
 
+static int next_tcgetattr(int fd, struct termios* tio);
+
+/* Whether the port's line speed is 0 now (a speed that cannot be read counts as not 0). */
+static int speed_is_zero(int fd) {
+    struct termios tio;
+    return next_tcgetattr(fd, &tio) == 0 && cfgetospeed(&tio) == B0;
+}
+
 /* After an open: notes a descriptor of the fake port, or fails the open when it is unplugged.
  * The port is known by its device number, whatever path it was opened by. */
 static int note_open(const char* path, int fd) {
@@ -132,7 +147,7 @@ static int note_open(const char* path, int fd) {
         return -1;
     }
     if (in_fd_table(fd)) fm.open_fds[fd] = 1;
-    fm.lines = 0;
+    fm.lines = speed_is_zero(fd) ? 0 : TIOCM_RTS | TIOCM_DTR;
     trace("OPEN", fd, -1, -1);
     return fd;
 }
@@ -188,8 +203,21 @@ int tcgetattr(int fd, struct termios* tio) {
 
 int tcsetattr(int fd, int when, const struct termios* tio) {
     static void* next;
+    int was_zero, result;
     if (refused(fd, 0)) return -1;
-    return ((tcsetattr_fn)next_sym(&next, "tcsetattr"))(fd, when, tio);
+    was_zero = is_fake_port(fd) ? speed_is_zero(fd) : -1;
+    result = ((tcsetattr_fn)next_sym(&next, "tcsetattr"))(fd, when, tio);
+    if (result == 0 && was_zero >= 0 && tio) {
+        const int now_zero = cfgetospeed(tio) == B0;
+        if (!was_zero && now_zero) {
+            fm.lines = 0;
+            trace("SPEED0", -1, -1, -1);
+        } else if (was_zero && !now_zero) {
+            fm.lines = TIOCM_RTS | TIOCM_DTR;
+            trace("SPEEDUP", -1, -1, -1);
+        }
+    }
+    return result;
 }
 
 int tcflush(int fd, int queue) {

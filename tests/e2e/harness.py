@@ -232,12 +232,25 @@ def send_delete_window(display_name, wid):
 
 class FakePort:
     """A pty pair whose slave plays the serial port. Both ends stay open here, so the slave's
-    line settings can be read back after the program has gone."""
+    line settings can be read back after the program has gone.
 
-    def __init__(self):
+    `speed` is the line speed the port starts at, which decides whether its first open raises
+    DTR and RTS (the fake modem follows the kernel's rules): 0, as this program leaves a port
+    it has used, or a real one (termios.B9600), as a USB adapter just plugged in is."""
+
+    def __init__(self, speed=termios.B0):
         self.master, self.slave = os.openpty()
         self.path = os.ttyname(self.slave)
         self.rdev = os.fstat(self.slave).st_rdev
+        self.set_speed(speed)
+
+    def set_speed(self, speed):
+        attrs = termios.tcgetattr(self.slave)
+        attrs[4] = attrs[5] = speed
+        termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
+
+    def speed(self):
+        return termios.tcgetattr(self.master)[5]
 
     def hold_busy(self):
         """Takes the lock that tells another program the port is in use."""
@@ -325,7 +338,7 @@ class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
     def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
-                 input_devices=False, byid="", hidraw=""):
+                 input_devices=False, byid="", hidraw="", port_speed=termios.B0):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -333,7 +346,7 @@ class Session:
         self.runtime = os.path.join(self.dir, "runtime")
         for path in (self.home, self.config, self.runtime):
             os.makedirs(path, mode=0o700, exist_ok=True)
-        self.port = FakePort()
+        self.port = FakePort(port_speed)
         self.trace = Trace(os.path.join(self.dir, "modem.trace"))
         self.fault_file = os.path.join(self.dir, "modem.fault")
         self.ttys = ttys

@@ -2,6 +2,7 @@
 RTS and DTR changes land in a trace, and the window shows the state."""
 
 import signal
+import termios
 import unittest
 
 import harness
@@ -81,6 +82,34 @@ class ButtonTest(PttTestCase):
                            app.on_air(), "the second keying")
         self.assertFalse(any(rts for _, _, rts, _ in self.session.trace.states()),
                          "RTS, unticked, was raised")
+
+
+class LineSpeedTest(PttTestCase):
+    """The kernel raises both lines at an open of a port whose line speed is not 0, and again at
+    a change of the speed away from 0; the program leaves its port at speed 0."""
+
+    def test_a_new_adapter_raises_its_lines_at_the_first_open_only(self):
+        app = self.start(port_speed=termios.B9600)
+        states = self.session.trace.states
+        # The first open: the kernel raises both, the line settings (speed 0) drop both, and
+        # only DTR, ticked, rises again.
+        first = [("OPEN", None, 1, 1), ("SPEED0", None, 0, 0)] + KEYED_DTR_ONLY[1:]
+        app.click("btnPTT")
+        harness.wait_until(lambda: states() == first and app.on_air(), "the first keying")
+        app.click("btnPTT")
+        harness.wait_until(lambda: states() == first + RELEASED, "the first release")
+        self.assertEqual(self.session.port.speed(), termios.B0)
+        # From then on the port opens at speed 0: RTS, unticked, never rises again.
+        expected = first + RELEASED
+        for keying in (2, 3):
+            app.click("btnPTT")
+            harness.wait_until(lambda: len(states()) >= len(expected) + len(KEYED_DTR_ONLY) and
+                               app.on_air(), f"keying {keying}")
+            app.click("btnPTT")
+            expected = expected + KEYED_DTR_ONLY + RELEASED
+            harness.wait_until(lambda: len(states()) >= len(expected) and not app.on_air(),
+                               f"release {keying}")
+        self.assertEqual(states(), expected)
 
 
 class EndWhileKeyedTest(PttTestCase):

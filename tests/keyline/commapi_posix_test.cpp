@@ -165,21 +165,26 @@ TEST_F(PtyPort, LineSettingsBecomeRawTermiosThatHangUpOnClose) {
         EXPECT_EQ(tio.c_cflag & c.clear, 0u) << int(c.dcb.ByteSize) << int(c.dcb.Parity);
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
         EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), 0u);
-        EXPECT_EQ(cfgetospeed(&tio), B9600);
     }
 }
 
-TEST_F(PtyPort, EveryLineSpeedOfTheTableIsAccepted) {
+// The line speed decides whether the kernel raises DTR and RTS by itself (at the next open,
+// and at a change away from 0): every block leaves the port at speed 0, also one that another
+// program left at a real speed, and also when the block names a speed outside termios' table.
+TEST_F(PtyPort, EveryLineSpeedOfTheTableLeavesThePortAtSpeedZero) {
     const TCommHandle h = Open(api, name);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     for (int r = br110; r <= br256000; ++r) {
+        termios before = Settings(h);
+        ASSERT_EQ(cfsetspeed(&before, B9600), 0);
+        ASSERT_EQ(tcsetattr(static_cast<int>(h), TCSANOW, &before), 0);
         const uint32_t baud = BaudRateValue(static_cast<TBaudRate>(r));
         EXPECT_TRUE(api.SetCommState(h, Block(baud, 8, 0, 0))) << baud;
-        EXPECT_EQ(test::OutputSpeed(static_cast<int>(h)), baud);
+        EXPECT_EQ(test::OutputSpeed(static_cast<int>(h)), 0u) << baud;
+        const termios tio = Settings(h);
+        EXPECT_EQ(cfgetospeed(&tio), B0) << baud;
+        EXPECT_EQ(cfgetispeed(&tio), B0) << baud;
     }
-    ASSERT_TRUE(api.SetCommState(h, Block(115200, 8, 0, 0)));
-    const termios tio = Settings(h);
-    EXPECT_EQ(cfgetospeed(&tio), B115200);
 }
 
 TEST_F(PtyPort, ModemLinesAreRefusedByAPtyAndUnknownCodesByAnyDevice) {
