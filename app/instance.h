@@ -7,8 +7,13 @@ namespace brelvia {
 
 inline constexpr const char* kInstanceName = "ZORBUNE Soft BRELVIA for PowerSDR";
 
-// Takes the per-user lock of this name. False when another copy already holds it; any other
-// failure lets the caller start as the first copy.
-bool TakeInstanceLock(const std::string& name);
+enum class TInstanceLock {
+    Taken,        // this is the first copy
+    Held,         // another copy of this user runs
+    NoSafePlace,  // no place another user can neither take nor spoof: the caller must not run
+};
+
+// Takes the per-user lock of this name, for the life of the process.
+TInstanceLock TakeInstanceLock(const std::string& name);
 
 }  // namespace brelvia

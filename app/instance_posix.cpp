@@ -1,5 +1,6 @@
-// The single-instance lock on Linux: an exclusive flock on a per-user file. The kernel drops the
-// lock when the process ends, however it ends. Beside it, the socket over which a second start
+// The single-instance lock on Linux: an exclusive flock on a per-user file in a folder no other
+// user can write into; where there is none, the program does not run. The kernel drops the lock
+// when the process ends, however it ends. Beside it, the socket over which a second start
 // asks the running copy to show its window.
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/instance.h"
 #include "app/instance_posix.h"
@@ -20,17 +22,36 @@
 namespace brelvia {
 namespace {
 
-// A folder only this user can enter: $XDG_RUNTIME_DIR, or a private folder in /tmp that we
-// create and check (owner and mode), so that another user can neither take nor fake our lock.
-std::string LockDir() {
-    if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return d;
-    std::string dir = "/tmp/brelvia-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
+// Whether `dir` is a folder of this user that no one else can write into: then no other user
+// can take our lock's name or plant a file under it.
+bool IsPrivateFolder(const std::string& dir) {
     struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0)
-        return {};
-    return dir;
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Where the lock may live, in order: $XDG_RUNTIME_DIR; a folder of ours in /tmp, made private
+// here; the user's cache folder. Only those that are private folders of this user count.
+std::vector<std::string> LockFolders() {
+    std::vector<std::string> out;
+    if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d == '/') out.emplace_back(d);
+    const std::string tmp = "/tmp/brelvia-" + std::to_string(getuid());
+    mkdir(tmp.c_str(), 0700);
+    out.push_back(tmp);
+    std::string cache;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c == '/') {
+        cache = c;
+    } else if (const char* h = std::getenv("HOME"); h && *h == '/') {
+        cache = std::string(h) + "/.cache";
+    }
+    if (!cache.empty()) {
+        mkdir(cache.c_str(), 0700);
+        cache += "/brelvia";
+        mkdir(cache.c_str(), 0700);
+        out.push_back(cache);
+    }
+    std::erase_if(out, [](const std::string& dir) { return !IsPrivateFolder(dir); });
+    return out;
 }
 
 std::string FileName(const std::string& name, const char* suffix = ".lock") {
@@ -39,9 +60,29 @@ std::string FileName(const std::string& name, const char* suffix = ".lock") {
     return out + suffix;
 }
 
+// The lock file of `name` in `dir`, opened (created if need be), or -1.
+int OpenLock(const std::string& dir, const std::string& name) {
+    const std::string path = dir + "/" + FileName(name);
+    return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// The first private folder in which the lock of `name` can be opened, with the descriptor of the
+// opened lock in `fd`; empty (and -1) where there is none. Every copy of this user with the same
+// environment comes to the same folder.
+std::string InstanceFolder(const std::string& name, int& fd) {
+    for (const std::string& dir : LockFolders()) {
+        fd = OpenLock(dir, name);
+        if (fd >= 0) return dir;
+    }
+    fd = -1;
+    return {};
+}
+
 // The socket's address, false where there is no private folder or the path is too long.
 bool SocketAddress(const std::string& name, sockaddr_un& addr) {
-    const std::string dir = LockDir();
+    int fd = -1;
+    const std::string dir = InstanceFolder(name, fd);
+    if (fd >= 0) close(fd);
     if (dir.empty()) return false;
     const std::string path = dir + "/" + FileName(name, ".sock");
     addr = {};
@@ -63,17 +104,14 @@ constexpr char kShown = 'K';
 
 }  // namespace
 
-bool TakeInstanceLock(const std::string& name) {
-    const std::string dir = LockDir();
-    if (dir.empty()) return true;  // no safe place for the lock: run as the first copy
-    const std::string path = dir + "/" + FileName(name);
-    // Deliberately never closed: the lock must live as long as the process.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+TInstanceLock TakeInstanceLock(const std::string& name) {
+    // Deliberately never closed once taken: the lock must live as long as the process.
+    int fd = -1;
+    if (InstanceFolder(name, fd).empty()) return TInstanceLock::NoSafePlace;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return TInstanceLock::Taken;
     const bool held = errno == EWOULDBLOCK;
     close(fd);
-    return !held;
+    return held ? TInstanceLock::Held : TInstanceLock::NoSafePlace;
 }
 
 int ListenForShowRequests(const std::string& name) {

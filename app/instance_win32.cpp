@@ -8,10 +8,10 @@
 
 namespace brelvia {
 
-bool TakeInstanceLock(const std::string& name) {
+TInstanceLock TakeInstanceLock(const std::string& name) {
     ::CreateMutexA(nullptr, TRUE, name.c_str());  // the handle stays open for the process' life
     // Only the last error counts: any failure other than "already exists" starts a first copy.
-    return ::GetLastError() != ERROR_ALREADY_EXISTS;
+    return ::GetLastError() == ERROR_ALREADY_EXISTS ? TInstanceLock::Held : TInstanceLock::Taken;
 }
 
 }  // namespace brelvia

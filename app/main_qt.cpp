@@ -155,9 +155,20 @@ int main(int argc, char** argv) {
     gQtHandler = qInstallMessageHandler(OnQtMessage);
     // A second copy asks the running one to show its window, then ends without a word, before
     // it touches the display.
-    if (!brelvia::TakeInstanceLock(brelvia::kInstanceName)) {
-        brelvia::AskRunningCopyToShow(brelvia::kInstanceName, kShowAnswerMs);
-        return 0;
+    switch (brelvia::TakeInstanceLock(brelvia::kInstanceName)) {
+        case brelvia::TInstanceLock::Taken:
+            break;
+        case brelvia::TInstanceLock::Held:
+            brelvia::AskRunningCopyToShow(brelvia::kInstanceName, kShowAnswerMs);
+            return 0;
+        case brelvia::TInstanceLock::NoSafePlace:
+            // Without the lock a second copy could key the same transmitter.
+            std::fprintf(stderr,
+                         "brelvia: cannot start: no private folder for the lock that keeps a "
+                         "second copy from running (tried $XDG_RUNTIME_DIR, /tmp/brelvia-%u and "
+                         "the cache folder)\n",
+                         static_cast<unsigned>(getuid()));
+            return 1;
     }
     // Made at once, so a second start while this one is still starting waits in its queue.
     const int showRequests = brelvia::ListenForShowRequests(brelvia::kInstanceName);

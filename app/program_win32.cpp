@@ -35,7 +35,7 @@ void ShowRunningCopy() {
 
 int BrelviaMain(ICommApi& comm) {
     // A second copy brings the running one's window back, then ends without a word.
-    if (!TakeInstanceLock(kInstanceName)) {
+    if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held) {
         ShowRunningCopy();
         return 0;
     }

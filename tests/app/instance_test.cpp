@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/instance.h"
@@ -35,40 +36,86 @@ public:
 
 // Each call opens the lock file anew, so a second call in one process behaves as a second copy.
 TEST_F(InstanceLock, ASecondTakerIsRefusedWhileTheFirstLives) {
-    EXPECT_TRUE(TakeInstanceLock("name A"));
-    EXPECT_FALSE(TakeInstanceLock("name A"));
-    EXPECT_TRUE(TakeInstanceLock("name B"));
+    EXPECT_EQ(TakeInstanceLock("name A"), TInstanceLock::Taken);
+    EXPECT_EQ(TakeInstanceLock("name A"), TInstanceLock::Held);
+    EXPECT_EQ(TakeInstanceLock("name B"), TInstanceLock::Taken);
 }
 
 TEST_F(InstanceLock, TheNameIsFreeAgainWhenTheHolderDies) {
     const pid_t child = fork();
     if (child == 0) {
         // Dies holding the lock, as a crash would.
-        _exit(TakeInstanceLock("crash") ? 0 : 1);
+        _exit(TakeInstanceLock("crash") == TInstanceLock::Taken ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(TakeInstanceLock("crash"));
+    EXPECT_EQ(TakeInstanceLock("crash"), TInstanceLock::Taken);
 }
 
-TEST_F(InstanceLock, AnotherUsersFolderIsNeverUsed) {
-    // Without XDG_RUNTIME_DIR the fallback folder must be ours and private; a world-writable
-    // one planted in its place is refused, and the program runs as a first copy without it.
-    unsetenv("XDG_RUNTIME_DIR");
-    const fs::path fallback = "/tmp/brelvia-" + std::to_string(getuid());
-    fs::remove_all(fallback);
-    fs::create_directory(fallback);
-    fs::permissions(fallback, fs::perms::all);
-    EXPECT_TRUE(TakeInstanceLock("planted"));
-    EXPECT_TRUE(TakeInstanceLock("planted"));
-    EXPECT_FALSE(fs::exists(fallback / "planted.lock"));
-    fs::remove_all(fallback);
-
-    EXPECT_TRUE(TakeInstanceLock("private"));
-    EXPECT_FALSE(TakeInstanceLock("private"));
-    EXPECT_EQ(fs::status(fallback).permissions() & fs::perms::all, fs::perms::owner_all);
-    fs::remove_all(fallback);
+// Where the lock goes when $XDG_RUNTIME_DIR is missing or unsafe: a private folder of ours in
+// /tmp, else the cache folder; a folder another user can write into is never used, and with no
+// safe folder at all the program is told not to run (two copies could key one transmitter).
+TEST_F(InstanceLock, TheLockGoesToTheFirstPrivateFolderOrNowhere) {
+    const fs::path tmp = "/tmp/brelvia-" + std::to_string(getuid());
+    const fs::path cache = dir / "cache";
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    const fs::path file = dir / "a-file";
+    std::ofstream(file.string()) << "not a folder";
+    struct Case {
+        const char* name;
+        const char* runtime;   // $XDG_RUNTIME_DIR: "" unset, else a path
+        bool tmpPlanted;       // /tmp/brelvia-<uid> made open to all beforehand
+        bool withCache;        // $XDG_CACHE_HOME set
+        const char* expected;  // the folder that holds the lock, "" for none
+    };
+    const std::string sharedPath = shared.string(), filePath = file.string();
+    const Case cases[] = {
+        {"no runtime folder", "", false, true, "tmp"},
+        {"a runtime folder open to all", sharedPath.c_str(), false, true, "tmp"},
+        {"a runtime folder that is a file", filePath.c_str(), false, true, "tmp"},
+        {"a relative runtime folder", "run", false, true, "tmp"},
+        {"the /tmp folder planted open", "", true, true, "cache"},
+        {"no safe folder at all", "", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tmp);
+        fs::remove_all(cache);
+        if (c.tmpPlanted) {
+            fs::create_directory(tmp);
+            fs::permissions(tmp, fs::perms::all);
+        }
+        if (*c.runtime != 0) {
+            setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        unsetenv("HOME");
+        if (c.withCache) {
+            setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        } else {
+            unsetenv("XDG_CACHE_HOME");
+        }
+        const std::string lockName = "case" + std::to_string(&c - cases);
+        const std::string expected = c.expected;
+        if (expected.empty()) {
+            EXPECT_EQ(TakeInstanceLock(lockName), TInstanceLock::NoSafePlace);
+            EXPECT_FALSE(fs::exists(tmp / (lockName + ".lock")));
+            continue;
+        }
+        EXPECT_EQ(TakeInstanceLock(lockName), TInstanceLock::Taken);
+        EXPECT_EQ(TakeInstanceLock(lockName), TInstanceLock::Held);
+        const fs::path holder = expected == "tmp" ? tmp : cache / "brelvia";
+        EXPECT_TRUE(fs::exists(holder / (lockName + ".lock")));
+        EXPECT_EQ(
+            fs::status(holder).permissions() & (fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none);
+        EXPECT_FALSE(fs::exists(shared / (lockName + ".lock")));
+    }
+    fs::remove_all(tmp);
 }
 
 // A second start in a child process: its exit status says whether the running copy answered.
@@ -146,7 +193,20 @@ TEST_F(InstanceLock, AnotherUserIsNotHeardEvenWhereTheSocketLetsHimIn) {
     // Opened up by hand, as a careless folder or mode would: the peer's identity still counts.
     fs::permissions(dir, fs::perms::all);
     chmod(SocketPath(dir, "guarded").c_str(), 0666);
-    const pid_t child = AskInChild("guarded", nobody->pw_uid);
+    // The other user's own copy never looks into a folder that is not his; a peer of his that
+    // connects all the same is not answered.
+    const std::string path = SocketPath(dir, "guarded");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setuid(nobody->pw_uid) != 0) _exit(2);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(peer, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
+        char reply = 0;
+        _exit(recv(peer, &reply, 1, 0) == 1 ? 0 : 1);
+    }
     WaitForConnection(fd, child);
     EXPECT_FALSE(AcceptShowRequest(fd));
     EXPECT_EQ(ExitStatus(child), 1);

@@ -1,6 +1,8 @@
 """Push to talk by hand, end to end: the real program under Xvfb keys a fake serial port whose
 RTS and DTR changes land in a trace, and the window shows the state."""
 
+import os
+import shutil
 import signal
 import termios
 import unittest
@@ -155,6 +157,61 @@ class SingleInstanceTest(PttTestCase):
         self.assertEqual(second.wait_exit(), 0)
         self.assertEqual(self.display.search(harness.WINDOW_TITLE), [first.wid])
         self.assertEqual(self.display.search(harness.BOX_TITLE), [])
+
+
+class UnsafeLockFolderTest(PttTestCase):
+    """The lock that keeps a second copy from running is placed only where no other user can take
+    or fake it; the program looks further, and where there is no such place it does not run."""
+
+    TMP_FOLDER = f"/tmp/brelvia-{os.getuid()}"
+
+    def plant_open_tmp_folder(self):
+        """/tmp/brelvia-<uid> made open to all, as another user could have made it."""
+        if os.path.lexists(self.TMP_FOLDER):
+            shutil.rmtree(self.TMP_FOLDER)
+        os.mkdir(self.TMP_FOLDER)
+        os.chmod(self.TMP_FOLDER, 0o777)
+        self.addCleanup(shutil.rmtree, self.TMP_FOLDER, True)
+
+    def test_a_second_copy_ends_wherever_the_lock_had_to_go(self):
+        cases = [
+            # A runtime folder the program cannot write into (sysfs: no file can be made there).
+            ("read-only runtime folder", {"XDG_RUNTIME_DIR": "/sys/kernel"}, False),
+            # No runtime folder, and the folder in /tmp planted open to all: the cache folder.
+            ("open /tmp folder", {"XDG_RUNTIME_DIR": ""}, True),
+        ]
+        for name, env, plant in cases:
+            with self.subTest(case=name):
+                if plant:
+                    self.plant_open_tmp_folder()
+                if getattr(self, "session", None):
+                    self.session.cleanup()
+                self.session = harness.Session(self.display, audio=True)
+                self.addCleanup(self.session.cleanup)
+                self.session.extra_env.update(env)
+                first = harness.App(self.session, self.program)
+                first.wait_window()
+                second = harness.App(self.session, self.program)
+                self.assertEqual(second.wait_exit(), 0)
+                self.assertEqual(self.display.search(harness.WINDOW_TITLE), [first.wid])
+                first.close()
+                self.assertEqual(first.wait_exit(), 0)
+
+    def test_without_a_safe_folder_the_program_does_not_run(self):
+        self.plant_open_tmp_folder()
+        self.session = harness.Session(self.display, audio=True)
+        self.addCleanup(self.session.cleanup)
+        # The cache folder's own folder planted open to all as well.
+        cache = os.path.join(self.session.dir, "cache")
+        shared = os.path.join(cache, "brelvia")
+        os.makedirs(shared)
+        os.chmod(shared, 0o777)
+        self.session.extra_env.update({"XDG_RUNTIME_DIR": "", "XDG_CACHE_HOME": cache})
+        app = harness.App(self.session, self.program)
+        self.assertEqual(app.wait_exit(), 1)
+        self.assertIn("no private folder for the lock", self.session.stderr_text())
+        self.assertEqual(self.display.search(harness.WINDOW_TITLE), [])
+        self.assertEqual(os.listdir(shared), [])
 
 
 class PortErrorTest(PttTestCase):

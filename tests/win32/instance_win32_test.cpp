@@ -10,15 +10,15 @@ namespace {
 
 TEST(InstanceLock, TheFirstTakeSucceedsAndASecondIsRefused) {
     const char* name = "BRELVIA test instance lock";
-    EXPECT_TRUE(TakeInstanceLock(name));
-    EXPECT_FALSE(TakeInstanceLock(name));
+    EXPECT_EQ(TakeInstanceLock(name), TInstanceLock::Taken);
+    EXPECT_EQ(TakeInstanceLock(name), TInstanceLock::Held);
 }
 
 TEST(InstanceLock, AnObjectOfAnotherKindUnderTheNameLetsTheProgramRun) {
     const char* name = "BRELVIA test instance held by an event";
     HANDLE event = ::CreateEventA(nullptr, TRUE, FALSE, name);
     ASSERT_NE(event, nullptr);
-    EXPECT_TRUE(TakeInstanceLock(name));
+    EXPECT_EQ(TakeInstanceLock(name), TInstanceLock::Taken);
     ::CloseHandle(event);
 }
 
