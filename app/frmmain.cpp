@@ -38,6 +38,7 @@ void TfrmMain::FormCreate() {
     cbEnabledVOXClick();
     view.focusPTT = true;
     FCaptureWanted = true;
+    FLastBlockAt = FClock->NowMs();
     FCapture.Start();
 }
 
@@ -191,10 +192,13 @@ void TfrmMain::InputDevicesChanged() {
     FCaptureRetryTicks = 0;
     if (!FCaptureWanted || FCapture.Running()) return;
     // Quietly: the failure to start was reported when capture first failed or died.
+    FLastBlockAt = FClock->NowMs();
     FCapture.Restart();
 }
 
 void TfrmMain::MMWimData() {
+    FLastBlockAt = FClock->NowMs();
+    FStallReported = false;
     FCapture.Block([this](int level) {
         view.micLevel = level;
         VoxRule(level);
@@ -219,9 +223,18 @@ void TfrmMain::VoxRule(int level) {
 }
 
 void TfrmMain::sTimer_DelayTimer() {
+    // An input that stops sending (a source suspended, a sound server frozen) raises no error
+    // and hands back no block: the level it left would hold the line for ever. Checked here, at
+    // the ticks that run only while VOX holds a line, so the idle program gains no timer.
+    const bool stalled = FCapture.Running() && FClock->NowMs() - FLastBlockAt > kCaptureStallMs;
+    if (stalled) view.micLevel = 0;
     if (view.micLevel < view.sensitivity && FTransmitting) {
         sTimer_Delay.Stop();
         btnPTTClick();
+        if (stalled && !FStallReported) {
+            FStallReported = true;  // once, until blocks come again
+            throw Exception(msg::kCaptureStalled);
+        }
     }
 }
 

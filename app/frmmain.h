@@ -143,6 +143,12 @@ private:
     bool FVoxWaitsForQuiet = false;
     // When the line was last keyed (ms of FClock).
     int64_t FKeyedAt = 0;
+    // When the input last handed back a block (ms of FClock), and whether the stall since then
+    // was reported. Blocks come every 128 ms; after two periods without one, the input has
+    // stopped without an error and its last level counts as silence.
+    static constexpr int64_t kCaptureStallMs = 256;
+    int64_t FLastBlockAt = 0;
+    bool FStallReported = false;
     // The hot key row asked at the previous tick: kNoRowPolled when none was asked (VOX on, no
     // row), kFirstTick before the first tick.
     static constexpr int kNoRowPolled = -1, kFirstTick = -2;

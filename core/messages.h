@@ -39,6 +39,8 @@ inline constexpr const char* kCannotOpenInput = "Невозможно откры
 inline constexpr const char* kCannotPrepare = "Невозможно создать буфер чтения данных";
 inline constexpr const char* kCannotStart = "Невозможно начать чтение данных";
 inline constexpr const char* kBufferError = "Ошибка работы с буфером данных";
+// The input stopped handing back blocks without an error (a suspended source, a frozen server).
+inline constexpr const char* kCaptureStalled = "Микрофон перестал передавать звук";
 
 // The settings file; the file's path follows.
 inline constexpr const char* kUnableToWrite = "Unable to write to ";

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/frmmain.h"
+#include "core/exception.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_commapi.h"
 #include "tests/support/fake_keystate.h"
 #include "tests/support/fake_portsource.h"
@@ -42,6 +44,7 @@ public:
         timer.ShareLog(log);
         ports.AddPorts({"COM2"});
         profile.exists = false;  // a first run: nothing is read or written
+        frm.SetClock(clock);
         frm.FormCreate();
         frm.view.portIndex = 0;
         frm.view.rtsChosen = true;
@@ -76,6 +79,7 @@ public:
     test::TFakeKeyState keys;
     test::TFakeProfile profile;
     test::TFakeTimer timer;
+    test::TFakeClock clock;
     TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer}};
 };
 
@@ -122,6 +126,45 @@ TEST_F(Vox, TickReleasesOnlyWhenTheLatestLevelIsBelowTheSensitivity) {
     log.clear();
     Block(20);  // armed again at once
     EXPECT_EQ(Shown(), kKeying);
+}
+
+// An input that stops handing back blocks without an error (a source suspended, a sound server
+// frozen): after two block periods without one, its last level counts as silence, the line VOX
+// holds is released at the next tick, and one report says so until blocks come again.
+TEST_F(Vox, AnInputThatStopsSendingCountsAsSilenceWithOneReport) {
+    Block(60);
+    ASSERT_TRUE(frm.Transmitting());
+    clock.now += 256;  // two periods: not yet a stall
+    frm.sTimer_DelayTimer();
+    EXPECT_TRUE(frm.Transmitting());
+
+    clock.now += 1000 - 256;
+    log.clear();
+    try {
+        frm.sTimer_DelayTimer();
+        ADD_FAILURE() << "the stall was not reported";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), msg::kCaptureStalled);
+    }
+    EXPECT_EQ(Shown(), kRelease);
+    EXPECT_FALSE(frm.Transmitting());
+    EXPECT_EQ(frm.view.micLevel, 0);
+
+    // Still stalled: the button keys, VOX releases that line at its tick too, without a second
+    // report of the same stall.
+    frm.btnPTTClick();
+    SetVox(false);
+    SetVox(true);
+    clock.now += 1000;
+    EXPECT_NO_THROW(frm.sTimer_DelayTimer());
+    EXPECT_FALSE(frm.Transmitting());
+
+    // Blocks come back: VOX keys again, and a new stall is reported again.
+    Block(60);
+    ASSERT_TRUE(frm.Transmitting());
+    clock.now += 1000;
+    EXPECT_THROW(frm.sTimer_DelayTimer(), Exception);
+    EXPECT_FALSE(frm.Transmitting());
 }
 
 TEST_F(Vox, ReleaseTimerPeriodIsTheDelayAtEachStart) {

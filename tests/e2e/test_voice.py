@@ -8,6 +8,8 @@ order of events; the delays are printed, never compared with a limit.
 
 import fcntl
 import os
+import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -185,6 +187,52 @@ class SoundServerGoneTest(VoiceTestCase):
         # One report for the whole outage.
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
         self.close_and_expect_clean_exit(app)
+
+
+class InputStallTest(VoiceTestCase):
+    """An input that stops sending without any error: a source suspended, a sound server frozen.
+    No block comes, so the level the line was keyed at would hold it for ever."""
+
+    def pactl(self, *args):
+        env = dict(harness.minimal_env(), PULSE_SERVER=self.session.audio.server)
+        subprocess.run(["pactl", *args], env=env, check=True, timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @staticmethod
+    def quietly(step):
+        """A clean-up step that may find its server gone already."""
+        try:
+            step()
+        except (OSError, subprocess.SubprocessError):
+            pass
+
+    def test_a_stalled_input_releases_the_line_with_one_report_and_comes_back(self):
+        faults = [
+            ("suspended source", lambda: self.pactl("suspend-source", "brelvia_mic", "1"),
+             lambda: self.pactl("suspend-source", "brelvia_mic", "0")),
+            ("frozen server", lambda: os.kill(self.session.audio.pid, signal.SIGSTOP),
+             lambda: os.kill(self.session.audio.pid, signal.SIGCONT)),
+        ]
+        for name, stall, resume in faults:
+            with self.subTest(fault=name):
+                app = self.start()
+                self.tick_vox(app)
+                self.play(vh.tone(self.sounds, 30, name="held.wav"))
+                harness.wait_until(lambda: app.on_air(), "VOX to key the line")
+                stall()
+                self.addCleanup(self.quietly, resume)
+                self.wait_released()
+                self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
+                text = "Микрофон перестал передавать звук."
+                self.assertIn(text, harness.read_box(app, text))
+                harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
+                # Blocks come again: capture carries on without a word, and the tone that is
+                # still playing keys the line again.
+                resume()
+                harness.wait_until(lambda: app.on_air(), "VOX to key the line again",
+                                   timeout=30)
+                self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+                self.close_and_expect_clean_exit(app)
 
 
 class SoundServerAwayLongTest(VoiceTestCase):
