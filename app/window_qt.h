@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/buttonkeys.h"
 #include "app/frmmain.h"
 
 class QCheckBox;
@@ -85,6 +86,8 @@ private:
     QTimer* FWatch = nullptr;
     // The error report on screen, if any.
     QWidget* FReportBox = nullptr;
+    // Space and Enter on the focused btnPTT, once per press.
+    TButtonKeys FButtonKeys;
 
     QLabel* Label1 = nullptr;
     QComboBox* cbCommPort_List = nullptr;

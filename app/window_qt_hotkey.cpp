@@ -141,19 +141,30 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             GuardFn([this] { FForm->btnPTTPress(VK_LBUTTON); });
-    } else if (type == QEvent::KeyPress) {
+    } else if (type == QEvent::MouseButtonRelease) {
+        // Released outside the button, the press clicks nothing.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            !btnPTT->rect().contains(mouse->position().toPoint()))
+            GuardFn([this] { FForm->btnPTTReleasedOutside(VK_LBUTTON); });
+    } else if (type == QEvent::FocusOut) {
+        FButtonKeys.Reset();
+    } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        // Space and Enter click the focused button once per physical press, when it goes down
+        // (Enter as on Windows), and never at a repeat, however the window system repeats a
+        // held key: the button's own handling, which clicks at each release, never sees them.
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_Space && !key->isAutoRepeat())
-            GuardFn([this] { FForm->btnPTTPress(VK_SPACE); });
-        // Enter on the focused button clicks it, as on Windows: once, when it goes down.
-        if (enter && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            if (!key->isAutoRepeat()) {
-                GuardFn([this] { FForm->btnPTTPress(VK_RETURN); });
-                btnPTT->click();
-            }
-            return true;
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           !(key->modifiers() & ~Qt::KeypadModifier);
+        const int vk = enter ? VK_RETURN : key->key() == Qt::Key_Space ? VK_SPACE : 0;
+        if (vk == 0) return QWidget::eventFilter(watched, event);
+        if (type == QEvent::KeyRelease) {
+            FButtonKeys.Release(vk, key->timestamp(), key->isAutoRepeat());
+        } else if (FButtonKeys.Press(vk, key->timestamp(), key->isAutoRepeat())) {
+            GuardFn([this, vk] { FForm->btnPTTPress(vk); });
+            btnPTT->click();
         }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
