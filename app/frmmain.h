@@ -78,6 +78,9 @@ public:
     // The user's click of btnPTT: the toggle, unless the hot key already counted the very press
     // that clicked the button.
     void btnPTTUserClick();
+    // The press told by btnPTTPress was released outside the button, so no click follows: a
+    // press of the hot key's mouse button that was left to that click counts now.
+    void btnPTTReleasedOutside(int vk);
     // An error report was closed: a press of the hot key that is down now closed it and does
     // not count.
     void ReportClosed();

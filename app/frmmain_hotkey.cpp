@@ -128,6 +128,20 @@ void TfrmMain::btnPTTUserClick() {
     btnPTTClick();
 }
 
+void TfrmMain::btnPTTReleasedOutside(int vk) {
+    // Counted already: the hot key counted this press before the button heard of it, or after.
+    const bool counted = FSkipClick || (FPressOwner == TOwner::HotKey &&
+                                        FClock->NowMs() - FCountedAt <= kSamePressMs);
+    FSkipClick = false;
+    int hot = 0;
+    if (counted || !HotKeyLive(hot) || hot != vk) return;
+    // The hot key left this press to the button's click, which never comes, or never saw it.
+    // In hold-to-talk mode the press is over already: it keys nothing.
+    FPressOwner = TOwner::HotKey;
+    FCountedAt = FClock->NowMs();
+    if (!view.holdToTalk) btnPTTClick();
+}
+
 void TfrmMain::ReportClosed() {
     int vk = 0;
     if (!HotKeyLive(vk)) return;

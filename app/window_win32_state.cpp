@@ -291,6 +291,16 @@ void TMainWindowWin32::Impl::ButtonPress(const MSG& msg) {
         (msg.wParam == VK_SPACE || msg.wParam == VK_RETURN))
         vk = static_cast<int>(msg.wParam);
     if (vk) Guard([this, vk] { FForm->btnPTTPress(vk); });
+    // The button holds the mouse while it is down, so its release comes here wherever it is;
+    // outside the button it clicks nothing.
+    if (msg.message == WM_LBUTTONUP) {
+        RECT r{};
+        ::GetClientRect(FWidgets.btnPTT, &r);
+        const POINT at{static_cast<short>(LOWORD(msg.lParam)),
+                       static_cast<short>(HIWORD(msg.lParam))};
+        const int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+        if (!::PtInRect(&r, at)) Guard([this, button] { FForm->btnPTTReleasedOutside(button); });
+    }
 }
 
 void TMainWindowWin32::Impl::Run() {

@@ -24,6 +24,7 @@ enum class Act {
     Tick,         // a question of the hot key (the 150 ms tick, or a key event)
     ButtonPress,  // the hot key's press reached btnPTT
     Click,        // btnPTT's click by the user
+    OutsideUp,    // the press on btnPTT was released outside it: no click
     OtherPress,   // a press of another input reached btnPTT (the Space bar)
     ReportShown,  // an error report opens and takes the keyboard focus
     ReportClosed,
@@ -96,6 +97,9 @@ TEST_P(OnePress, CountsEachPressOnce) {
                     break;
                 case Act::Click:
                     frm.btnPTTUserClick();
+                    break;
+                case Act::OutsideUp:
+                    frm.btnPTTReleasedOutside(vk);
                     break;
                 case Act::ReportShown:
                     frm.view.reportActive = true;
@@ -194,6 +198,40 @@ INSTANTIATE_TEST_SUITE_P(
              {{5000, Act::OtherPress}, {5001, Act::Click}},
              kKeyed,
              0},
+        // "Left mouse button" pressed on btnPTT and released outside it: no click comes, so the
+        // hot key counts the press, once, whichever heard of it first; in hold-to-talk mode the
+        // press is over and keys nothing.
+        Case{"ButtonPressReleasedOutsideButtonFirst", kLButtonRow, false, false,
+             Merge(Ticks(150, 600), {{160, Act::Down},
+                                     {161, Act::ButtonPress},
+                                     {200, Act::Up},
+                                     {200, Act::OutsideUp}}),
+             kKeyed, 0},
+        Case{"ButtonPressReleasedOutsideHotKeyFirst",
+             kLButtonRow,
+             false,
+             false,
+             {{10, Act::Down},
+              {11, Act::Tick},
+              {12, Act::ButtonPress},
+              {90, Act::Up},
+              {91, Act::OutsideUp},
+              {150, Act::Tick}},
+             kKeyed,
+             0},
+        Case{"ButtonPressReleasedOutsideUnseen",
+             kLButtonRow,
+             false,
+             false,
+             {{10, Act::ButtonPress}, {11, Act::Tick}, {20, Act::OutsideUp}, {150, Act::Tick}},
+             kKeyed,
+             0},
+        Case{"ButtonPressReleasedOutsideHold", kLButtonRow, true, false,
+             Merge(Ticks(150, 600), {{160, Act::Down},
+                                     {161, Act::ButtonPress},
+                                     {200, Act::Up},
+                                     {200, Act::OutsideUp}}),
+             kNothing, 0},
         // An earlier click elsewhere leaves no mark on a later click by the Space bar.
         Case{"ClickElsewhereThenSpaceOnTheButton",
              kLButtonRow,

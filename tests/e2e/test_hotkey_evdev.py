@@ -10,7 +10,7 @@ import unittest
 import evdev_helpers as ev
 import harness
 import x11_helpers as xh
-from test_hotkey import OBSERVE_SECONDS, ROW_LEFT_SHIFT, HotKeyTestCase
+from test_hotkey import OBSERVE_SECONDS, ROW_LEFT_MOUSE, ROW_LEFT_SHIFT, HotKeyTestCase
 
 ROW_MIDDLE_MOUSE = 3
 ROW_END = 17
@@ -50,6 +50,20 @@ class EvdevTestCase(HotKeyTestCase):
     def assert_nothing(self):
         time.sleep(OBSERVE_SECONDS)
         self.assertEqual(self.history.toggles(), [])
+
+
+class ButtonReleasedOutsideTest(EvdevTestCase):
+    def test_left_button_pressed_on_the_button_and_released_outside_counts_once(self):
+        # A press that no input device reports (made by another program) reaches the button
+        # alone; released outside it, it clicks nothing, and the hot key counts it once.
+        self.start_with(devices=(ev.KEYBOARD,), hot_key_row=ROW_LEFT_MOUSE)
+        left, top, width, height = harness.LAYOUT["btnPTT"]
+        self.display.run("xdotool", "mousemove", "--window", str(self.app.wid),
+                         str(left + width // 2), str(top + height // 2), "mousedown", "1",
+                         "mousemove", "--sync", "1000", "700", "mouseup", "1")
+        self.wait_line(["OPEN"])
+        time.sleep(OBSERVE_SECONDS)
+        self.assertEqual(self.history.settled(), ["OPEN"])
 
 
 class ChoiceTest(EvdevTestCase):
