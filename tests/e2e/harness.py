@@ -37,6 +37,8 @@ LAYOUT = {
     "cbEnabledVOX": (16, 104, 89, 17),
 }
 LIME = (0, 255, 0)
+# The release guard's executable, beside the program.
+GUARD = "brelvia-guard"
 
 
 class HarnessError(AssertionError):
@@ -431,13 +433,34 @@ class Session:
         return proc
 
     def copy_program(self, program):
-        """A copy of the program in a folder of its own, so no settings file lies beside it."""
+        """A copy of the program in a folder of its own, so no settings file lies beside it;
+        its release guard, built beside it, goes along, as the program looks for it there."""
         folder = os.path.join(self.dir, "bin")
         os.makedirs(folder, exist_ok=True)
-        target = os.path.join(folder, os.path.basename(program))
-        if not os.path.exists(target):
-            shutil.copy2(program, target)
-        return target
+        for source in (program, os.path.join(os.path.dirname(program), GUARD)):
+            target = os.path.join(folder, os.path.basename(source))
+            if os.path.exists(source) and not os.path.exists(target):
+                shutil.copy2(source, target)
+        return os.path.join(folder, os.path.basename(program))
+
+    def guards(self):
+        """The pids of the release guards this session's programs started, running or not yet
+        reaped: brelvia-guard processes that carry this session's runtime folder."""
+        mark = f"XDG_RUNTIME_DIR={self.runtime}".encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/comm", "rb") as f:
+                    if f.read().strip() != GUARD.encode():
+                        continue
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    if mark in f.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                pass
+        return found
 
     def stderr_text(self):
         try:
@@ -451,6 +474,12 @@ class Session:
             kill_group(proc)
             if proc.stdout:
                 proc.stdout.close()
+        # A guard has a session of its own: it outlives its program's group by design.
+        for pid in self.guards():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         self.port.close()
         if self.audio:
             self.audio.stop()
