@@ -25,7 +25,7 @@ constexpr const char* kGuardName = "brelvia-guard";
 }  // namespace
 
 std::string GuardPath(const std::string& exeDir) {
-    const std::string beside = exeDir + "/" + kGuardName;
+    std::string beside = exeDir + "/" + kGuardName;
     if (access(beside.c_str(), X_OK) == 0) return beside;
     return exeDir + "/" + BRELVIA_GUARD_FROM_BINDIR + "/" + kGuardName;
 }

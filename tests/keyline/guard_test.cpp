@@ -110,7 +110,7 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
 // ---- the guard ----
 
 class GuardTest : public ::testing::Test {
-protected:
+public:
     TFakeNetApi net;
     TFakeHidApi hid;
     TFakeGuardLog log;
