@@ -73,7 +73,9 @@ bool TGuardLinkPosix::Start() {
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    // A session of its own from the start: a Ctrl+C or a hang-up of the program's terminal
+    // never reaches it, not even before it has taken its signals.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     char* argv[] = {const_cast<char*>(kGuardName), nullptr};
     pid_t pid = -1;
     const int error = posix_spawn(&pid, FPath.c_str(), &files, &attr, argv, environ);
