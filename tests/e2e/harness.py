@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import termios
@@ -327,7 +328,7 @@ class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
     def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
-                 input_devices=False, byid="", hidraw=""):
+                 input_devices=False, byid="", hidraw="", syslog=False):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -357,6 +358,22 @@ class Session:
             os.makedirs(self.input)
             os.makedirs(self.input_descriptions)
         self.extra_env = {}
+        # With syslog, the namespace's /dev/log is a socket of the test's own: syslog_entries
+        # reads what the programs logged.
+        self.devlog = None
+        if syslog:
+            self.devlog = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+            self.devlog.bind(os.path.join(self.dir, "devlog"))
+            self.devlog.setblocking(False)
+            self.logged = []
+
+    def syslog_entries(self):
+        """Every entry logged so far, as sent: "<priority>time tag[pid]: text"."""
+        while True:
+            try:
+                self.logged.append(self.devlog.recv(65536).decode(errors="replace"))
+            except BlockingIOError:
+                return list(self.logged)
 
     def set_fault(self, fault):
         """Switches the fake adapter's fault while the program runs: "nomodem" (every line
@@ -413,6 +430,8 @@ class Session:
         })
         if self.audio:
             env["PULSE_SERVER"] = self.audio.server
+        if self.devlog:
+            env["FAKEPORT_DEVLOG"] = self.devlog.getsockname()
         if self.input:
             env["FAKEPORT_INPUT"] = self.input
             env["BRELVIA_FAKEEVDEV_DIR"] = self.input_descriptions
@@ -481,6 +500,8 @@ class Session:
             except ProcessLookupError:
                 pass
         self.port.close()
+        if self.devlog:
+            self.devlog.close()
         if self.audio:
             self.audio.stop()
         shutil.rmtree(self.dir, ignore_errors=True)

@@ -37,23 +37,35 @@ class RecordingProxy:
 
     def __init__(self, rig_port):
         self.rig_port = rig_port
-        self.server = socket.create_server(("127.0.0.1", 0))
-        self.port = self.server.getsockname()[1]
+        self.port = 0
         self.lock = threading.Lock()
         self.connections = []  # [(accepted at, [(time, line), ...])]
-        self.stopped = False
-        threading.Thread(target=self._accept, daemon=True).start()
+        self.resume()
 
-    def _accept(self):
-        while not self.stopped:
+    def pause(self):
+        """Takes no connection any more (each is refused); those made go on."""
+        self.stop()
+
+    def resume(self):
+        """Takes connections again, on the same port."""
+        self.server = socket.create_server(("127.0.0.1", self.port))
+        self.port = self.server.getsockname()[1]
+        threading.Thread(target=self._accept, args=(self.server,), daemon=True).start()
+
+    def _accept(self, server):
+        while True:
             try:
-                client, _ = self.server.accept()
+                client, _ = server.accept()
             except OSError:
                 return
             lines = []
             with self.lock:
                 self.connections.append((time.monotonic(), lines))
-            upstream = socket.create_connection(("127.0.0.1", self.rig_port), timeout=5)
+            try:
+                upstream = socket.create_connection(("127.0.0.1", self.rig_port), timeout=5)
+            except OSError:
+                client.close()
+                continue
             threading.Thread(target=self._forward, args=(client, upstream, lines),
                              daemon=True).start()
             threading.Thread(target=self._forward, args=(upstream, client, None),
@@ -92,15 +104,19 @@ class RecordingProxy:
             return [line for _, lines in self.connections for _, line in lines]
 
     def stop(self):
-        self.stopped = True
+        # The shutdown stops the listening, and wakes the thread that waits in accept.
+        try:
+            self.server.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.server.close()
 
 
 class GuardTestCase(PttTestCase):
-    def start_with(self, hidraw="", **settings):
+    def start_with(self, hidraw="", syslog=False, **settings):
         if getattr(self, "session", None):
             self.session.cleanup()
-        self.session = harness.Session(self.display, audio=True, hidraw=hidraw)
+        self.session = harness.Session(self.display, audio=True, hidraw=hidraw, syslog=syslog)
         self.addCleanup(self.session.cleanup)
         write_settings(self.session, **settings)
         app = harness.App(self.session, self.program)
@@ -173,6 +189,32 @@ class GuardReleasesAfterDeathTest(GuardTestCase):
         with open(self.session.hid_trace) as f:
             lines = f.read().splitlines()[keyed:]
         return next(int(line.split()[0]) for line in lines if "WRITE" in line)
+
+
+class GuardRetriesTest(GuardTestCase):
+    def test_a_rig_out_of_reach_is_reported_and_released_once_back(self):
+        rig, proxy = self.rig_behind_proxy()
+        address = f"127.0.0.1:{proxy.port}"
+        app = self.start_with(syslog=True, CommPort=f"rigctld:{address}")
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        proxy.pause()
+        app.proc.kill()
+        failure = f"cannot release rigctld {address}: no connection; trying again for 20 s"
+        harness.wait_until(lambda: failure in self.session.stderr_text(), "the failure's report")
+        self.assertEqual(rig.ptt(), "1")
+        self.assertEqual(len(self.session.guards()), 1, "the guard tries on")
+        proxy.resume()
+        harness.wait_until(lambda: rig.ptt() == "0", "the rig to receive", timeout=RELEASE_WAIT)
+        self.assert_guard_ends()
+        self.assertIn(f"released rigctld {address}", self.session.stderr_text())
+        # The same reports in the system log: the failure as an error, the release as a notice
+        # (facility user: 8 + 3 and 8 + 5).
+        entries = self.session.syslog_entries()
+        self.assertTrue(any(e.startswith("<11>") and "brelvia-guard[" in e and failure in e
+                            for e in entries), entries)
+        self.assertTrue(any(e.startswith("<13>") and f"released rigctld {address}" in e
+                            for e in entries), entries)
 
 
 class GuardEndsWithTheProgramTest(GuardTestCase):
