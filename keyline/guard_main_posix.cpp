@@ -3,6 +3,8 @@
 // gone and every target it was told of is released (or given up): at once after a clean
 // goodbye with nothing keyed. Exit status 0, or 1 when a target could not be released.
 #include <poll.h>
+#include <sys/pidfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +21,8 @@
 
 namespace {
 
-// How often the guard asks whether its program still is its parent.
+// How often the guard asks whether its program still is its parent, where the system cannot
+// tell it (no process descriptors): otherwise an idle guard never wakes.
 constexpr int kOrphanCheckMs = 500;
 
 volatile sig_atomic_t gAskedToEnd = 0;
@@ -54,11 +57,24 @@ sigset_t TakeSignals() {
     return waiting;
 }
 
+// Takes what the program wrote and is not read yet, without waiting: what it said before it
+// went still counts. True when its end of the channel has closed.
+bool Drain(brelvia::TGuard& guard) {
+    char bytes[512];
+    for (;;) {
+        const ssize_t got = recv(STDIN_FILENO, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got <= 0) return got == 0;
+        guard.Feed(bytes, static_cast<size_t>(got), NowMs());
+    }
+}
+
 }  // namespace
 
 int main() {
     const sigset_t waitingMask = TakeSignals();
     const pid_t parent = getppid();
+    // Readable once the program (its parent) has ended, whatever keeps the channel open.
+    const int parentFd = pidfd_open(parent, 0);
     brelvia::TNetApiPosix net;
     brelvia::THidApiLinux hid;
     brelvia::TGuardLogPosix log;
@@ -66,11 +82,13 @@ int main() {
     bool listening = true;
     while (!guard.Done()) {
         int waitMs = guard.WaitMs(NowMs());
-        if (listening) waitMs = waitMs < 0 ? kOrphanCheckMs : std::min(waitMs, kOrphanCheckMs);
+        if (listening && parentFd < 0)
+            waitMs = waitMs < 0 ? kOrphanCheckMs : std::min(waitMs, kOrphanCheckMs);
         const timespec wait{waitMs / 1000, (waitMs % 1000) * 1000000L};
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        const int n = ppoll(&in, listening ? 1 : 0, &wait, &waitingMask);
-        if (n > 0 && listening) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {parentFd, POLLIN, 0}};
+        const nfds_t watched = listening ? (parentFd < 0 ? 1 : 2) : 0;
+        const int n = ppoll(fds, watched, waitMs < 0 ? nullptr : &wait, &waitingMask);
+        if (n > 0 && listening && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char bytes[512];
             const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
             if (got > 0) {
@@ -82,13 +100,17 @@ int main() {
         }
         if (gAskedToEnd && listening) {
             listening = false;
+            Drain(guard);
             guard.ProgramGone("the guard was asked to end", NowMs());
         }
-        // Orphaned while the channel stays open (a descriptor leaked into another process):
-        // the program has gone all the same.
-        if (listening && getppid() != parent) {
+        // The program has ended, while the channel may stay open (a descriptor leaked into
+        // another process): it has gone all the same.
+        const bool parentEnded = watched == 2 && n > 0 && (fds[1].revents & POLLIN) != 0;
+        if (listening && (parentEnded || getppid() != parent)) {
             listening = false;
-            guard.ProgramGone("the guard was orphaned", NowMs());
+            const bool closed = Drain(guard);
+            guard.ProgramGone(closed ? "its end of the channel closed" : "the guard was orphaned",
+                              NowMs());
         }
         guard.Tick(NowMs());
     }
