@@ -27,6 +27,16 @@ rig_ptt() {
     echo "$line"
 }
 rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }
+# The release guards of this run's prefix: the program's own executable started with the flag.
+guards() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' || continue
+        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+    done
+}
+guards_are() { [[ $(guards | wc -l) == "$1" ]]; }
 check "rigctld answers" until_ok 30 rig_is 0
 
 printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
@@ -36,6 +46,7 @@ check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 geom "$(main_window)"
 # The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
 press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
+check "one release guard runs" until_ok 30 guards_are 1
 press
 check "the rig transmits" until_ok 30 rig_is 1
 press
@@ -46,6 +57,7 @@ answer=$(wintool endsession "$caption")
 check "the log-off's query is answered yes" test "$answer" == query=1
 check "the program ends with status 0" exited_zero
 check "the log-off released the rig" rig_is 0
+check "no release guard is left" until_ok 10 guards_are 0
 check "the serial port was never opened" test ! -s "$trace"
 
 # Ended at once while keyed, as a crash or the task manager does: the release guard (the
@@ -60,5 +72,6 @@ killed_at=$(date +%s%N)
 check "the program is ended at once" wintool kill "$caption"
 check "the guard released the rig" until_ok 10 rig_is 0
 echo "the rig read 0 after $((($(date +%s%N) - killed_at) / 1000000)) ms (polled)"
+check "the guard has ended" until_ok 10 guards_are 0
 stop_rig
 finish
