@@ -83,6 +83,12 @@ bool TGuardLinkWin32::Send(const std::string& line) {
 void TGuardLinkWin32::Keying(const TGuardTarget& target) {
     std::lock_guard<std::mutex> lock(FMutex);
     const std::string line = GuardLine({TGuardVerb::Keying, target});
+    if (line.empty()) {
+        // A name the guard would refuse (it takes plain host names and addresses only).
+        std::fprintf(stderr, "brelvia: %s cannot be guarded: its name is not plain enough\n",
+                     target.Label().c_str());
+        return;
+    }
     if (Send(line)) return;
     // The guard has died (or never started): a new one takes the keying.
     Drop();

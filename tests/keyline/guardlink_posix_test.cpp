@@ -70,6 +70,17 @@ TEST(GuardLinkPosixTest, AGuardThatCannotStartIsSaidOnceAndKeyingGoesOn) {
     EXPECT_EQ(said.find("brelvia:"), said.rfind("brelvia:")) << said;
 }
 
+TEST(GuardLinkPosixTest, ATargetTheGuardWouldRefuseIsSaidAndLeavesTheGuardAsItIs) {
+    testing::internal::CaptureStderr();
+    TGuardLinkPosix link("/bin/cat");
+    const pid_t pid = link.Pid();
+    link.Keying(RigctldGuardTarget("rig+1", 4532));
+    EXPECT_EQ(link.Pid(), pid);
+    EXPECT_EQ(kill(pid, 0), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("rigctld rig+1:4532 cannot be guarded"),
+              std::string::npos);
+}
+
 TEST(GuardLinkPosixTest, TheGuardIsLookedForBesideTheProgramThenInLibexec) {
     EXPECT_EQ(GuardPath("/nonexistent/bin"), "/nonexistent/bin/../libexec/brelvia/brelvia-guard");
     const std::string built = BRELVIA_TEST_GUARD;
