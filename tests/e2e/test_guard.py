@@ -149,6 +149,7 @@ class GuardReleasesAfterDeathTest(GuardTestCase):
                 kill(app.proc.pid)
                 harness.wait_until(lambda: rig.ptt() == "0", "the rig to receive",
                                    timeout=RELEASE_WAIT, interval=0.02)
+                report(f"rigctld, {name}: the rig read 0 (polled)", time.monotonic() - died)
                 # The guard's one connection after the death carried "T 0" and nothing else.
                 after = harness.wait_until(lambda: proxy.lines_since(died), "the guard's line")
                 self.assertEqual([[line for _, line in c] for c in after], [["T 0"]])
