@@ -18,8 +18,9 @@ TfrmMain::TfrmMain(const TServices& s)
       sTimer_Delay(s.sTimer_Delay),
       FPorts(s.ports),
       FHid(s.hid ? *s.hid : FNoHid),
-      FGpioKeyer(FHid),
-      FRigctldKeyer(s.net ? *s.net : FNoNet),
+      FGuard(s.guard ? *s.guard : FNoGuard),
+      FGpioKeyer(FHid, FGuard),
+      FRigctldKeyer(s.net ? *s.net : FNoNet, FGuard),
       FKeys(s.keys),
       FProfile(s.profile),
       FCapture(s.wave) {}

@@ -30,6 +30,8 @@ struct TServices {
     // that kind is listed or can be keyed.
     IHidApi* hid = nullptr;
     INetApi* net = nullptr;
+    // The release guard, told of every GPIO and rigctld keying; without it nobody is told.
+    IReleaseGuard* guard = nullptr;
 };
 
 class TfrmMain {
@@ -125,6 +127,8 @@ private:
     THidApiAbsent FNoHid;
     TNetApiAbsent FNoNet;
     IHidApi& FHid;
+    TNoReleaseGuard FNoGuard;
+    IReleaseGuard& FGuard;
     TSerialKeyer FSerialKeyer{BComPort};
     TGpioKeyer FGpioKeyer;
     TRigctldKeyer FRigctldKeyer;

@@ -1,8 +1,12 @@
 // Program entry on Windows: one copy per user, the main window and the message loop. Exit status
-// 0 on every path.
+// 0 on every path. Started with the release guard's flag, it is the running copy's guard.
 #include "app/window_win32_impl.h"
 
 #include <commctrl.h>
+
+#include <shellapi.h>
+
+#include <cstring>
 
 #include "app/errorreport.h"
 #include "app/instance.h"
@@ -31,9 +35,22 @@ void ShowRunningCopy() {
     ::PostMessageW(running, kShowMessage, 0, 0);
 }
 
+// Whether this process was started as the release guard of a running copy: the one flag the
+// program takes, given only by the program itself.
+bool StartedAsGuard() {
+    int argc = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (!argv) return false;
+    const std::wstring flag(kGuardFlag, kGuardFlag + std::strlen(kGuardFlag));
+    const bool guard = argc == 2 && flag == argv[1];
+    ::LocalFree(argv);
+    return guard;
+}
+
 }  // namespace
 
 int BrelviaMain(ICommApi& comm) {
+    if (StartedAsGuard()) return RunReleaseGuard();
     // A second copy brings the running one's window back, then ends without a word.
     if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held) {
         ShowRunningCopy();

@@ -129,8 +129,8 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
             if (FForm) Guard([this] { FForm->InputDevicesChanged(); });
         });
     TPlatform& p = *FPlatform;
-    FForm = std::make_unique<TfrmMain>(
-        TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile, p.sTimer_Delay, &p.hid, &p.net});
+    FForm = std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
+                                                 p.sTimer_Delay, &p.hid, &p.net, &p.guard});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));

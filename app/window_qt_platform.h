@@ -9,6 +9,7 @@
 #include "hotkey/keysource_linux.h"
 #include "hotkey/keystate_window.h"
 #include "keyline/commapi_posix.h"
+#include "keyline/guardlink_posix.h"
 #include "keyline/hidapi_linux.h"
 #include "keyline/netapi_posix.h"
 #include "keyline/portsource_sysfs.h"
@@ -37,11 +38,14 @@ TKeySourceChoice ChooseKeySource();
 struct TPlatform {
     TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer,
               std::function<void()> onInputDevices)
-        : wave(std::move(onBuffer), std::move(onInputDevices)),
+        : guard(GuardPath(exeDir)),
+          wave(std::move(onBuffer), std::move(onInputDevices)),
           keyChoice(ChooseKeySource()),
           keys(*keyChoice.source),
           profile(SettingsPath(exeDir)),
           sTimer_Delay(owner) {}
+    // First made, last gone: it hears every release the others make as they go.
+    TGuardLinkPosix guard;
     TCommApiPosix comm;
     TPortSourceSysfs ports;
     THidApiLinux hid;

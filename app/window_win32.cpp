@@ -48,7 +48,7 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
     FForm = std::make_unique<TfrmMain>(
-        TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, nullptr, &FNet});
+        TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, nullptr, &FNet, &FGuardLink});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);

@@ -32,7 +32,8 @@ private:
 };
 
 // The whole program: one copy per user, the main window and its message loop. Returns the exit
-// status, 0 on every path.
+// status, 0 on every path. Started with kGuardFlag, the release guard of the running copy
+// instead (status 1 when it could not release a target).
 int BrelviaMain(ICommApi& comm);
 
 }  // namespace brelvia

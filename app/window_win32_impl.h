@@ -11,6 +11,7 @@
 #include "app/viewmirror.h"
 #include "app/window_win32.h"
 #include "hotkey/keystate_win32.h"
+#include "keyline/guardlink_win32.h"
 #include "keyline/netapi_win32.h"
 #include "keyline/portsource_win32.h"
 #include "settings/profile_win32.h"
@@ -148,6 +149,8 @@ struct TMainWindowWin32::Impl {
 private:
     ICommApi& FComm;
     TPortSourceWin32 FPorts;
+    // Started first, gone last: it hears every release the logic makes as it goes.
+    TGuardLinkWin32 FGuardLink;
     TNetApiWin32 FNet;
     TWaveInWin32 FWave;
     TKeyStateWin32 FKeys;

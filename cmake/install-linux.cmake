@@ -1,7 +1,7 @@
-# Installs the program as a desktop program (cmake --install): the executable in bin, its desktop
-# file, its icon in the hicolor theme (the SVG and PNG sizes drawn from it at build time) and its
-# AppStream metainfo; and packs the same into a Debian package (cpack -G DEB), whose dependencies
-# are computed from the binary.
+# Installs the program as a desktop program (cmake --install): the executable in bin and its
+# release guard in libexec, its desktop file, its icon in the hicolor theme (the SVG and PNG
+# sizes drawn from it at build time) and its AppStream metainfo; and packs the same into a Debian
+# package (cpack -G DEB), whose dependencies are computed from the binary.
 include(GNUInstallDirs)
 
 set(BRELVIA_APP_ID org.zorbune.brelvia)
@@ -40,6 +40,8 @@ brelvia_gzip(brelvia.1 ${manpage})
 add_custom_target(brelvia_docs ALL DEPENDS ${changelog} ${manpage})
 
 install(TARGETS brelvia RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The release guard, which the program starts from ../libexec/brelvia beside its bin folder.
+install(TARGETS brelvia_guard RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/brelvia)
 install(FILES ${BRELVIA_DIST}/${BRELVIA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${BRELVIA_DIST}/${BRELVIA_APP_ID}.metainfo.xml

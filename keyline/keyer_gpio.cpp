@@ -42,10 +42,11 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
         CloseHandle();
         throw EComPort(msg::kGpioNotInterface + FNode);
     }
+    FGuard.Keying(GpioGuardTarget(FNode, FPin));
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.
-        THidError ignored = THidError::None;
-        WriteReport(false, ignored);
+        THidError dropError = THidError::None;
+        if (WriteReport(false, dropError) || dropError == THidError::Gone) Dropped();
         CloseHandle();
         throw EComPort(msg::kGpioWrite + FNode);
     }
@@ -57,6 +58,7 @@ void TGpioKeyer::Release() {
     THidError error = THidError::None;
     const bool dropped = WriteReport(false, error);
     CloseHandle();
+    if (dropped || error == THidError::Gone) Dropped();
     if (!dropped)
         throw EComPort((error == THidError::Gone ? msg::kGpioGone : msg::kGpioWrite) + FNode);
 }

@@ -6,12 +6,15 @@
 #include "core/messages.h"
 #include "keyline/hidapi.h"
 #include "keyline/keyer.h"
+#include "keyline/releaseguard.h"
 
 namespace brelvia {
 
 class TGpioKeyer : public IKeyer {
 public:
-    explicit TGpioKeyer(IHidApi& api) : FApi(api) {}
+    explicit TGpioKeyer(IHidApi& api) : FApi(api), FGuard(FNoGuard) {}
+    // The guard is told of each keying before the pin rises, and of each confirmed drop.
+    TGpioKeyer(IHidApi& api, IReleaseGuard& guard) : FApi(api), FGuard(guard) {}
     // Drops the pin and closes; a failure here is swallowed: a destructor cannot raise.
     ~TGpioKeyer() override;
     TGpioKeyer(const TGpioKeyer&) = delete;
@@ -25,8 +28,12 @@ public:
 private:
     bool WriteReport(bool keyed, THidError& error);
     void CloseHandle();
+    // The pin is down, or its interface has gone and the pin with it.
+    void Dropped() { FGuard.Released(GpioGuardTarget(FNode, FPin)); }
 
     IHidApi& FApi;
+    TNoReleaseGuard FNoGuard;
+    IReleaseGuard& FGuard;
     THidHandle FHandle = kNoHid;
     std::string FNode;
     int FPin = kGpioPinDefault;

@@ -6,10 +6,7 @@
 
 namespace brelvia {
 
-namespace {
-
-// "RPRT <n>": true with the code; anything else is not an answer to a set command.
-bool ParseReport(const std::string& line, int& code) {
+bool ParseRigctldReport(const std::string& line, int& code) {
     constexpr const char* kReport = "RPRT ";
     if (line.compare(0, 5, kReport) != 0 || line.size() == 5) return false;
     char* end = nullptr;
@@ -18,8 +15,6 @@ bool ParseReport(const std::string& line, int& code) {
     code = static_cast<int>(v);
     return true;
 }
-
-}  // namespace
 
 TRigctldKeyer::~TRigctldKeyer() {
     try {
@@ -36,6 +31,7 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
     if (FPort <= 0) throw EComPort(msg::kRigctldNoConnection + request.target.Label());
     FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
     if (FSocket == kNoSocket) throw EComPort(msg::kRigctldNoConnection + request.target.Label());
+    FGuard.Keying(GuardTarget());
     int code = 0;
     const TAnswer answer = Command("T 1", code);
     if (answer != TAnswer::Ok) {
@@ -48,6 +44,8 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
         }
         if (FSocket != kNoSocket) FNet.Send(FSocket, "T 0\n");
         CloseSocket();
+        // Only a refusal says the rig did not key; otherwise the guard keeps it.
+        if (answer == TAnswer::Refused) FGuard.Released(GuardTarget());
         Raise(answer, code);
     }
     return true;
@@ -65,7 +63,9 @@ void TRigctldKeyer::Release() {
         if (FSocket != kNoSocket) answer = Command("T 0", code);
     }
     CloseSocket();
+    // Unconfirmed, the rig may still transmit: the guard keeps it until the program's end.
     if (answer != TAnswer::Ok) Raise(answer, code);
+    FGuard.Released(GuardTarget());
 }
 
 void TRigctldKeyer::CheckPresent() {
@@ -78,7 +78,7 @@ TRigctldKeyer::TAnswer TRigctldKeyer::Command(const char* command, int& code) {
     if (!FNet.Send(FSocket, std::string(command) + "\n") ||
         !FNet.ReadLine(FSocket, kRigctldAnswerMs, line))
         return TAnswer::Lost;
-    if (!ParseReport(line, code)) return TAnswer::Bad;
+    if (!ParseRigctldReport(line, code)) return TAnswer::Bad;
     return code == 0 ? TAnswer::Ok : TAnswer::Refused;
 }
 

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "keyline/keyer.h"
 #include "keyline/netapi.h"
+#include "keyline/releaseguard.h"
 
 namespace brelvia {
 
@@ -14,9 +15,14 @@ namespace brelvia {
 inline constexpr int kRigctldConnectMs = 1000;
 inline constexpr int kRigctldAnswerMs = 1500;
 
+// "RPRT <n>": true with the code; anything else is not an answer to a set command.
+bool ParseRigctldReport(const std::string& line, int& code);
+
 class TRigctldKeyer : public IKeyer {
 public:
-    explicit TRigctldKeyer(INetApi& net) : FNet(net) {}
+    explicit TRigctldKeyer(INetApi& net) : FNet(net), FGuard(FNoGuard) {}
+    // The guard is told of each keying before "T 1" and of each release rigctld confirmed.
+    TRigctldKeyer(INetApi& net, IReleaseGuard& guard) : FNet(net), FGuard(guard) {}
     // Releases (sends "T 0") and closes; a failure here is swallowed.
     ~TRigctldKeyer() override;
     TRigctldKeyer(const TRigctldKeyer&) = delete;
@@ -34,8 +40,11 @@ private:
     TAnswer Command(const char* command, int& code);
     [[noreturn]] void Raise(TAnswer answer, int code) const;
     void CloseSocket();
+    TGuardTarget GuardTarget() const { return RigctldGuardTarget(FHost, FPort); }
 
     INetApi& FNet;
+    TNoReleaseGuard FNoGuard;
+    IReleaseGuard& FGuard;
     TSocket FSocket = kNoSocket;
     std::string FHost;
     int FPort = 0;

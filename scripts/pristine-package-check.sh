@@ -15,7 +15,7 @@ brelvia --help | head -n 1
 status=0
 brelvia --no-such-option 2>/dev/null || status=$?
 [ "$status" = 2 ] || { echo "pristine: an unknown option ended with $status, not 2" >&2; exit 1; }
-for f in /usr/share/applications/org.zorbune.brelvia.desktop \
+for f in /usr/libexec/brelvia/brelvia-guard /usr/share/applications/org.zorbune.brelvia.desktop \
     /usr/share/metainfo/org.zorbune.brelvia.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/org.zorbune.brelvia.svg; do
     [ -f "$f" ] || { echo "pristine: $f is missing" >&2; exit 1; }

@@ -8,6 +8,7 @@
 #include "tests/support/fake_netapi.h"
 #include "tests/support/fake_portsource.h"
 #include "tests/support/fake_profile.h"
+#include "tests/support/fake_releaseguard.h"
 #include "tests/support/fake_timer.h"
 #include "tests/support/fake_wavein.h"
 
@@ -26,7 +27,8 @@ struct Rig {
     TFakeTimer timer;
     TFakeHidApi hid;
     TFakeNetApi net;
-    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net}};
+    TFakeReleaseGuard guard;
+    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard}};
 #include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_netapi.h"
 };

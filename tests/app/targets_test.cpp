@@ -3,7 +3,9 @@
 // settings file keeps the operator's rigctld targets and GPIO pin.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/doubles.h"
@@ -99,6 +101,43 @@ TEST_F(Targets, EachKindKeysAndReleasesThroughItsOwnService) {
         EXPECT_EQ(r.hid.calls, c.hid);
         EXPECT_EQ(r.net.calls, c.net);
         EXPECT_TRUE(r.comm.calls.empty());
+    }
+}
+
+// Every way a GPIO or rigctld keying ends tells the guard; a serial port is never its business
+// (the kernel drops its lines whatever becomes of the program).
+TEST_F(Targets, TheReleaseGuardHearsOfEveryGpioAndRigctldKeyingAndItsEnd) {
+    struct Case {
+        const char* port;
+        const char* label;  // "" for none
+    };
+    const Case cases[] = {
+        {"gpio:hidraw3", "GPIO 3 of /dev/hidraw3"},
+        {"rigctld:radio:4533", "rigctld radio:4533"},
+        {"ttyUSB0", ""},
+    };
+    using TEnd = std::function<void(TfrmMain&)>;
+    const std::pair<const char*, TEnd> ends[] = {
+        {"the toggle", [](TfrmMain& f) { f.btnPTTClick(); }},
+        {"the close", [](TfrmMain& f) { f.FormClose(); }},
+        {"the session's end", [](TfrmMain& f) { f.SessionEnd(); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [how, end] : ends) {
+            SCOPED_TRACE(std::string(c.port) + ", " + how);
+            Rig r;
+            r.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}};
+            r.profile.exists = true;
+            r.profile.values = {{"CommPort", c.port}, {"Rigctld", "radio:4533"}};
+            r.frm.FormCreate();
+            r.frm.btnPTTClick();
+            ASSERT_TRUE(r.frm.Transmitting());
+            end(r.frm);
+            const std::string label = c.label;
+            const Strings told =
+                label.empty() ? Strings{} : Strings{"Keying " + label, "Released " + label};
+            EXPECT_EQ(r.guard.calls, told);
+        }
     }
 }
 

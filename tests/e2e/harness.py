@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import termios
@@ -37,6 +38,8 @@ LAYOUT = {
     "cbEnabledVOX": (16, 104, 89, 17),
 }
 LIME = (0, 255, 0)
+# The release guard's executable, beside the program.
+GUARD = "brelvia-guard"
 
 
 class HarnessError(AssertionError):
@@ -338,7 +341,8 @@ class Session:
     """One test's private world: a temp dir with HOME, XDG dirs, a fake port and a trace."""
 
     def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
-                 input_devices=False, byid="", hidraw="", port_speed=termios.B0):
+                 input_devices=False, byid="", hidraw="", port_speed=termios.B0,
+                 syslog=False):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -368,6 +372,22 @@ class Session:
             os.makedirs(self.input)
             os.makedirs(self.input_descriptions)
         self.extra_env = {}
+        # With syslog, the namespace's /dev/log is a socket of the test's own: syslog_entries
+        # reads what the programs logged.
+        self.devlog = None
+        if syslog:
+            self.devlog = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+            self.devlog.bind(os.path.join(self.dir, "devlog"))
+            self.devlog.setblocking(False)
+            self.logged = []
+
+    def syslog_entries(self):
+        """Every entry logged so far, as sent: "<priority>time tag[pid]: text"."""
+        while True:
+            try:
+                self.logged.append(self.devlog.recv(65536).decode(errors="replace"))
+            except BlockingIOError:
+                return list(self.logged)
 
     def set_fault(self, fault):
         """Switches the fake adapter's fault while the program runs: "nomodem" (every line
@@ -424,6 +444,8 @@ class Session:
         })
         if self.audio:
             env["PULSE_SERVER"] = self.audio.server
+        if self.devlog:
+            env["FAKEPORT_DEVLOG"] = self.devlog.getsockname()
         if self.input:
             env["FAKEPORT_INPUT"] = self.input
             env["BRELVIA_FAKEEVDEV_DIR"] = self.input_descriptions
@@ -444,13 +466,34 @@ class Session:
         return proc
 
     def copy_program(self, program):
-        """A copy of the program in a folder of its own, so no settings file lies beside it."""
+        """A copy of the program in a folder of its own, so no settings file lies beside it;
+        its release guard, built beside it, goes along, as the program looks for it there."""
         folder = os.path.join(self.dir, "bin")
         os.makedirs(folder, exist_ok=True)
-        target = os.path.join(folder, os.path.basename(program))
-        if not os.path.exists(target):
-            shutil.copy2(program, target)
-        return target
+        for source in (program, os.path.join(os.path.dirname(program), GUARD)):
+            target = os.path.join(folder, os.path.basename(source))
+            if os.path.exists(source) and not os.path.exists(target):
+                shutil.copy2(source, target)
+        return os.path.join(folder, os.path.basename(program))
+
+    def guards(self):
+        """The pids of the release guards this session's programs started, running or not yet
+        reaped: brelvia-guard processes that carry this session's runtime folder."""
+        mark = f"XDG_RUNTIME_DIR={self.runtime}".encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/comm", "rb") as f:
+                    if f.read().strip() != GUARD.encode():
+                        continue
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    if mark in f.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                pass
+        return found
 
     def stderr_text(self):
         try:
@@ -464,7 +507,15 @@ class Session:
             kill_group(proc)
             if proc.stdout:
                 proc.stdout.close()
+        # A guard has a session of its own: it outlives its program's group by design.
+        for pid in self.guards():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         self.port.close()
+        if self.devlog:
+            self.devlog.close()
         if self.audio:
             self.audio.stop()
         shutil.rmtree(self.dir, ignore_errors=True)

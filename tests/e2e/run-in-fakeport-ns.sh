@@ -20,6 +20,8 @@
 #                     device's uevent names the ids, and a /dev node that is /dev/null underneath
 #                     (the preloaded fakehidraw library answers for it); default none. No real
 #                     hidraw node is reachable either way.
+#   FAKEPORT_DEVLOG   a Unix datagram socket to show as /dev/log, where the system log's entries
+#                     go; without it there is no /dev/log
 # The namespace lives exactly as long as COMMAND: the script execs it as the last step.
 set -eu
 
@@ -105,6 +107,10 @@ for entry in ${FAKEPORT_HIDRAW:-}; do
     touch "/dev/${entry%%:*}"
     mount --bind "$stage/orig-dev/null" "/dev/${entry%%:*}"
 done
+if [ -n "${FAKEPORT_DEVLOG:-}" ]; then
+    touch /dev/log
+    mount --bind "$FAKEPORT_DEVLOG" /dev/log
+fi
 for entry in ${FAKEPORT_BYID:-}; do
     mkdir -p /dev/serial/by-id
     ln -s "../../${entry#*:}" "/dev/serial/by-id/${entry%%:*}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging folder (DESTDIR, prefix /usr as the package has it) and
-# checks what lands there: the program, the desktop file, the icons and the AppStream metainfo,
-# the last two as desktop-file-validate and appstreamcli want them.
+# checks what lands there: the program and its release guard, the desktop file, the icons and
+# the AppStream metainfo, the last two as desktop-file-validate and appstreamcli want them.
 # usage: check-install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -16,6 +16,12 @@ root=$stage/usr
 
 [ -x "$root/bin/brelvia" ] || fail "the program is not in bin"
 "$root/bin/brelvia" --version | grep -q '^brelvia ' || fail "the installed program has no --version"
+guard=$root/libexec/brelvia/brelvia-guard
+[ -x "$guard" ] || fail "the release guard is not in libexec/brelvia"
+# Told goodbye with nothing keyed, it ends at once with status 0.
+if [ -x "$guard" ]; then
+    echo BYE | timeout 10 "$guard" || fail "the installed release guard did not end at a goodbye"
+fi
 
 desktop=$root/share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop file"

@@ -11,12 +11,14 @@
 #include "keyline/keyer_rigctld.h"
 #include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_netapi.h"
+#include "tests/support/fake_releaseguard.h"
 
 namespace brelvia {
 namespace {
 
 using test::TFakeHidApi;
 using test::TFakeNetApi;
+using test::TFakeReleaseGuard;
 using Strings = std::vector<std::string>;
 
 TKeyRequest Request(const std::string& name, int pin = kGpioPinDefault) {
@@ -261,6 +263,114 @@ TEST(RigctldKeyerTest, GoingAwayReleasesTheRig) {
     }
     EXPECT_EQ(net.Sent(), (Strings{"T 1", "T 0"}));
     EXPECT_EQ(net.openSockets, 0);
+}
+
+// ---- the release guard ----
+
+// The guard hears of a keying before it reaches the device, and of a release only once the
+// release is confirmed (or the device has gone): a target that may still transmit stays guarded.
+TEST(KeyerGuardTest, TheGuardIsToldBeforeEachKeyingAndAfterEachConfirmedRelease) {
+    struct Case {
+        const char* what;
+        std::deque<std::string> answers;  // keying's, then release's
+        bool lostBeforeRelease;
+        Strings calls;
+    };
+    const char* rig = "Keying rigctld h:1";
+    const char* done = "Released rigctld h:1";
+    const Case cases[] = {
+        {"keyed and released",
+         {"RPRT 0", "RPRT 0"},
+         false,
+         {"Connect h:1 1000", rig, "Send T 1", "Send T 0", "Close", done}},
+        {"the keying refused",
+         {"RPRT -11"},
+         false,
+         {"Connect h:1 1000", rig, "Send T 1", "Send T 0", "Close", done}},
+        {"no answer to the keying",
+         {""},
+         false,
+         {"Connect h:1 1000", rig, "Send T 1", "Close", "Connect h:1 1000", "Send T 0", "Close"}},
+        {"the release refused",
+         {"RPRT 0", "RPRT -1"},
+         false,
+         {"Connect h:1 1000", rig, "Send T 1", "Send T 0", "Close"}},
+        {"lost, released over a new connection",
+         {"RPRT 0", "RPRT 0"},
+         true,
+         {"Connect h:1 1000", rig, "Send T 1", "Send T 0", "Close", "Connect h:1 1000", "Send T 0",
+          "Close", done}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings log;
+        TFakeNetApi net;
+        TFakeReleaseGuard guard;
+        net.ShareLog(log);
+        guard.ShareLog(log);
+        net.answers = c.answers;
+        TRigctldKeyer keyer(net, guard);
+        try {
+            keyer.Key(Request("rigctld:h:1"));
+            net.lost = c.lostBeforeRelease;
+            keyer.Release();
+        } catch (const EComPort&) {
+        }
+        EXPECT_EQ(log, c.calls);
+    }
+    TFakeNetApi net;
+    TFakeReleaseGuard guard;
+    net.refuseConnects = 1;
+    TRigctldKeyer keyer(net, guard);
+    Raised([&] { keyer.Key(Request("rigctld:h:1")); });
+    EXPECT_EQ(guard.calls, Strings{}) << "nothing was keyed";
+}
+
+TEST(KeyerGuardTest, TheGpioPinIsGuardedFromBeforeItRisesUntilItIsDown) {
+    struct Case {
+        const char* what;
+        THidError keyError, releaseError;
+        Strings calls;
+    };
+    const char* pin = "Keying GPIO 3 of /dev/hidraw0";
+    const char* done = "Released GPIO 3 of /dev/hidraw0";
+    const Case cases[] = {
+        {"keyed and released",
+         THidError::None,
+         THidError::None,
+         {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close",
+          done}},
+        {"the release fails",
+         THidError::None,
+         THidError::Other,
+         {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close"}},
+        {"unplugged while keyed",
+         THidError::None,
+         THidError::Gone,
+         {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close",
+          done}},
+        {"the keying fails",
+         THidError::Other,
+         THidError::Other,
+         {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings log;
+        TFakeHidApi hid;
+        TFakeReleaseGuard guard;
+        hid.ShareLog(log);
+        guard.ShareLog(log);
+        hid.writeError = c.keyError;
+        TGpioKeyer keyer(hid, guard);
+        try {
+            keyer.Key(Request("gpio:hidraw0"));
+            hid.writeError = c.releaseError;
+            keyer.Release();
+        } catch (const EComPort&) {
+        }
+        EXPECT_EQ(log, c.calls);
+    }
 }
 
 }  // namespace

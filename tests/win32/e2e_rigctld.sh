@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # End to end under wine (run through wine-env.sh --display): the program keys a radio through the
 # real rigctld (dummy rig, on a free localhost port) over Winsock, asked back with rigctld's own
-# "t" command; the log-off while keyed releases the rig. The serial port is never touched.
+# "t" command; the log-off while keyed releases the rig, and so does the release guard when the
+# program is ended at once while keyed. The serial port is never touched.
 set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
@@ -26,6 +27,16 @@ rig_ptt() {
     echo "$line"
 }
 rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }
+# The release guards of this run's prefix: the program's own executable started with the flag.
+guards() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' || continue
+        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+    done
+}
+guards_are() { [[ $(guards | wc -l) == "$1" ]]; }
 check "rigctld answers" until_ok 30 rig_is 0
 
 printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
@@ -35,6 +46,7 @@ check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 geom "$(main_window)"
 # The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
 press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
+check "one release guard runs" until_ok 30 guards_are 1
 press
 check "the rig transmits" until_ok 30 rig_is 1
 press
@@ -45,6 +57,21 @@ answer=$(wintool endsession "$caption")
 check "the log-off's query is answered yes" test "$answer" == query=1
 check "the program ends with status 0" exited_zero
 check "the log-off released the rig" rig_is 0
+check "no release guard is left" until_ok 10 guards_are 0
 check "the serial port was never opened" test ! -s "$trace"
+
+# Ended at once while keyed, as a crash or the task manager does: the release guard (the
+# program's own executable, started again as its child) releases the rig, within a second.
+start_program
+check "start-up box, second start" dismiss_startup_box
+check "window shown, second start" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+geom "$(main_window)"
+press
+check "the rig transmits before the kill" until_ok 30 rig_is 1
+killed_at=$(date +%s%N)
+check "the program is ended at once" wintool kill "$caption"
+check "the guard released the rig" until_ok 10 rig_is 0
+echo "the rig read 0 after $((($(date +%s%N) - killed_at) / 1000000)) ms (polled)"
+check "the guard has ended" until_ok 10 guards_are 0
 stop_rig
 finish

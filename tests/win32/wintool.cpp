@@ -14,6 +14,8 @@
 //                             (a modal box in the handler, for one)
 //   wintool balloons TITLE    prints "balloons=N": the balloon tips on screen (the tray icons'
 //                             messages), whoever shows them
+//   wintool kill TITLE        ends the window's process at once (TerminateProcess), as a crash
+//                             or the task manager's "End task" does
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -109,6 +111,14 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"balloons") == 0) return Balloons();
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
     if (std::wcscmp(what, L"devicechange") == 0) return DeviceChange(w);
+    if (std::wcscmp(what, L"kill") == 0) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+        const bool ended = process && ::TerminateProcess(process, 3);
+        if (process) ::CloseHandle(process);
+        return ended ? 0 : 1;
+    }
     if (std::wcscmp(what, L"answer") == 0) {
         // The button itself, not a key: a key sent to a box that is already going would wait in
         // the program's input and could answer the next box.

@@ -1,0 +1,45 @@
+// The program's side of the release guard on Windows: the program's own executable, started
+// again with kGuardFlag as a child process whose standard input is the read end of an anonymous
+// pipe, is the guard; each rigctld keying and release is written to the pipe. A guard that has
+// died is started again at the next keying. Safe to call from any thread.
+#pragma once
+
+#include <mutex>
+
+#include "keyline/releaseguard.h"
+
+namespace brelvia {
+
+// The command line flag that makes the program the release guard of the copy that started it.
+inline constexpr const char* kGuardFlag = "--release-guard";
+// How long a clean end waits for the guard to end after the goodbye.
+inline constexpr unsigned kGuardByeWaitMs = 1000;
+
+class TGuardLinkWin32 : public IReleaseGuard {
+public:
+    // Starts the guard; a guard that cannot start is said once on stderr.
+    TGuardLinkWin32();
+    // Says goodbye and waits (at most kGuardByeWaitMs) for the guard to end.
+    ~TGuardLinkWin32() override;
+    TGuardLinkWin32(const TGuardLinkWin32&) = delete;
+    TGuardLinkWin32& operator=(const TGuardLinkWin32&) = delete;
+
+    void Keying(const TGuardTarget& target) override;
+    void Released(const TGuardTarget& target) override;
+
+private:
+    bool Start();
+    bool Send(const std::string& line);
+    void Drop();
+
+    std::mutex FMutex;
+    void* FWrite = nullptr;    // the pipe's write end
+    void* FProcess = nullptr;  // the guard's process
+    bool FWarned = false;
+};
+
+// The guard itself (guard_main_win32.cpp): reads the pipe until its end, then releases what is
+// still keyed. Returns the exit status: 0, or 1 when a target could not be released.
+int RunReleaseGuard();
+
+}  // namespace brelvia

@@ -1,0 +1,69 @@
+// The release guard: a small process of its own, started by the program, that releases a target
+// the kernel does not release by itself (a rigctld radio, a USB sound interface's GPIO pin) when
+// the program dies while it is keyed. Before keying such a target the program tells the guard
+// how to release it; after a confirmed release it says so. The guard never keys anything.
+//
+// The channel carries short text lines, one message each, from the program to the guard only:
+//   KEYING rigctld <host> <port>      before "T 1" is sent
+//   KEYING gpio /dev/hidrawN <pin>    before the report that raises the pin is written
+//   RELEASED <the same target>        once the release is confirmed
+//   BYE                               the program ends cleanly
+// The guard acts on nothing else: a line that is not exactly one of these is ignored.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace brelvia {
+
+enum class TGuardKind { Rigctld, Gpio };
+
+struct TGuardTarget {
+    TGuardKind kind = TGuardKind::Rigctld;
+    std::string host;  // rigctld: a host name or address, without brackets
+    int port = 0;      // rigctld: 1..65535
+    std::string node;  // GPIO: the node's name in /dev ("hidraw0")
+    int pin = 0;       // GPIO: 1..8
+    bool operator==(const TGuardTarget&) const = default;
+    // How reports name it: "rigctld 127.0.0.1:4532", "GPIO 3 of /dev/hidraw0".
+    std::string Label() const;
+};
+
+TGuardTarget RigctldGuardTarget(const std::string& host, int port);
+TGuardTarget GpioGuardTarget(const std::string& node, int pin);
+
+enum class TGuardVerb { Keying, Released, Bye };
+
+struct TGuardMessage {
+    TGuardVerb verb = TGuardVerb::Bye;
+    TGuardTarget target;  // unused for Bye
+};
+
+// The longest line either side writes or accepts, line end included.
+inline constexpr size_t kGuardMaxLine = 300;
+
+// The line of a message, with its line end; "" when the target cannot be told (a host the
+// guard would not accept, a node outside /dev, a pin or port out of range).
+std::string GuardLine(const TGuardMessage& message);
+// Reads one line (without its line end); false for anything that is not exactly a message.
+bool ParseGuardLine(const std::string& line, TGuardMessage& message);
+
+// What the keyers tell the guard. Every call returns at once and raises nothing: a guard that
+// cannot be told is the guard's own business to report, never a reason to keep a target keyed.
+class IReleaseGuard {
+public:
+    virtual ~IReleaseGuard() = default;
+    // Just before the target is keyed: how to release it should the program die.
+    virtual void Keying(const TGuardTarget& target) = 0;
+    // The target's release was confirmed (or it has gone, and its keying with it).
+    virtual void Released(const TGuardTarget& target) = 0;
+};
+
+// Where there is no guard (a platform without one, tests of other things): nothing is told.
+class TNoReleaseGuard : public IReleaseGuard {
+public:
+    void Keying(const TGuardTarget&) override {}
+    void Released(const TGuardTarget&) override {}
+};
+
+}  // namespace brelvia

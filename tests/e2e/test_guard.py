@@ -1,0 +1,252 @@
+"""The release guard, end to end: the real program keys a radio behind the real rigctld (through
+a proxy of the test's own that records every line each connection sends) or a USB sound
+interface's GPIO pin (the fake hidraw node's trace), and then dies: killed, crashed or aborted.
+The guard it started releases the target within a second and ends; it sends nothing but the
+release. A clean close, keyed or not, leaves no guard behind."""
+
+import os
+import signal
+import socket
+import sys
+import threading
+import time
+
+import harness
+from test_ptt import PttTestCase
+from test_targets import INTERFACE, KEYED, RELEASED, Rigctld, write_settings
+
+# How the program dies: a signal to it alone, or SIGKILL to its whole process group, as a
+# desktop ends a program that hangs.
+DEATHS = (
+    ("SIGKILL", lambda pid: os.kill(pid, signal.SIGKILL)),
+    ("SIGSEGV", lambda pid: os.kill(pid, signal.SIGSEGV)),
+    ("SIGABRT", lambda pid: os.kill(pid, signal.SIGABRT)),
+    ("SIGKILL to the group", lambda pid: os.killpg(pid, signal.SIGKILL)),
+)
+# Generous: the guard's own bound is 1 s; a loaded machine must not fail the test.
+RELEASE_WAIT = 10.0
+
+
+def report(what, seconds):
+    print(f"\n    {what}: {seconds * 1000:.0f} ms", file=sys.stderr, end="")
+
+
+class RecordingProxy:
+    """A TCP proxy on a free localhost port in front of rigctld: each connection's lines from
+    the client are recorded with the monotonic time they arrived, and forwarded both ways."""
+
+    def __init__(self, rig_port):
+        self.rig_port = rig_port
+        self.port = 0
+        self.lock = threading.Lock()
+        self.connections = []  # [(accepted at, [(time, line), ...])]
+        self.resume()
+
+    def pause(self):
+        """Takes no connection any more (each is refused); those made go on."""
+        self.stop()
+
+    def resume(self):
+        """Takes connections again, on the same port."""
+        self.server = socket.create_server(("127.0.0.1", self.port))
+        self.port = self.server.getsockname()[1]
+        threading.Thread(target=self._accept, args=(self.server,), daemon=True).start()
+
+    def _accept(self, server):
+        while True:
+            try:
+                client, _ = server.accept()
+            except OSError:
+                return
+            lines = []
+            with self.lock:
+                self.connections.append((time.monotonic(), lines))
+            try:
+                upstream = socket.create_connection(("127.0.0.1", self.rig_port), timeout=5)
+            except OSError:
+                client.close()
+                continue
+            threading.Thread(target=self._forward, args=(client, upstream, lines),
+                             daemon=True).start()
+            threading.Thread(target=self._forward, args=(upstream, client, None),
+                             daemon=True).start()
+
+    def _forward(self, source, sink, lines):
+        pending = b""
+        try:
+            while True:
+                data = source.recv(4096)
+                if not data:
+                    break
+                if lines is not None:
+                    pending += data
+                    while b"\n" in pending:
+                        line, pending = pending.split(b"\n", 1)
+                        with self.lock:
+                            lines.append((time.monotonic(), line.decode(errors="replace")))
+                sink.sendall(data)
+        except OSError:
+            pass
+        finally:
+            for s in (source, sink):
+                try:
+                    s.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def lines_since(self, moment):
+        """Per connection accepted after `moment`: the lines it sent, with their times."""
+        with self.lock:
+            return [list(lines) for accepted, lines in self.connections if accepted >= moment]
+
+    def all_lines(self):
+        with self.lock:
+            return [line for _, lines in self.connections for _, line in lines]
+
+    def stop(self):
+        # The shutdown stops the listening, and wakes the thread that waits in accept.
+        try:
+            self.server.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.server.close()
+
+
+class GuardTestCase(PttTestCase):
+    def start_with(self, hidraw="", syslog=False, **settings):
+        if getattr(self, "session", None):
+            self.session.cleanup()
+        self.session = harness.Session(self.display, audio=True, hidraw=hidraw, syslog=syslog)
+        self.addCleanup(self.session.cleanup)
+        write_settings(self.session, **settings)
+        app = harness.App(self.session, self.program)
+        app.wait_window()
+        # One guard, started by the program at its start.
+        self.guard = harness.wait_until(lambda: self.session.guards(), "the release guard")
+        self.assertEqual(len(self.guard), 1)
+        return app
+
+    def assert_guard_ends(self):
+        harness.wait_until(lambda: self.session.guards() == [], "the guard to end")
+
+    def rig_behind_proxy(self):
+        rig = Rigctld()
+        self.addCleanup(rig.stop)
+        proxy = RecordingProxy(rig.port)
+        self.addCleanup(proxy.stop)
+        return rig, proxy
+
+
+class GuardReleasesAfterDeathTest(GuardTestCase):
+    def test_rigctld_reads_released_within_a_second_of_each_death(self):
+        rig, proxy = self.rig_behind_proxy()
+        for name, kill in DEATHS:
+            with self.subTest(death=name):
+                app = self.start_with(CommPort=f"rigctld:127.0.0.1:{proxy.port}")
+                app.click("btnPTT")
+                harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+                died = time.monotonic()
+                kill(app.proc.pid)
+                harness.wait_until(lambda: rig.ptt() == "0", "the rig to receive",
+                                   timeout=RELEASE_WAIT, interval=0.02)
+                report(f"rigctld, {name}: the rig read 0 (polled)", time.monotonic() - died)
+                # The guard's one connection after the death carried "T 0" and nothing else.
+                after = harness.wait_until(lambda: proxy.lines_since(died), "the guard's line")
+                self.assertEqual([[line for _, line in c] for c in after], [["T 0"]])
+                took = after[0][0][0] - died
+                report(f"rigctld, {name}: the guard's T 0", took)
+                self.assertLess(took, 1.0)
+                self.assertNotEqual(app.proc.wait(timeout=harness.DEFAULT_TIMEOUT), 0)
+                self.assert_guard_ends()
+                self.assertIn(f"released rigctld 127.0.0.1:{proxy.port}",
+                              self.session.stderr_text())
+        # Keyings only ever came from the program: one "T 1" per death.
+        self.assertEqual(proxy.all_lines().count("T 1"), len(DEATHS))
+
+    def test_gpio_pin_drops_within_a_second_of_each_death(self):
+        for name, kill in DEATHS:
+            with self.subTest(death=name):
+                app = self.start_with(hidraw=INTERFACE, CommPort="gpio:hidraw0")
+                app.click("btnPTT")
+                harness.wait_until(lambda: KEYED in self.session.hid_events() and app.on_air(),
+                                   "the keyed pin")
+                keyed = len(self.session.hid_events())
+                died = time.monotonic_ns()
+                kill(app.proc.pid)
+                # The killed program's descriptor closes unseen; the guard opens the node
+                # anew, drops the pin with the program's own report, and closes it.
+                expected = [("OPEN", "hidraw0", ""), RELEASED, ("CLOSE", "hidraw0", "")]
+                harness.wait_until(lambda: self.session.hid_events()[keyed:] == expected,
+                                   "the guard's release", timeout=RELEASE_WAIT, interval=0.02)
+                took = (self.released_at(keyed) - died) / 1e9
+                report(f"GPIO, {name}: the guard's report", took)
+                self.assertLess(took, 1.0)
+                self.assertNotEqual(app.proc.wait(timeout=harness.DEFAULT_TIMEOUT), 0)
+                self.assert_guard_ends()
+                self.assertEqual(self.session.hid_events()[keyed:], expected)
+
+    def released_at(self, keyed):
+        """The monotonic time (ns) of the first release the trace holds after `keyed` events."""
+        with open(self.session.hid_trace) as f:
+            lines = f.read().splitlines()[keyed:]
+        return next(int(line.split()[0]) for line in lines if "WRITE" in line)
+
+
+class GuardRetriesTest(GuardTestCase):
+    def test_a_rig_out_of_reach_is_reported_and_released_once_back(self):
+        rig, proxy = self.rig_behind_proxy()
+        address = f"127.0.0.1:{proxy.port}"
+        app = self.start_with(syslog=True, CommPort=f"rigctld:{address}")
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        proxy.pause()
+        app.proc.kill()
+        failure = f"cannot release rigctld {address}: no connection; trying again for 20 s"
+        harness.wait_until(lambda: failure in self.session.stderr_text(), "the failure's report")
+        self.assertEqual(rig.ptt(), "1")
+        self.assertEqual(len(self.session.guards()), 1, "the guard tries on")
+        proxy.resume()
+        harness.wait_until(lambda: rig.ptt() == "0", "the rig to receive", timeout=RELEASE_WAIT)
+        self.assert_guard_ends()
+        self.assertIn(f"released rigctld {address}", self.session.stderr_text())
+        # The same reports in the system log: the failure as an error, the release as a notice
+        # (facility user: 8 + 3 and 8 + 5).
+        entries = self.session.syslog_entries()
+        self.assertTrue(any(e.startswith("<11>") and "brelvia-guard[" in e and failure in e
+                            for e in entries), entries)
+        self.assertTrue(any(e.startswith("<13>") and f"released rigctld {address}" in e
+                            for e in entries), entries)
+
+
+class GuardEndsWithTheProgramTest(GuardTestCase):
+    def test_a_clean_close_keyed_or_released_leaves_no_guard_and_sends_nothing(self):
+        rig, proxy = self.rig_behind_proxy()
+        cases = (
+            ("rigctld keyed", dict(CommPort=f"rigctld:127.0.0.1:{proxy.port}"), True),
+            ("rigctld released", dict(CommPort=f"rigctld:127.0.0.1:{proxy.port}"), False),
+            ("GPIO keyed", dict(hidraw=INTERFACE, CommPort="gpio:hidraw0"), True),
+            ("GPIO released", dict(hidraw=INTERFACE, CommPort="gpio:hidraw0"), False),
+        )
+        for name, settings, keyed in cases:
+            with self.subTest(case=name):
+                app = self.start_with(**settings)
+                if keyed:
+                    app.click("btnPTT")
+                    harness.wait_until(app.on_air, "the keyed window")
+                sent = len(proxy.all_lines())
+                hid = len(self.session.hid_events())
+                app.close()
+                self.assertEqual(app.wait_exit(), 0)
+                self.assertEqual(self.session.guards(), [], "a guard left behind")
+                self.assertEqual(rig.ptt(), "0")
+                # The program released what it had keyed; the guard sent nothing after it.
+                self.assertEqual(proxy.all_lines()[sent:], ["T 0"] if keyed and "rig" in name
+                                 else [])
+                self.assertEqual(len(self.session.hid_events()) - hid,
+                                 2 if keyed and "GPIO" in name else 0)
+                self.assertNotIn("brelvia-guard", self.session.stderr_text())
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
