@@ -35,6 +35,10 @@ void TfrmMain::FormCreate() {
     LoadSettings(FProfile, settings);
     ShowSettings(settings, view);
     FSettingsLoaded = true;
+    // A safety time-out the operator wrote but the program cannot read must not be off without
+    // a word.
+    if (!view.txTimeoutUnread.empty())
+        SayTrayMessage(TxTimeoutUnreadMessage(view.txTimeoutUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
     FCaptureWanted = true;
@@ -147,8 +151,7 @@ void TfrmMain::WatchTxTimeout() {
     if (!FTransmitting || view.txTimeout <= 0) return;
     if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
     // Said before the release, so the reason shows even when the close then reports a failure.
-    view.trayMessage = TxTimeoutMessage(view.txTimeout, view.voxOn);
-    ++view.trayMessageCount;
+    SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));
     // A voice that goes on must not key again at once; a held hot key keys again only with a
     // new press, and its coming up must not release a line keyed later by something else.
     if (view.voxOn) FVoxWaitsForQuiet = true;
@@ -225,8 +228,17 @@ void TfrmMain::sTimer_DelayTimer() {
     }
 }
 
+void TfrmMain::SayTrayMessage(const std::string& text) {
+    view.trayMessage = text;
+    ++view.trayMessageCount;
+}
+
 void TfrmMain::cbCommPort_ListChange() {
     view.keptPort.clear();
+}
+
+void TfrmMain::TxTimeoutChange() {
+    view.txTimeoutUnread.clear();
 }
 
 void TfrmMain::cbCommPort_ListDropDown() noexcept {

@@ -38,8 +38,10 @@ TSettings SettingsOf(const TView& view) {
     s.rigctldStored = view.rigctldStored;
     s.gpioPin = view.gpioPin;
     s.gpioPinStored = view.gpioPinStored;
+    s.gpioPinUnread = view.gpioPinUnread;
     s.txTimeout = view.txTimeout;
     s.txTimeoutStored = view.txTimeoutStored;
+    s.txTimeoutUnread = view.txTimeoutUnread;
     return s;
 }
 
@@ -58,11 +60,13 @@ void ShowSettings(const TSettings& settings, TView& view) {
     view.holdToTalkStored = settings.holdToTalkStored;
     view.gpioPin = settings.gpioPin;
     view.gpioPinStored = settings.gpioPinStored;
+    view.gpioPinUnread = settings.gpioPinUnread;
     // The rigctld targets are listed before the stored port is looked for.
     view.rigctldStored = settings.rigctldStored;
     for (const std::string& name : settings.rigctld) view.AddTarget(name);
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
+    view.txTimeoutUnread = settings.txTimeoutUnread;
     SelectPort(view, settings.commPort);
     if (settings.minimizeOnStart) view.minimized = true;
 }

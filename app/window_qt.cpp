@@ -154,6 +154,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     FTray->AddItem("mnuAddRigctld", kAddRigctldCaption, [this] { AskRigctldTarget(); });
     FTray->AddTxTimeout([this](int seconds) {
         FMirror->Input(&TView::txTimeout, seconds);
+        FForm->TxTimeoutChange();
         Sync();
     });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,

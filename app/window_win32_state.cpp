@@ -187,6 +187,7 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                     break;
                 case TTrayIconWin32::TChoice::TxTimeout:
                     FMirror->Input(&TView::txTimeout, chosen.seconds);
+                    FForm->TxTimeoutChange();
                     break;
                 case TTrayIconWin32::TChoice::None:
                     break;
