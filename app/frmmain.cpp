@@ -32,8 +32,8 @@ void TfrmMain::FormCreate() {
     ListTargets(view.ports, view.portIds);
     view.portIndex = -1;
     TSettings settings = SettingsOf(view);
-    LoadSettings(FProfile, settings);
-    ShowSettings(settings, view);
+    const bool fromFile = LoadSettings(FProfile, settings);
+    ShowSettings(settings, view, fromFile);
     FSettingsLoaded = true;
     // A safety time-out the operator wrote but the program cannot read must not be off without
     // a word.
@@ -98,6 +98,9 @@ IKeyer& TfrmMain::KeyerFor(TTargetKind kind) {
 }
 
 void TfrmMain::Key() {
+    // Never a port the operator did not choose: with none selected (the stored one is absent,
+    // or the chosen adapter was pulled out) nothing is opened.
+    if (view.PortName().empty()) throw EComPort(msg::kNoPortChosen);
     TKeyRequest request;
     request.target = ParseTarget(view.PortName());
     request.rts = view.rtsChosen;

@@ -181,11 +181,13 @@ std::vector<std::string> StoredRigctldTargets(const std::string& list, std::stri
     return names;
 }
 
-void LoadSettings(IProfile& profile, TSettings& settings) {
-    if (!profile.Exists())
+bool LoadSettings(IProfile& profile, TSettings& settings) {
+    if (!profile.Exists()) {
         ApplyFirstRun(settings);
-    else
-        LoadFromFile(profile, settings);
+        return false;
+    }
+    LoadFromFile(profile, settings);
+    return true;
 }
 
 void SaveSettings(IProfile& profile, const TSettings& settings) {

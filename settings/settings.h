@@ -68,8 +68,9 @@ bool TryStrToInt(const std::string& s, int& out);
 std::vector<std::string> StoredRigctldTargets(const std::string& list, std::string& port);
 
 // Loads the file into `settings`, or applies the first-run values when there is no file; a first
-// run keeps the delay, hold to talk and the transmit time-out that `settings` brings.
-void LoadSettings(IProfile& profile, TSettings& settings);
+// run keeps the delay, hold to talk and the transmit time-out that `settings` brings. True when
+// the file was read.
+bool LoadSettings(IProfile& profile, TSettings& settings);
 // Writes the nine keys, and the optional ones in use, and flushes; raises Exception "Unable to
 // write to <path>".
 void SaveSettings(IProfile& profile, const TSettings& settings);
