@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/errorreport.h"
 #include "app/frmmain.h"
 
 class QCheckBox;
@@ -83,8 +84,9 @@ private:
     std::unique_ptr<TViewMirror> FMirror;  // shows the view in the widgets, only what changed
     QTimer* sTimer = nullptr;
     QTimer* FWatch = nullptr;
-    // The error report on screen, if any.
+    // The error report on screen, if any (the latest of them), and the texts of all that are.
     QWidget* FReportBox = nullptr;
+    TOpenReports FReports;
 
     QLabel* Label1 = nullptr;
     QComboBox* cbCommPort_List = nullptr;
