@@ -33,9 +33,13 @@ void TfrmMain::FormCreate() {
     ListTargets(view.ports, view.portIds);
     view.portIndex = -1;
     TSettings settings = SettingsOf(view);
-    LoadSettings(FProfile, settings);
-    ShowSettings(settings, view);
+    const bool fromFile = LoadSettings(FProfile, settings);
+    ShowSettings(settings, view, fromFile);
     FSettingsLoaded = true;
+    // A safety time-out the operator wrote but the program cannot read must not be off without
+    // a word.
+    if (!view.txTimeoutUnread.empty())
+        SayTrayMessage(TxTimeoutUnreadMessage(view.txTimeoutUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
     FCaptureWanted = true;
@@ -96,6 +100,9 @@ IKeyer& TfrmMain::KeyerFor(TTargetKind kind) {
 }
 
 void TfrmMain::Key() {
+    // Never a port the operator did not choose: with none selected (the stored one is absent,
+    // or the chosen adapter was pulled out) nothing is opened.
+    if (view.PortName().empty()) throw EComPort(msg::kNoPortChosen);
     TKeyRequest request;
     request.target = ParseTarget(view.PortName());
     request.rts = view.rtsChosen;
@@ -149,8 +156,7 @@ void TfrmMain::WatchTxTimeout() {
     if (!FTransmitting || view.txTimeout <= 0) return;
     if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
     // Said before the release, so the reason shows even when the close then reports a failure.
-    view.trayMessage = TxTimeoutMessage(view.txTimeout, view.voxOn);
-    ++view.trayMessageCount;
+    SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));
     // A voice that goes on must not key again at once; a held hot key keys again only with a
     // new press, and its coming up must not release a line keyed later by something else.
     if (view.voxOn) FVoxWaitsForQuiet = true;
@@ -239,8 +245,17 @@ void TfrmMain::sTimer_DelayTimer() {
     }
 }
 
+void TfrmMain::SayTrayMessage(const std::string& text) {
+    view.trayMessage = text;
+    ++view.trayMessageCount;
+}
+
 void TfrmMain::cbCommPort_ListChange() {
     view.keptPort.clear();
+}
+
+void TfrmMain::TxTimeoutChange() {
+    view.txTimeoutUnread.clear();
 }
 
 void TfrmMain::cbCommPort_ListDropDown() noexcept {

@@ -53,6 +53,9 @@ public:
     void cbEnabledVOXClick();
     // The operator picked a port (the front-end has set view.portIndex): that choice is saved.
     void cbCommPort_ListChange();
+    // The operator chose a transmit time-out in the tray menu (the front-end has set
+    // view.txTimeout): that choice is saved, in place of a stored value that could not be read.
+    void TxTimeoutChange();
     // The port list is about to drop down: it is read again, so adapters plugged in or pulled
     // out since are shown as they are now. Raises nothing.
     void cbCommPort_ListDropDown() noexcept;
@@ -113,6 +116,7 @@ private:
     void WatchPort();
     void WatchTxTimeout();
     void SetKeyedView(bool keyed);
+    void SayTrayMessage(const std::string& text);
     void VoxRule(int level);
     // Hot key (frmmain_hotkey.cpp).
     enum class TEdge { None, Down, Tap, Up };

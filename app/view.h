@@ -63,6 +63,7 @@ struct TView {
     // The GPIO pin that keys a USB sound interface; stored only once the file has the key.
     int gpioPin = kGpioPinDefault;
     bool gpioPinStored = false;
+    std::string gpioPinUnread;     // the stored text when it names no pin, saved back as it stands
     bool rtsChosen = false;        // cbRTS
     bool dtrChosen = false;        // cbDTR
     bool voxOn = false;            // cbEnabledVOX
@@ -79,6 +80,9 @@ struct TView {
     // menu's submenu). Stored only once the file has the key or a time-out was chosen.
     int txTimeout = 0;
     bool txTimeoutStored = false;
+    // The stored time-out's text when it cannot be read (the time-out is then off): saved back
+    // as it stands until the operator chooses a time-out.
+    std::string txTimeoutUnread;
     // A passing message beside the tray icon: shown each time the count goes up.
     std::string trayMessage;
     unsigned trayMessageCount = 0;

@@ -7,16 +7,12 @@ namespace brelvia {
 namespace {
 
 // A match selects the matching port, by its text or by its lasting name, so an adapter the
-// system has renumbered is still the one chosen. No match selects row 0 (nothing when the list
-// is empty) and keeps the stored name for the save: the chosen adapter may just be unplugged.
+// system has renumbered is still the one chosen. No match selects nothing: keying another port
+// than the one the operator chose could key another transmitter. The stored name is kept for
+// the save, since the chosen adapter may just be unplugged.
 void SelectPort(TView& view, const std::string& stored) {
-    const int match = view.FindPort(stored);
-    if (match >= 0) {
-        view.portIndex = match;
-        return;
-    }
-    view.portIndex = view.ports.empty() ? -1 : 0;
-    view.keptPort = stored;
+    view.portIndex = view.FindPort(stored);
+    if (view.portIndex < 0) view.keptPort = stored;
 }
 
 }  // namespace
@@ -38,12 +34,14 @@ TSettings SettingsOf(const TView& view) {
     s.rigctldStored = view.rigctldStored;
     s.gpioPin = view.gpioPin;
     s.gpioPinStored = view.gpioPinStored;
+    s.gpioPinUnread = view.gpioPinUnread;
     s.txTimeout = view.txTimeout;
     s.txTimeoutStored = view.txTimeoutStored;
+    s.txTimeoutUnread = view.txTimeoutUnread;
     return s;
 }
 
-void ShowSettings(const TSettings& settings, TView& view) {
+void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.rtsChosen = settings.rts;
     view.dtrChosen = settings.dtr;
     view.hotKeyIndex = settings.hotKey;
@@ -58,12 +56,18 @@ void ShowSettings(const TSettings& settings, TView& view) {
     view.holdToTalkStored = settings.holdToTalkStored;
     view.gpioPin = settings.gpioPin;
     view.gpioPinStored = settings.gpioPinStored;
+    view.gpioPinUnread = settings.gpioPinUnread;
     // The rigctld targets are listed before the stored port is looked for.
     view.rigctldStored = settings.rigctldStored;
     for (const std::string& name : settings.rigctld) view.AddTarget(name);
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
-    SelectPort(view, settings.commPort);
+    view.txTimeoutUnread = settings.txTimeoutUnread;
+    // A first run has no choice to follow: the first listed port, nothing when none is.
+    if (fromFile)
+        SelectPort(view, settings.commPort);
+    else
+        view.portIndex = view.ports.empty() ? -1 : 0;
     if (settings.minimizeOnStart) view.minimized = true;
 }
 

@@ -9,8 +9,9 @@ namespace brelvia {
 
 // What the controls hold, as the file stores it.
 TSettings SettingsOf(const TView& view);
-// Shows loaded settings in the controls. VOX always starts unticked; a stored port that is not
-// listed selects the first item and is kept for the save.
-void ShowSettings(const TSettings& settings, TView& view);
+// Shows loaded settings in the controls (`fromFile`: read from the file, not a first run). VOX
+// always starts unticked. A stored port that is not listed selects nothing and is kept for the
+// save; a first run selects the first item.
+void ShowSettings(const TSettings& settings, TView& view, bool fromFile);
 
 }  // namespace brelvia

@@ -154,6 +154,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     FTray->AddItem("mnuAddRigctld", kAddRigctldCaption, [this] { AskRigctldTarget(); });
     FTray->AddTxTimeout([this](int seconds) {
         FMirror->Input(&TView::txTimeout, seconds);
+        FForm->TxTimeoutChange();
         Sync();
     });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
@@ -287,13 +288,16 @@ void TMainWindow::GuardFn(const std::function<void()>& handler) {
 }
 
 void TMainWindow::Report(const char* message) {
+    const std::string text = ReportText(message);
+    if (!FReports.Opening(text)) return;  // on screen already
     // A box of its own loop: timers and capture go on while it is open.
-    QMessageBox box(QMessageBox::Critical, FTitle, QString::fromStdString(ReportText(message)),
-                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    QMessageBox box(QMessageBox::Critical, FTitle, QString::fromStdString(text), QMessageBox::Ok,
+                    isVisible() ? this : nullptr);
     QWidget* outer = FReportBox;
     FReportBox = &box;
     box.exec();
     FReportBox = outer;
+    FReports.Closed(text);
     // The hot key that closed the box does not count as a press.
     FForm->view.reportActive = false;
     try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/buttonkeys.h"
+#include "app/errorreport.h"
 #include "app/frmmain.h"
 
 class QCheckBox;
@@ -84,8 +85,9 @@ private:
     std::unique_ptr<TViewMirror> FMirror;  // shows the view in the widgets, only what changed
     QTimer* sTimer = nullptr;
     QTimer* FWatch = nullptr;
-    // The error report on screen, if any.
+    // The error report on screen, if any (the latest of them), and the texts of all that are.
     QWidget* FReportBox = nullptr;
+    TOpenReports FReports;
     // Space and Enter on the focused btnPTT, once per press.
     TButtonKeys FButtonKeys;
 

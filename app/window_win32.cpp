@@ -242,13 +242,13 @@ void TMainWindowWin32::Impl::Report(const std::string& message) {
     // screen it is that window's; while the window is hidden in the tray or minimized it is the
     // whole program's (task-modal: every window of the program is disabled), so the window
     // cannot be restored and used behind it.
+    const std::string text = ReportText(message);
+    if (!FReports.Opening(text)) return;  // on screen already
     const bool onScreen = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow);
     UINT flags = MB_OK | MB_ICONERROR;
     if (!onScreen) flags |= MB_TASKMODAL;
-    ++FReportsOpen;
-    ::MessageBoxW(onScreen ? FWindow : nullptr, Widen(ReportText(message)).c_str(), FTitle.c_str(),
-                  flags);
-    --FReportsOpen;
+    ::MessageBoxW(onScreen ? FWindow : nullptr, Widen(text).c_str(), FTitle.c_str(), flags);
+    FReports.Closed(text);
     // The hot key that closed the box does not count as a press.
     FForm->view.reportActive = false;
     try {
@@ -263,7 +263,7 @@ void TMainWindowWin32::Impl::HotKeyTick() {
     DWORD pid = 0;
     const HWND front = ::GetForegroundWindow();
     const bool ours = front && ::GetWindowThreadProcessId(front, &pid) == ::GetCurrentThreadId();
-    FForm->view.reportActive = FReportsOpen > 0 && ours;
+    FForm->view.reportActive = FReports.Any() && ours;
     Guard([this] { FForm->sTimerTimer(); });
 }
 

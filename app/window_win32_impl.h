@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/errorreport.h"
 #include "app/frmmain.h"
 #include "app/viewmirror.h"
 #include "app/window_win32.h"
@@ -169,7 +170,7 @@ private:
     UINT FTaskbarCreated = 0;
     bool FSyncing = false;
     bool FClosed = false;
-    int FReportsOpen = 0;
+    TOpenReports FReports;  // the error reports on screen
 };
 
 // UTF-16 for the system's wide calls: the program's texts are UTF-8; anything that is not (an

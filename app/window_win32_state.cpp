@@ -158,7 +158,7 @@ void TMainWindowWin32::Impl::Sync() {
 }
 
 void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
-    if (FReportsOpen > 0) {
+    if (FReports.Any()) {
         // An error box is waiting for its answer: the icon brings it forward, and neither
         // shows the window behind it nor closes the program under it.
         if (TTrayIconWin32::ActionOf(static_cast<long>(lp)) != TTrayIconWin32::TAction::None) {
@@ -187,6 +187,7 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                     break;
                 case TTrayIconWin32::TChoice::TxTimeout:
                     FMirror->Input(&TView::txTimeout, chosen.seconds);
+                    FForm->TxTimeoutChange();
                     break;
                 case TTrayIconWin32::TChoice::None:
                     break;

@@ -17,6 +17,8 @@ inline constexpr const char* kGetCommModemStatus = "Ошибка функции 
 inline constexpr const char* kClearCommError = "Ошибка функции ClearCommError";
 inline constexpr const char* kPortOpen = "Нельзя менять свойство, пока порт открыт";
 inline constexpr const char* kRegistry = "Ошибка обращения к системному реестру";
+// A press with no port selected in the list.
+inline constexpr const char* kNoPortChosen = "Порт не выбран";
 
 // The USB sound interfaces' GPIO; the node's name follows ("hidraw0").
 inline constexpr const char* kGpioNotFound = "Интерфейс GPIO не найден: ";

@@ -109,13 +109,21 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const std::string rigctld = profile.GetString(kSettingsSection, "Rigctld", "", kBufferSize);
     settings.rigctldStored = !rigctld.empty();
     settings.rigctld = StoredRigctldTargets(rigctld, port);
+    // A value the program cannot read is kept as written: the operator's intent stays in the
+    // file for a later version or a correction by hand.
     const std::string pin = profile.GetString(kSettingsSection, "GpioPin", "", kBufferSize);
     settings.gpioPinStored = !pin.empty();
-    settings.gpioPin = GpioPinOrDefault(StrToIntDef(pin, kGpioPinDefault));
-    // Seconds; absent, unreadable, zero or negative: no time-out.
+    int pinNumber = kGpioPinDefault;
+    const bool pinRead = TryStrToInt(pin, pinNumber) && GpioPinOrDefault(pinNumber) == pinNumber;
+    settings.gpioPin = pinRead ? pinNumber : kGpioPinDefault;
+    settings.gpioPinUnread = pinRead ? std::string() : pin;
+    // Seconds; absent, zero or negative: no time-out. Unreadable: none either, and said so.
     const std::string timeout = profile.GetString(kSettingsSection, kTxTimeoutKey, "", kBufferSize);
     settings.txTimeoutStored = !timeout.empty();
-    settings.txTimeout = std::max(0, StrToIntDef(timeout, 0));
+    int seconds = 0;
+    const bool timeoutRead = TryStrToInt(timeout, seconds);
+    settings.txTimeout = timeoutRead ? std::max(0, seconds) : 0;
+    settings.txTimeoutUnread = timeoutRead ? std::string() : timeout;
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -137,6 +145,12 @@ void Write(IProfile& profile, const char* key, bool value) {
 }  // namespace
 
 int StrToIntDef(const std::string& s, int def) {
+    int value = def;
+    TryStrToInt(s, value);
+    return value;
+}
+
+bool TryStrToInt(const std::string& s, int& out) {
     size_t pos = 0;
     while (pos < s.size() && s[pos] == ' ') ++pos;
     bool negative = false;
@@ -145,15 +159,16 @@ int StrToIntDef(const std::string& s, int def) {
     // Unsigned arithmetic: negating the bit pattern of $80000000 wraps instead of overflowing.
     uint32_t bits = 0;
     if (const size_t prefix = HexPrefix(s, pos)) {
-        if (!ParseHex(s, pos + prefix, bits)) return def;
+        if (!ParseHex(s, pos + prefix, bits)) return false;
     } else {
         uint64_t magnitude = 0;
-        if (!ParseDecimal(s, pos, magnitude)) return def;
-        if (!negative && magnitude > 2147483647ull) return def;
+        if (!ParseDecimal(s, pos, magnitude)) return false;
+        if (!negative && magnitude > 2147483647ull) return false;
         bits = static_cast<uint32_t>(magnitude);
     }
     if (negative) bits = 0u - bits;
-    return static_cast<int32_t>(bits);
+    out = static_cast<int32_t>(bits);
+    return true;
 }
 
 std::vector<std::string> StoredRigctldTargets(const std::string& list, std::string& port) {
@@ -166,11 +181,13 @@ std::vector<std::string> StoredRigctldTargets(const std::string& list, std::stri
     return names;
 }
 
-void LoadSettings(IProfile& profile, TSettings& settings) {
-    if (!profile.Exists())
+bool LoadSettings(IProfile& profile, TSettings& settings) {
+    if (!profile.Exists()) {
         ApplyFirstRun(settings);
-    else
-        LoadFromFile(profile, settings);
+        return false;
+    }
+    LoadFromFile(profile, settings);
+    return true;
 }
 
 void SaveSettings(IProfile& profile, const TSettings& settings) {
@@ -189,8 +206,14 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
     if (settings.holdToTalk || settings.holdToTalkStored)
         Write(profile, "HoldToTalk", settings.holdToTalk);
     if (settings.rigctldStored) Write(profile, "Rigctld", RigctldListText(settings.rigctld));
-    if (settings.gpioPinStored) Write(profile, "GpioPin", settings.gpioPin);
-    if (settings.txTimeout != 0 || settings.txTimeoutStored)
+    // What could not be read goes back as it stood.
+    if (!settings.gpioPinUnread.empty())
+        Write(profile, "GpioPin", settings.gpioPinUnread);
+    else if (settings.gpioPinStored)
+        Write(profile, "GpioPin", settings.gpioPin);
+    if (!settings.txTimeoutUnread.empty())
+        Write(profile, kTxTimeoutKey, settings.txTimeoutUnread);
+    else if (settings.txTimeout != 0 || settings.txTimeoutStored)
         Write(profile, kTxTimeoutKey, settings.txTimeout);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);

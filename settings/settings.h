@@ -41,10 +41,17 @@ struct TSettings {
     // GpioPin: the GPIO pin that keys a USB sound interface. Written only once the file has it.
     int gpioPin = kGpioPinDefault;
     bool gpioPinStored = false;
+    // GpioPin as the file holds it when it names no pin (9, "four"): GPIO 3 keys, and the text
+    // is written back as it stands, never replaced by the pin used.
+    std::string gpioPinUnread;
     // TransmitTimeout: seconds, 0 for none. Written only once the file has the key
     // (txTimeoutStored) or a time-out was chosen.
     int txTimeout = 0;
     bool txTimeoutStored = false;
+    // TransmitTimeout as the file holds it when it is no number of seconds ("2.5", "1e1", past
+    // 32 bits): the time-out is off, and the text is written back as it stands until the
+    // operator chooses a time-out.
+    std::string txTimeoutUnread;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -52,6 +59,8 @@ struct TSettings {
 // Integer conversion of a stored value: leading spaces, one sign, decimal or hexadecimal with
 // the prefixes $ x X 0x 0X; anything else (also a trailing blank) gives `def`.
 int StrToIntDef(const std::string& s, int def);
+// The same conversion; false, with `out` untouched, where StrToIntDef gives its default.
+bool TryStrToInt(const std::string& s, int& out);
 
 // The rigctld targets a file names: those of its "Rigctld" list, then its stored port `port`
 // when that is a rigctld target the list leaves out. `port` comes back named as the drop-down
@@ -59,8 +68,9 @@ int StrToIntDef(const std::string& s, int def);
 std::vector<std::string> StoredRigctldTargets(const std::string& list, std::string& port);
 
 // Loads the file into `settings`, or applies the first-run values when there is no file; a first
-// run keeps the delay, hold to talk and the transmit time-out that `settings` brings.
-void LoadSettings(IProfile& profile, TSettings& settings);
+// run keeps the delay, hold to talk and the transmit time-out that `settings` brings. True when
+// the file was read.
+bool LoadSettings(IProfile& profile, TSettings& settings);
 // Writes the nine keys, and the optional ones in use, and flushes; raises Exception "Unable to
 // write to <path>".
 void SaveSettings(IProfile& profile, const TSettings& settings);

@@ -32,4 +32,9 @@ std::string TxTimeoutMessage(int seconds, bool vox) {
     return text;
 }
 
+std::string TxTimeoutUnreadMessage(const std::string& text, const std::string& path) {
+    return "Transmit time-out is off: \"TransmitTimeout=" + text + "\" in " + path +
+           " cannot be read as a number of seconds.";
+}
+
 }  // namespace brelvia

@@ -28,4 +28,8 @@ std::string DurationText(int seconds);
 // adds when VOX keys again.
 std::string TxTimeoutMessage(int seconds, bool vox);
 
+// What the tray message says at start when the file at `path` holds a time-out `text` that
+// cannot be read: there is no time-out, and why.
+std::string TxTimeoutUnreadMessage(const std::string& text, const std::string& path);
+
 }  // namespace brelvia

@@ -473,5 +473,22 @@ TEST(ErrorReport, TitleIsTheFileNameCutAtItsFirstFullStop) {
     for (const auto& [in, out] : cases) EXPECT_EQ(ApplicationTitle(in), out) << in;
 }
 
+// A report that comes again while it is open is not stacked on top of it; another one is, and
+// once a report is closed it may come again.
+TEST(ErrorReport, TheSameReportIsNotShownAgainWhileItIsOpen) {
+    TOpenReports reports;
+    EXPECT_FALSE(reports.Any());
+    EXPECT_TRUE(reports.Opening("Ошибка работы с буфером данных."));
+    EXPECT_FALSE(reports.Opening("Ошибка работы с буфером данных."));
+    EXPECT_TRUE(reports.Opening("Порт не выбран."));
+    EXPECT_FALSE(reports.Opening("Ошибка работы с буфером данных."));
+    reports.Closed("Порт не выбран.");
+    EXPECT_TRUE(reports.Any());
+    EXPECT_FALSE(reports.Opening("Ошибка работы с буфером данных."));
+    reports.Closed("Ошибка работы с буфером данных.");
+    EXPECT_FALSE(reports.Any());
+    EXPECT_TRUE(reports.Opening("Ошибка работы с буфером данных."));
+}
+
 }  // namespace
 }  // namespace brelvia::test

@@ -2,6 +2,10 @@
 // again as the drop-down opens, and saved by its stable name.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "core/messages.h"
 #include "tests/app/doubles.h"
 
 namespace brelvia::test {
@@ -38,8 +42,53 @@ public:
 };
 
 TEST_F(PortChoice, StoredPortNotListedIsKeptUnlessTheOperatorPicksAnother) {
-    EXPECT_EQ(Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB7"), "ttyUSB0");  // the first listed port
+    EXPECT_EQ(Start({"ttyUSB0", "ttyUSB1"}, "ttyUSB7"), "");  // never another port in its place
     EXPECT_EQ(Saved(), "ttyUSB7");
+}
+
+// With no port chosen, whatever presses the toggle opens nothing and is told so; the port the
+// operator then picks keys. Stored ports that are absent or that this machine cannot key alike.
+TEST_F(PortChoice, APressWithNoPortChosenKeysNothingUntilTheOperatorPicksOne) {
+    for (const char* stored : {"ttyUSB7", "rigctld:shack:99999", "gpio:hidraw9", ""}) {
+        SCOPED_TRACE(stored);
+        Rig r;
+        r.ports.SetPorts({"ttyUSB0", "ttyUSB1"});
+        r.profile.exists = true;
+        r.profile.values["CommPort"] = stored;
+        r.frm.FormCreate();
+        ASSERT_EQ(r.frm.view.PortName(), "");
+        for (const auto& press : std::vector<std::function<void()>>{
+                 [&] { r.frm.btnPTTUserClick(); }, [&] { r.frm.btnPTTClick(); }}) {
+            try {
+                press();
+                ADD_FAILURE() << "nothing raised";
+            } catch (const EComPort& e) {
+                EXPECT_STREQ(e.what(), msg::kNoPortChosen);
+            }
+        }
+        EXPECT_FALSE(r.frm.Transmitting());
+        EXPECT_EQ(r.frm.view.pttCaption, kCaptionReleased);
+        EXPECT_TRUE(r.comm.calls.empty());
+        EXPECT_TRUE(r.hid.calls.empty());
+        EXPECT_TRUE(r.net.calls.empty());
+
+        r.frm.view.portIndex = 1;
+        r.frm.cbCommPort_ListChange();
+        r.frm.btnPTTClick();
+        EXPECT_TRUE(r.frm.Transmitting());
+        EXPECT_EQ(r.comm.calls.front(), "CreateFile \\\\.\\ttyUSB1");
+        r.frm.btnPTTClick();
+        r.frm.FormClose();
+        EXPECT_EQ(r.profile.values["CommPort"], "ttyUSB1");
+    }
+}
+
+TEST_F(PortChoice, AFirstRunStillSelectsTheFirstListedPort) {
+    rig.profile.exists = false;
+    rig.frm.FormCreate();
+    EXPECT_EQ(view.PortName(), "ttyUSB0");
+    rig.frm.btnPTTClick();
+    EXPECT_TRUE(rig.frm.Transmitting());
 }
 
 TEST_F(PortChoice, PickingAPortEvenTheShownOneReplacesTheKeptOne) {
@@ -94,7 +143,7 @@ TEST_F(PortChoice, SelectedAdapterPulledOutLeavesNoSelectionAndIsKept) {
 
 TEST_F(PortChoice, KeptPortPluggedInLaterIsSelectedAgain) {
     rig.ports.stable = {{"ttyUSB1", kOther}};
-    EXPECT_EQ(Start({"ttyUSB0"}, kRadio), "ttyUSB0");
+    EXPECT_EQ(Start({"ttyUSB0"}, kRadio), "");
     rig.ports.stable = {{"ttyUSB1", kRadio}};
     Replug({"ttyUSB0", "ttyUSB1"});
     EXPECT_EQ(view.PortName(), "ttyUSB1");

@@ -53,8 +53,8 @@ public:
         TFakeProfile profile;
         profile.values["CommPort"] = stored;
         TSettings settings = SettingsOf(view);
-        LoadSettings(profile, settings);
-        ShowSettings(settings, view);
+        const bool fromFile = LoadSettings(profile, settings);
+        ShowSettings(settings, view, fromFile);
         SaveSettings(profile, SettingsOf(view));
         return {view.PortName(), profile.values["CommPort"]};
     }
@@ -95,11 +95,7 @@ TEST(PortIdentityTest, StoredPortResolvesToTheAdaptersCurrentKernelName) {
          kRadioA,
          "ttyUSB1",
          kRadioA},
-        {"stable name of an adapter not plugged in",
-         {{kRadioB, "ttyUSB1"}},
-         kRadioA,
-         "ttyS1",
-         kRadioA},
+        {"stable name of an adapter not plugged in", {{kRadioB, "ttyUSB1"}}, kRadioA, "", kRadioA},
         {"plain name of an older file, now stored by its stable name",
          {{kRadioA, "ttyUSB1"}},
          "ttyUSB1",
@@ -110,9 +106,9 @@ TEST(PortIdentityTest, StoredPortResolvesToTheAdaptersCurrentKernelName) {
          "ttyS1",
          "ttyS1",
          "ttyS1"},
-        {"plain name not listed", {}, "ttyUSB7", "ttyS1", "ttyUSB7"},
+        {"plain name not listed", {}, "ttyUSB7", "", "ttyUSB7"},
         {"no udev names at all", {}, "ttyUSB1", "ttyUSB1", "ttyUSB1"},
-        {"empty", {{kRadioA, "ttyUSB1"}}, "", "ttyS1", "ttyS1"},
+        {"empty", {{kRadioA, "ttyUSB1"}}, "", "", ""},
     };
     for (const Case& c : cases) {
         PortTree tree({"ttyS1", "ttyUSB0", "ttyUSB1"}, c.ids);

@@ -237,7 +237,7 @@ TEST(TargetSettings, NewKeysAreWrittenOnlyWhereTheOperatorUsesThem) {
     const Case cases[] = {
         {"an older file", {{"CommPort", "ttyUSB1"}}, nullptr, nullptr},
         {"with both keys", {{"Rigctld", "a:1"}, {"GpioPin", "4"}}, "a:1", "4"},
-        {"a pin out of range", {{"GpioPin", "12"}}, nullptr, "3"},
+        {"a pin out of range, kept as written", {{"GpioPin", "12"}}, nullptr, "12"},
         {"a stored rigctld port alone", {{"CommPort", "rigctld:b:2"}}, nullptr, nullptr},
     };
     for (const Case& c : cases) {

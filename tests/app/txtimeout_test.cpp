@@ -235,6 +235,57 @@ TEST_F(TxTimeout, ATimeOutChosenWhileKeyedCountsFromTheKeying) {
     EXPECT_FALSE(frm.Transmitting());
 }
 
+// A time-out in the file that cannot be read leaves the line without one: that is said once, at
+// start, and the value stays in the file until the operator chooses a time-out in the menu.
+TEST(UnreadableTxTimeout, IsSaidOnceAndKeptUntilTheOperatorChooses) {
+    struct Row {
+        const char* stored;
+        int chosen;  // -1: the operator chooses nothing
+        const char* saved;
+        bool said;
+    };
+    const Row rows[] = {
+        {"2.5", -1, "2.5", true},
+        {"1e1", -1, "1e1", true},
+        {"99999999999", -1, "99999999999", true},
+        {"2.5", 0, "0", true},
+        {"2.5", 300, "300", true},
+        {"60", -1, "60", false},
+        {"-5", -1, "0", false},
+        {"0x3C", -1, "60", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.stored) + " chosen " + std::to_string(r.chosen));
+        Rig rig;
+        TView& view = rig.frm.view;
+        rig.profile.exists = true;
+        rig.profile.values = {{"CommPort", "ttyUSB0"}, {"TransmitTimeout", r.stored}};
+        rig.frm.FormCreate();
+        EXPECT_EQ(view.trayMessageCount, r.said ? 1u : 0u);
+        if (r.said) {
+            EXPECT_EQ(view.txTimeout, 0);
+            EXPECT_EQ(view.trayMessage, TxTimeoutUnreadMessage(r.stored, rig.profile.Path()));
+        }
+        // A line keyed for hours is not released, and nothing more is said.
+        test::TFakeClock clock;
+        rig.frm.SetClock(clock);
+        if (r.said) {
+            rig.frm.btnPTTClick();
+            clock.now += int64_t{5} * 3600 * 1000;
+            rig.frm.WatchTick();
+            EXPECT_TRUE(rig.frm.Transmitting());
+            EXPECT_EQ(view.trayMessageCount, 1u);
+            rig.frm.btnPTTClick();
+        }
+        if (r.chosen >= 0) {
+            view.txTimeout = r.chosen;
+            rig.frm.TxTimeoutChange();
+        }
+        rig.frm.FormClose();
+        EXPECT_EQ(rig.profile.values["TransmitTimeout"], r.saved);
+    }
+}
+
 TEST(TxTimeoutTexts, MenuItemsAndMessage) {
     auto captions = [](int current) {
         std::string out;
@@ -260,6 +311,9 @@ TEST(TxTimeoutTexts, MenuItemsAndMessage) {
     EXPECT_EQ(TxTimeoutMessage(60, true),
               "Transmit time-out: the line was keyed for 1 minute and has been released. "
               "VOX keys again after a pause.");
+    EXPECT_EQ(TxTimeoutUnreadMessage("2.5", "/cfg/ptt.ini"),
+              "Transmit time-out is off: \"TransmitTimeout=2.5\" in /cfg/ptt.ini cannot be read "
+              "as a number of seconds.");
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TView FormView(std::vector<std::string> ports = {"ttyS1", "ttyUSB0", "ttyUSB1"})
 
 void LoadInto(IProfile& profile, TView& view) {
     TSettings settings = SettingsOf(view);
-    LoadSettings(profile, settings);
-    ShowSettings(settings, view);
+    const bool fromFile = LoadSettings(profile, settings);
+    ShowSettings(settings, view, fromFile);
 }
 
 TView Load(const std::map<std::string, std::string>& stored, TView view = FormView()) {
@@ -68,7 +68,7 @@ TEST(ViewSettingsTest, FirstRunWithNoPortsSelectsNothing) {
 
 TEST(ViewSettingsTest, EmptyFileShowsEachKeysDefault) {
     const TView view = Load({});
-    EXPECT_EQ(view.portIndex, 0);
+    EXPECT_EQ(view.portIndex, -1);  // no port stored, none chosen: unlike a first run
     EXPECT_FALSE(view.voxOn);
     EXPECT_EQ(view.delayLevel, 1000);  // unlike a first run
     EXPECT_TRUE(view.positionSet);
@@ -113,7 +113,8 @@ struct PortCase {
 
 class PortRuleTest : public ::testing::TestWithParam<PortCase> {};
 
-TEST_P(PortRuleTest, SelectsTheExactMatchElseTheFirstPort) {
+// A port the operator did not choose is never selected in its place: no match selects nothing.
+TEST_P(PortRuleTest, SelectsTheExactMatchElseNothing) {
     const PortCase& c = GetParam();
     EXPECT_EQ(Load({{"CommPort", c.stored}}, FormView(c.ports)).portIndex, c.expected);
 }
@@ -121,10 +122,10 @@ TEST_P(PortRuleTest, SelectsTheExactMatchElseTheFirstPort) {
 INSTANTIATE_TEST_SUITE_P(Table, PortRuleTest,
                          ::testing::Values(PortCase{{"COM1", "COM3", "COM4"}, "COM3", 1},
                                            PortCase{{"COM1", "COM3", "COM4"}, "COM4", 2},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "COM9", 0},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "com3", 0},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "COM3 ", 0},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "", 0},
+                                           PortCase{{"COM1", "COM3", "COM4"}, "COM9", -1},
+                                           PortCase{{"COM1", "COM3", "COM4"}, "com3", -1},
+                                           PortCase{{"COM1", "COM3", "COM4"}, "COM3 ", -1},
+                                           PortCase{{"COM1", "COM3", "COM4"}, "", -1},
                                            PortCase{{"COM3", "COM3"}, "COM3", 0},
                                            PortCase{{}, "COM3", -1}, PortCase{{}, "", -1}));
 

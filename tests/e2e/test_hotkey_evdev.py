@@ -32,7 +32,8 @@ class EvdevTestCase(HotKeyTestCase):
             folder = os.path.join(self.session.config, "brelvia")
             os.makedirs(folder)
             with open(os.path.join(folder, "ptt.ini"), "w") as f:
-                f.write("[BRELVIA_SETUP]\n")
+                # The port the hot key keys: a stored file names it, or none is chosen.
+                f.write("[BRELVIA_SETUP]\nCommPort=ttyBRV0\n")
                 if hot_key_row is not None:
                     f.write(f"HotKey={hot_key_row}\n")
                 if hold:

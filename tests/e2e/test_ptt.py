@@ -224,8 +224,8 @@ class PortErrorTest(PttTestCase):
             ("missing node", dict(ttys="ttyAAA0 ttyBRV0"), False,
              "Попытка открыть несуществующий COM-порт."),
             ("held by another program", {}, True, "Порт занят другой программой."),
-            ("empty port list", dict(sysfs="empty"), False,
-             "Попытка открыть несуществующий COM-порт."),
+            # Nothing to select: no port is chosen, and none is opened.
+            ("empty port list", dict(sysfs="empty"), False, "Порт не выбран."),
         ]
         for name, session_args, busy, message in cases:
             with self.subTest(case=name):

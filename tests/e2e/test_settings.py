@@ -145,13 +145,15 @@ class MinimizedStartWithoutTrayTest(SettingsTestCase):
 
 
 class StoredPortTest(SettingsTestCase):
-    def test_unlisted_or_hostile_port_falls_back_to_the_first_listed_port_and_is_kept(self):
+    def test_unlisted_or_hostile_port_selects_nothing_and_a_press_keys_nothing(self):
         cases = {
             "not listed": "ttyUSB7",
             "case differs": "TTYBRV9",
             "relative path": "../../../dev/ttyUSB0",
             "absolute path": "/dev/ttyUSB0",
             "device path of a listed port": "/dev/ttyBRV9",
+            "rigctld target that cannot be used": "rigctld:shack:99999",
+            "gpio target not present": "gpio:hidraw7",
         }
         for name, stored in cases.items():
             with self.subTest(case=name):
@@ -160,11 +162,11 @@ class StoredPortTest(SettingsTestCase):
                 values = dict(FIRST_RUN, CommPort="ttyBRV9", RTS="1")
                 sh.write_file(path, sh.settings_text(dict(values, CommPort=stored)))
                 app = self.start(session)
-                # Push to talk keys the first listed port, the fake one, and nothing else.
-                self.key_and_wait(app, session)
-                self.assertEqual(session.trace.last_state(), (1, 1))
-                self.assertEqual([op for op, *_ in session.trace.states()].count("OPEN"), 1)
-                self.assertTrue(sh.no_box(app))
+                # Push to talk opens no port, the fake one least of all, and says why.
+                app.click("btnPTT")
+                self.assert_box_says(app, "Порт не выбран.")
+                self.assertFalse(app.on_air())
+                self.assertEqual(session.trace.states(), [])
                 # The stored port stays in the file: the operator did not choose another.
                 self.close(app)
                 self.assert_keys(path, dict(values, CommPort=stored))

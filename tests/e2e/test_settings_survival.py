@@ -177,11 +177,19 @@ class StoredPortTest(SettingsTestCase):
         path = sh.config_file(session)
         sh.write_file(path, sh.settings_text(dict(FIRST_RUN, CommPort="ttyUSB3")))
         app = self.start(session)
+        # None is chosen: a press keys nothing until the operator picks one.
+        app.click("btnPTT")
+        self.assertIn("Порт не выбран.", harness.read_box(app, "Порт не выбран."))
+        self.assertEqual(session.trace.states(), [])
         before = app.popups()
         app.click("cbCommPort_List")
         popup = app.wait_popup(before)
-        self.display.run("xdotool", "key", "Return")  # the port shown, chosen
+        self.display.run("xdotool", "key", "Down", "Return")  # the first port, chosen
         harness.wait_until(lambda: popup not in app.popups(), "the list to close")
+        self.key_and_wait(app, session)
+        self.assertTrue(sh.no_box(app))
+        app.click("btnPTT")
+        harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
         self.close(app)
         self.assert_keys(path, dict(FIRST_RUN, CommPort="ttyBRV0"))
 

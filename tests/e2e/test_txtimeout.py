@@ -103,6 +103,31 @@ class TxTimeoutTest(test_tray.TrayTestCase):
         app.close()
         self.assertEqual(app.wait_exit(), 0)
 
+    def test_a_timeout_that_cannot_be_read_is_said_once_and_kept_as_written(self):
+        for value in ("2.5", "1e1", "99999999999"):
+            with self.subTest(value=value):
+                self.session = None
+                self.last_item = None
+                settings = f"TransmitTimeout={value}\nGpioPin=9\n"
+                app = self.start_with_timeout(settings)
+                path = sh.config_file(self.session)
+                said = (f"brelvia: Transmit time-out is off: \"TransmitTimeout={value}\" in "
+                        f"{path} cannot be read as a number of seconds.")
+                harness.wait_until(lambda: self.sni.ask("notes") == said,
+                                   f"the tray message, not {self.sni.ask('notes')!r}")
+                # Off, as the menu shows; said once.
+                self.assertEqual(self.sni.ask(f"submenu {self.submenu()}"),
+                                 "Off*|1 minute|2 minutes|3 minutes|5 minutes|10 minutes")
+                self.assertEqual(self.session.stderr_text().count("Transmit time-out is off"), 1)
+                app.close()
+                self.assertEqual(app.wait_exit(), 0)
+                self.assertEqual(self.sni.ask("notes"), said)
+                # Nobody chose another time-out: both values stay as the operator wrote them.
+                stored = sh.stored(path)
+                self.assertEqual((stored.get("TransmitTimeout"), stored.get("GpioPin")),
+                                 (value, "9"))
+                self.session.cleanup()
+
     def wait_sni_colour(self, colour):
         harness.wait_until(lambda: self.sni.ask("colour") == colour, f"a {colour} item")
 

@@ -324,5 +324,39 @@ class BusyPortTest(VoiceTestCase):
         self.close_and_expect_clean_exit(app)
 
 
+class RepeatedReportTest(VoiceTestCase):
+    BUSY = "Порт занят другой программой."
+
+    def attempts(self):
+        return [op for op, *_ in self.session.trace.states()].count("OPEN")
+
+    def boxes(self, app):
+        return self.display.search(harness.BOX_TITLE, pid=app.proc.pid)
+
+    def voice(self, name, attempts):
+        """A tone after a quiet moment: VOX presses again and finds the port still held."""
+        self.play(vh.tone(self.sounds, 1, name=name)).wait()
+        harness.wait_until(lambda: self.attempts() == attempts, f"keying attempt {attempts}")
+
+    def test_the_same_failure_while_its_report_is_open_adds_no_box(self):
+        app = self.start()
+        self.session.port.hold_busy()
+        self.tick_vox(app)
+        self.voice("first.wav", 1)
+        box = app.message_box()
+        self.voice("second.wav", 2)
+        # The report of the second attempt is the one on screen: no box is stacked on it.
+        self.assertEqual(self.boxes(app), [box])
+        self.assertIn(self.BUSY, harness.read_box(app, self.BUSY))
+        self.assertEqual(self.boxes(app), [])
+
+        # Once it is closed, the same failure is reported again.
+        self.voice("third.wav", 3)
+        self.assertIn(self.BUSY, harness.read_box(app, self.BUSY))
+        self.assertEqual(self.boxes(app), [])
+        self.assertEqual(self.attempts(), 3)
+        self.close_and_expect_clean_exit(app)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -95,6 +95,39 @@ TEST(SaveSettingsTest, TransmitTimeoutIsWrittenOnlyWhenSetOrAlreadyStored) {
     }
 }
 
+// A value the program cannot read goes back into the file as it stood, never as the default the
+// program runs with; one it can read is written in its plain form.
+TEST(SaveSettingsTest, UnreadableValuesAreWrittenBackAsTheyStand) {
+    struct Row {
+        const char* key;
+        const char* stored;
+        const char* written;
+    };
+    const Row rows[] = {
+        {"TransmitTimeout", "2.5", "2.5"},
+        {"TransmitTimeout", "1e1", "1e1"},
+        {"TransmitTimeout", "99999999999", "99999999999"},
+        {"TransmitTimeout", "5 min", "5 min"},
+        {"TransmitTimeout", "$3C", "60"},
+        {"TransmitTimeout", "-60", "0"},
+        {"GpioPin", "9", "9"},
+        {"GpioPin", "0", "0"},
+        {"GpioPin", "four", "four"},
+        {"GpioPin", "99999999999", "99999999999"},
+        {"GpioPin", "$4", "4"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + "=" + r.stored);
+        TFakeProfile profile;
+        profile.values[r.key] = r.stored;
+        TSettings s;
+        LoadSettings(profile, s);
+        profile.values.clear();
+        SaveSettings(profile, s);
+        EXPECT_EQ(profile.values[r.key], r.written);
+    }
+}
+
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
     for (const int hotKey : {-1, 70}) {
         TFakeProfile profile;

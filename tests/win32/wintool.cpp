@@ -9,6 +9,7 @@
 //                             "L T R B WL WT WR WB"
 //   wintool close TITLE       posts WM_CLOSE to it, as its close box does
 //   wintool answer TITLE      answers the message box captioned TITLE as its OK button does
+//   wintool text TITLE        prints the text of the message box captioned TITLE, in UTF-8
 //   wintool devicechange TITLE  sends it WM_DEVICECHANGE (DBT_DEVNODES_CHANGED) and prints
 //                             "answer=N", or "answer=none" when it is not handled within 10 s
 //                             (a modal box in the handler, for one)
@@ -127,6 +128,15 @@ int wmain(int argc, wchar_t** argv) {
                                     reinterpret_cast<LPARAM>(ok))
                    ? 0
                    : 1;
+    }
+    if (std::wcscmp(what, L"text") == 0) {
+        // The text of a message box is its static control 0xFFFF.
+        wchar_t text[1024] = {};
+        ::GetDlgItemTextW(w, 0xFFFF, text, 1024);
+        char utf8[4096] = {};
+        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+        std::printf("%s\n", utf8);
+        return 0;
     }
     if (std::wcscmp(what, L"enabled") == 0) {
         std::printf("enabled=%d\n", ::IsWindowEnabled(w) ? 1 : 0);
