@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <array>
 #include <vector>
 
+#include "tray/activations.h"
 #include "tray/txtimeout.h"
 
 // The pictures live in a static library: register them before the first use.
@@ -108,6 +111,8 @@ struct TTrayIcon::Impl {
     // The hide-or-restore action: a double click, or a host's primary action where that is all.
     // Asked before the icon is made, as Qt decides then which protocol it speaks.
     QSystemTrayIcon::ActivationReason toggle;
+    TActivations activations;
+    QElapsedTimer clock;
     QSystemTrayIcon* tray;
     QMenu menu;
     // The time-out's radio items, in the order of TxTimeoutMenu; the last one stands for a
@@ -128,6 +133,7 @@ struct TTrayIcon::Impl {
           tray(new QSystemTrayIcon(icons[0], owner)),
           watch(new TMinimizeWatch(w, owner, [this] { Minimized(); })),
           trayCheck(new QTimer(owner)) {
+        clock.start();
         trayCheck->setInterval(kTrayCheckMs);
         QObject::connect(trayCheck, &QTimer::timeout, owner, [this] { CheckTray(); });
     }
@@ -179,6 +185,12 @@ TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent
     connect(FImpl->tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != FImpl->toggle) return;
+                // Where each click is an activation, a double click must not restore and hide
+                // again at once.
+                if (reason == QSystemTrayIcon::Trigger &&
+                    !FImpl->activations.Counts(FImpl->clock.elapsed(),
+                                               QApplication::doubleClickInterval()))
+                    return;
                 if (FImpl->Shown())
                     FImpl->HideToTray();
                 else

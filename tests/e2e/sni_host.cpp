@@ -7,6 +7,7 @@
 //   colour        "blue" or "red" as the item's picture clearly shows, else "none"
 //   menu          the labels of the item's menu, separated by "|"
 //   activate      calls Activate (a host's left click); "ok"
+//   activate2     calls Activate twice at once (a host's double click: two clicks); "ok"
 //   context       calls ContextMenu; "ok"
 //   click N       sends "clicked" to the menu's item N (from 0); "ok"
 //   submenu N     the visible labels of the submenu of the menu's item N, separated by "|",
@@ -252,6 +253,8 @@ QString Answer(const TWatcher& w, const TNotifications& n, const std::string& li
         return labels.join('|');
     }
     if (line == "activate") return CallItem(w, "Activate") ? "ok" : "failed";
+    if (line == "activate2")
+        return CallItem(w, "Activate") && CallItem(w, "Activate") ? "ok" : "failed";
     if (line == "context") return CallItem(w, "ContextMenu") ? "ok" : "failed";
     if (line.rfind("click ", 0) == 0) {
         const QStringList n = QString::fromStdString(line.substr(6)).split(' ');

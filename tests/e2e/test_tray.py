@@ -12,6 +12,10 @@ import unittest
 import harness
 import x11_helpers as xh
 
+# Longer than the double-click interval (Qt's 400 ms where no desktop sets one): clicks this far
+# apart are two.
+SEPARATE_CLICKS_S = 0.6
+
 
 class TrayTestCase(unittest.TestCase):
     TRAY_HOST = True
@@ -246,12 +250,24 @@ class StatusNotifierTest(TrayTestCase):
         self.wait_sni_colour("red")
 
         # The host's click hides a shown window and restores a hidden one; its context-menu
-        # request leaves the window as it is (the host draws the menu itself).
+        # request leaves the window as it is (the host draws the menu itself). Clicks closer
+        # together than the double-click interval (400 ms here) are one: the pause stands for
+        # a user's two separate clicks.
         self.assertEqual(self.sni.ask("activate"), "ok")
         self.wait_hidden(app)
         self.assertEqual(self.sni.ask("context"), "ok")
+        time.sleep(SEPARATE_CLICKS_S)
         self.assertEqual(self.sni.ask("activate"), "ok")
         self.wait_shown(app)
+        # A double click, which such a host reports as two activations, hides the window and
+        # brings it back once each, and the window stays as the double click left it.
+        for action, wait in (("hide", self.wait_hidden), ("show", self.wait_shown)):
+            time.sleep(SEPARATE_CLICKS_S)
+            self.assertEqual(self.sni.ask("activate2"), "ok", action)
+            wait(app)
+            time.sleep(SEPARATE_CLICKS_S)
+            wait(app)
+        time.sleep(SEPARATE_CLICKS_S)
         # A host is there: minimize hides to it.
         self.hide_to_tray(app)
         self.wait_sni_colour("red")
