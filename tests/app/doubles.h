@@ -29,8 +29,6 @@ struct Rig {
     TFakeNetApi net;
     TFakeReleaseGuard guard;
     TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard}};
-#include "tests/support/fake_hidapi.h"
-#include "tests/support/fake_netapi.h"
 };
 
 }  // namespace brelvia::test
