@@ -52,8 +52,20 @@ void TfrmMain::FormClose() {
     // been told the settings cannot be written and must never be kept from ending the program.
     const bool save = FSettingsLoaded && !FSaveAbandoned;
     FSaveAbandoned = false;
+    // Likewise a close that follows one abandoned by a release the target did not confirm
+    // ends all the same: the release guard goes on trying it after the program.
+    const bool endUnconfirmed = FReleaseAbandoned;
+    FReleaseAbandoned = false;
     try {
-        FKeyer->Release();
+        try {
+            FKeyer->Release();
+        } catch (const std::exception&) {
+            if (!FKeyer->Unconfirmed()) throw;
+            if (!endUnconfirmed) {
+                FReleaseAbandoned = true;
+                throw;
+            }
+        }
         // Without a load the controls hold the form's values, not the user's: keep the file.
         if (save) {
             try {
@@ -65,8 +77,8 @@ void TfrmMain::FormClose() {
         }
     } catch (const std::exception&) {
         // The close is abandoned and the window stays, but the port is closed whatever failed:
-        // show it.
-        if (FTransmitting) ShowReleased();
+        // show it, unless the target may still transmit.
+        if (FTransmitting && !FKeyer->Unconfirmed()) ShowReleased();
         throw;
     }
     FCaptureWanted = false;
@@ -120,11 +132,26 @@ void TfrmMain::Release() {
         FKeyer->Release();
     } catch (const std::exception&) {
         // Close ends closed even when a step failed: the window shows the true state, then the
-        // failure is reported.
-        ShowReleased();
+        // failure is reported. A target that may still transmit stays shown keyed, and the
+        // watch tries the release again (VOX's release timer has done its part).
+        if (FKeyer->Unconfirmed()) {
+            sTimer_Delay.Stop();
+            FReleaseRetryAt = FClock->NowMs() + kReleaseRetryMs;
+        } else {
+            ShowReleased();
+        }
         throw;
     }
     ShowReleased();
+}
+
+void TfrmMain::RetryRelease() {
+    if (!FTransmitting || !FKeyer->Unconfirmed() || FClock->NowMs() < FReleaseRetryAt) return;
+    try {
+        Release();
+    } catch (const std::exception&) {
+        // Reported when it first failed; the window goes on showing the line keyed.
+    }
 }
 
 void TfrmMain::ShowReleased() {
@@ -148,12 +175,14 @@ void TfrmMain::WatchTick() {
     // announces it: while capture is down, it is also tried again now and then.
     if (FCaptureWanted && !FCapture.Running() && ++FCaptureRetryTicks >= kCaptureRetryTicks)
         InputDevicesChanged();
+    RetryRelease();
     WatchPort();
     WatchTxTimeout();
 }
 
 void TfrmMain::WatchTxTimeout() {
-    if (!FTransmitting || view.txTimeout <= 0) return;
+    // A release already tried and not confirmed is the watch's to try again.
+    if (!FTransmitting || view.txTimeout <= 0 || FKeyer->Unconfirmed()) return;
     if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
     // Said before the release, so the reason shows even when the close then reports a failure.
     SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));

@@ -115,6 +115,8 @@ private:
     void ShowReleased();
     void WatchPort();
     void WatchTxTimeout();
+    // Tries again a release the target did not confirm, now and then while it stays so.
+    void RetryRelease();
     void SetKeyedView(bool keyed);
     void SayTrayMessage(const std::string& text);
     void VoxRule(int level);
@@ -149,6 +151,12 @@ private:
     int FCaptureRetryTicks = 0;
     // The last close was abandoned because the settings could not be written.
     bool FSaveAbandoned = false;
+    // The last close was abandoned because the target did not confirm the release.
+    bool FReleaseAbandoned = false;
+    // A release the target did not confirm is tried again from this time on (ms of FClock),
+    // once a second: each try may wait for rigctld on this thread.
+    static constexpr int64_t kReleaseRetryMs = 1000;
+    int64_t FReleaseRetryAt = 0;
     // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
     // while VOX was on: VOX waits for a quiet block before it keys again.
     bool FVoxWaitsForQuiet = false;

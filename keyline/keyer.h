@@ -26,6 +26,9 @@ public:
     // While open: raises EComPort when the target has gone (unplugged, connection lost).
     virtual void CheckPresent() = 0;
     virtual bool Open() const = 0;
+    // After a Release that raised: true while the target is still there and may still
+    // transmit (it refused the release or did not answer it). The next Release tries again.
+    virtual bool Unconfirmed() const { return false; }
 };
 
 }  // namespace brelvia

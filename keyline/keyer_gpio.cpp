@@ -24,8 +24,10 @@ TGpioKeyer::~TGpioKeyer() {
     try {
         Release();
     } catch (...) {
-        // Nothing can be reported from a destructor; the node is closed all the same.
+        // Nothing can be reported from a destructor; the node is closed all the same (the
+        // release guard goes on with a drop that was not taken).
     }
+    if (Open()) CloseHandle();
 }
 
 bool TGpioKeyer::Key(const TKeyRequest& request) {
@@ -57,10 +59,15 @@ void TGpioKeyer::Release() {
     if (!Open()) return;
     THidError error = THidError::None;
     const bool dropped = WriteReport(false, error);
+    FUnconfirmed = !dropped && error != THidError::Gone;
+    if (FUnconfirmed) {
+        // The interface is there and did not take the drop: the pin may still be up. The node
+        // stays open, and the next Release writes the drop again.
+        throw EComPort(msg::kGpioWrite + FNode);
+    }
     CloseHandle();
-    if (dropped || error == THidError::Gone) Dropped();
-    if (!dropped)
-        throw EComPort((error == THidError::Gone ? msg::kGpioGone : msg::kGpioWrite) + FNode);
+    Dropped();
+    if (!dropped) throw EComPort(msg::kGpioGone + FNode);
 }
 
 void TGpioKeyer::CheckPresent() {

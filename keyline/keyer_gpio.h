@@ -21,9 +21,12 @@ public:
     TGpioKeyer& operator=(const TGpioKeyer&) = delete;
 
     bool Key(const TKeyRequest& request) override;
+    // Drops the pin and closes. A drop the interface, still there, did not take leaves it open
+    // and unconfirmed: the next Release writes the drop again.
     void Release() override;
     void CheckPresent() override;
     bool Open() const override { return FHandle != kNoHid; }
+    bool Unconfirmed() const override { return FUnconfirmed; }
 
 private:
     bool WriteReport(bool keyed, THidError& error);
@@ -37,6 +40,7 @@ private:
     THidHandle FHandle = kNoHid;
     std::string FNode;
     int FPin = kGpioPinDefault;
+    bool FUnconfirmed = false;
 };
 
 }  // namespace brelvia

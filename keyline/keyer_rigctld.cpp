@@ -18,7 +18,9 @@ bool ParseRigctldReport(const std::string& line, int& code) {
 
 TRigctldKeyer::~TRigctldKeyer() {
     try {
-        Release();
+        // An unconfirmed release is not tried again here, at the program's end: the release
+        // guard goes on trying it.
+        if (Open()) Release();
     } catch (...) {
         // Nothing can be reported from a destructor; the connection is closed all the same.
     }
@@ -52,20 +54,41 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
 }
 
 void TRigctldKeyer::Release() {
-    if (!Open()) return;
+    if (!Open() && !FUnconfirmed) return;
+    const bool again = !Open();
+    if (again) FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
     int code = 0;
     TAnswer answer = Command("T 0", code);
-    if (answer == TAnswer::Lost) {
+    if (answer == TAnswer::Lost && !again) {
         // The connection has dropped (rigctld restarted, the network came back): one new
         // connection carries the release.
         CloseSocket();
         FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
         if (FSocket != kNoSocket) answer = Command("T 0", code);
     }
+    // After a release that was not confirmed, the rig itself must say it stopped.
+    if (answer == TAnswer::Ok && again) answer = AskNotTransmitting(code);
+    // rigctld that can no longer be reached is gone; one that is there and refused, or did not
+    // answer, leaves a rig that may still transmit.
+    const bool reached = FSocket != kNoSocket;
     CloseSocket();
+    FUnconfirmed = answer != TAnswer::Ok && reached;
     // Unconfirmed, the rig may still transmit: the guard keeps it until the program's end.
     if (answer != TAnswer::Ok) Raise(answer, code);
     FGuard.Released(GuardTarget());
+}
+
+TRigctldKeyer::TAnswer TRigctldKeyer::AskNotTransmitting(int& code) {
+    std::string line;
+    if (!FNet.Send(FSocket, "t\n") || !FNet.ReadLine(FSocket, kRigctldAnswerMs, line))
+        return TAnswer::Lost;
+    if (line == "0") return TAnswer::Ok;
+    // "1": still transmitting, which is a refusal of the release; an error is its report.
+    if (line == "1") {
+        code = 0;
+        return TAnswer::Refused;
+    }
+    return ParseRigctldReport(line, code) && code != 0 ? TAnswer::Refused : TAnswer::Bad;
 }
 
 void TRigctldKeyer::CheckPresent() {

@@ -30,14 +30,19 @@ public:
 
     bool Key(const TKeyRequest& request) override;
     // Always tries "T 0", over a new connection once when the kept one has dropped; then
-    // closes.
+    // closes. A rig that refused it or did not answer stays unconfirmed: the next Release
+    // connects again, sends "T 0" and asks "t" until the rig says it no longer transmits, or
+    // rigctld can no longer be reached.
     void Release() override;
     void CheckPresent() override;
     bool Open() const override { return FSocket != kNoSocket; }
+    bool Unconfirmed() const override { return FUnconfirmed; }
 
 private:
     enum class TAnswer { Ok, Refused, Bad, Lost };
     TAnswer Command(const char* command, int& code);
+    // "t": Ok when the rig answers that it does not transmit.
+    TAnswer AskNotTransmitting(int& code);
     [[noreturn]] void Raise(TAnswer answer, int code) const;
     void CloseSocket();
     TGuardTarget GuardTarget() const { return RigctldGuardTarget(FHost, FPort); }
@@ -48,6 +53,7 @@ private:
     TSocket FSocket = kNoSocket;
     std::string FHost;
     int FPort = 0;
+    bool FUnconfirmed = false;
 };
 
 }  // namespace brelvia

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/doubles.h"
+#include "tests/support/fake_clock.h"
 
 namespace brelvia::test {
 namespace {
@@ -204,6 +205,64 @@ TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
         EXPECT_EQ(r.net.Sent(), (Strings{"T 1", "T 0"}));
         EXPECT_EQ(r.net.openSockets, 0);
     }
+}
+
+// A release the rig refused, or rigctld did not answer, leaves a rig that may still transmit:
+// the window goes on showing "On AIR" and the red tray picture, the failure is said once, the
+// watch tries again (once a second) until the rig says it stopped, and a close is abandoned
+// once, never twice in a row.
+TEST_F(Targets, AReleaseTheRigDidNotConfirmKeepsOnAirUntilItDoes) {
+    TFakeClock clock;
+    frm.SetClock(clock);
+    Start("rigctld:localhost:4532");
+    frm.btnPTTClick();
+    ASSERT_TRUE(frm.Transmitting());
+    rig.net.answers = {"RPRT -1"};
+    EXPECT_EQ(Raised([&] { frm.btnPTTClick(); }),
+              "rigctld отказал в команде PTT: localhost:4532, RPRT -1");
+    const auto shownKeyed = [&] {
+        return frm.Transmitting() && view.pttCaption == kCaptionKeyed &&
+               view.indicatorColor == TColor::clLime && view.trayImage == 1;
+    };
+    EXPECT_TRUE(shownKeyed());
+    EXPECT_TRUE(frm.WatchNeeded());
+
+    // Not yet a second later: nothing is tried. Then the rig refuses again, quietly.
+    rig.net.calls.clear();
+    clock.now += 150;
+    EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "");
+    EXPECT_TRUE(rig.net.calls.empty());
+    clock.now += 1000;
+    rig.net.answers = {"RPRT -1"};
+    EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "");
+    EXPECT_TRUE(shownKeyed());
+
+    // The first close is abandoned with the report; the second ends all the same.
+    rig.net.answers = {"RPRT -1"};
+    EXPECT_NE(Raised([&] { frm.FormClose(); }), "");
+    EXPECT_TRUE(shownKeyed());
+    rig.net.answers = {"RPRT -1"};
+    EXPECT_EQ(Raised([&] { frm.FormClose(); }), "");
+    EXPECT_TRUE(rig.guard.Count("Released") == 0);
+}
+
+TEST_F(Targets, AnUnconfirmedReleaseShowsReleasedOnceTheRigSaysItStopped) {
+    TFakeClock clock;
+    frm.SetClock(clock);
+    Start("rigctld:localhost:4532");
+    frm.btnPTTClick();
+    rig.net.answers = {"", ""};  // no answer, on the kept connection and on a new one
+    EXPECT_EQ(Raised([&] { frm.btnPTTClick(); }), "Связь с rigctld потеряна: localhost:4532");
+    EXPECT_TRUE(frm.Transmitting());
+    clock.now += 1000;
+    rig.net.answers = {"RPRT 0", "0"};
+    EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "");
+    EXPECT_FALSE(frm.Transmitting());
+    EXPECT_EQ(view.pttCaption, kCaptionReleased);
+    EXPECT_EQ(view.trayImage, 0);
+    EXPECT_EQ(rig.net.openSockets, 0);
+    EXPECT_FALSE(frm.WatchNeeded());
+    EXPECT_EQ(rig.net.Sent().back(), "t");
 }
 
 TEST_F(Targets, TheOperatorAddsARigctldTargetWhichIsChosenAndSaved) {

@@ -7,6 +7,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import threading
 import unittest
 
 import harness
@@ -63,6 +64,50 @@ class Rigctld:
 
     def stop(self):
         harness.kill_group(self.proc)
+
+
+class StubbornRig:
+    """A stand-in for rigctld at the socket boundary, for what the dummy rig cannot do: refuse
+    the release. "T 1" keys, "T 0" releases unless `refuse` is set (then "RPRT -1" and the rig
+    goes on transmitting), "t" tells the state; every line is answered at once."""
+
+    def __init__(self):
+        self.refuse = False
+        self.transmitting = False
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.port = self.server.getsockname()[1]
+        self.stopped = False
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        self.server.settimeout(0.2)
+        while not self.stopped:
+            try:
+                conn, _ = self.server.accept()
+            except OSError:
+                continue
+            threading.Thread(target=self.talk, args=(conn,), daemon=True).start()
+
+    def talk(self, conn):
+        with conn, conn.makefile("rwb", buffering=0) as f:
+            for line in f:
+                command = line.strip()
+                if command == b"T 1":
+                    self.transmitting = True
+                    f.write(b"RPRT 0\n")
+                elif command == b"T 0" and self.refuse:
+                    f.write(b"RPRT -1\n")
+                elif command == b"T 0":
+                    self.transmitting = False
+                    f.write(b"RPRT 0\n")
+                elif command == b"t":
+                    f.write(b"1\n" if self.transmitting else b"0\n")
+                else:
+                    f.write(b"RPRT -11\n")
+
+    def stop(self):
+        self.stopped = True
+        self.server.close()
 
 
 class GpioTest(PttTestCase):
@@ -186,6 +231,26 @@ class RigctldTest(PttTestCase):
         self.addCleanup(rig2.stop)
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig2.ptt() == "1", "the rig to transmit")
+
+    def test_a_refused_release_keeps_on_air_until_the_rig_stops(self):
+        rig = StubbornRig()
+        self.addCleanup(rig.stop)
+        app = self.start_rig(rig.port)
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.transmitting, "the rig to transmit")
+        rig.refuse = True
+        app.click("btnPTT")
+        harness.read_box(app, f"rigctld отказал в команде PTT: localhost:{rig.port}, RPRT -1.")
+        # The rig still transmits: the window says so, and says the failure once, while the
+        # release is tried again.
+        watch(2.0)
+        self.assertTrue(app.on_air())
+        self.assertTrue(rig.transmitting)
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+        rig.refuse = False
+        harness.wait_until(lambda: not app.on_air() and not rig.transmitting,
+                           "the rig to stop and the window to show it")
+        self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
 
     def test_rigctld_absent_is_reported_like_a_port_that_cannot_be_opened(self):
         port = free_port()

@@ -247,6 +247,84 @@ TEST(RigctldKeyerTest, ReleaseAlwaysTriesTheReleaseAndEndsClosed) {
     }
 }
 
+// A rig that refused the release, or a rigctld that did not answer it, may still transmit: the
+// next Release connects again, sends "T 0" and asks "t" until the rig says it stopped, or until
+// rigctld cannot be reached at all.
+TEST(RigctldKeyerTest, AReleaseTheRigDidNotConfirmIsTriedAgainUntilItSaysItStopped) {
+    struct Case {
+        const char* what;
+        std::deque<std::string> first;  // the answers to the first release
+        int refuse;                     // connects refused at the second
+        std::deque<std::string> second;
+        const char* message;  // of the second release
+        bool unconfirmed;     // after it
+        Strings calls;        // of the second release
+    };
+    const Case cases[] = {
+        {"refused, then confirmed",
+         {"RPRT -1"},
+         0,
+         {"RPRT 0", "0"},
+         "",
+         false,
+         {"Connect h:1 1000", "Send T 0", "Send t", "Close"}},
+        {"not answered, then still transmitting",
+         {"", ""},
+         0,
+         {"RPRT 0", "1"},
+         "rigctld отказал в команде PTT: h:1, RPRT 0",
+         true,
+         {"Connect h:1 1000", "Send T 0", "Send t", "Close"}},
+        {"refused again",
+         {"RPRT -1"},
+         0,
+         {"RPRT -9"},
+         "rigctld отказал в команде PTT: h:1, RPRT -9",
+         true,
+         {"Connect h:1 1000", "Send T 0", "Close"}},
+        {"refused, then rigctld gone",
+         {"RPRT -1"},
+         1,
+         {},
+         "Связь с rigctld потеряна: h:1",
+         false,
+         {"Connect h:1 1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeNetApi net;
+        TRigctldKeyer keyer(net);
+        keyer.Key(Request("rigctld:h:1"));
+        net.answers = c.first;
+        EXPECT_NE(Raised([&] { keyer.Release(); }), "");
+        EXPECT_TRUE(keyer.Unconfirmed());
+        EXPECT_FALSE(keyer.Open());
+        net.calls.clear();
+        net.refuseConnects = c.refuse;
+        net.answers = c.second;
+        EXPECT_EQ(Raised([&] { keyer.Release(); }), c.message);
+        EXPECT_EQ(keyer.Unconfirmed(), c.unconfirmed);
+        EXPECT_EQ(net.openSockets, 0);
+        EXPECT_EQ(net.calls, c.calls);
+    }
+}
+
+TEST(GpioKeyerTest, ADropTheInterfaceDidNotTakeIsWrittenAgain) {
+    TFakeHidApi hid;
+    TGpioKeyer keyer(hid);
+    keyer.Key(Request("gpio:hidraw0"));
+    hid.writeError = THidError::Other;
+    EXPECT_EQ(Raised([&] { keyer.Release(); }), "Ошибка записи в интерфейс GPIO: hidraw0");
+    EXPECT_TRUE(keyer.Unconfirmed());
+    EXPECT_TRUE(keyer.Open());
+    hid.writeError = THidError::None;
+    hid.calls.clear();
+    EXPECT_EQ(Raised([&] { keyer.Release(); }), "");
+    EXPECT_FALSE(keyer.Unconfirmed());
+    EXPECT_FALSE(keyer.Open());
+    EXPECT_EQ(hid.calls, (Strings{"Write 00 00 00 04 00", "Close"}));
+}
+
 TEST(RigctldKeyerTest, ALostConnectionIsNoticedWhileKeyed) {
     TFakeNetApi net;
     TRigctldKeyer keyer(net);
@@ -340,10 +418,12 @@ TEST(KeyerGuardTest, TheGpioPinIsGuardedFromBeforeItRisesUntilItIsDown) {
          THidError::None,
          {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close",
           done}},
+        // The interface is there and did not take the drop: it stays open for the next try,
+        // and the pin stays guarded.
         {"the release fails",
          THidError::None,
          THidError::Other,
-         {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00", "Close"}},
+         {"Open hidraw0", "GetIds", pin, "Write 00 00 04 04 00", "Write 00 00 00 04 00"}},
         {"unplugged while keyed",
          THidError::None,
          THidError::Gone,
