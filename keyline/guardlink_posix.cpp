@@ -59,6 +59,8 @@ TGuardLinkPosix::~TGuardLinkPosix() {
 }
 
 bool TGuardLinkPosix::Start() {
+    // Guards dropped before (they end as soon as they see their channel close) are reaped.
+    Reap(false);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
     posix_spawn_file_actions_t files;
@@ -102,32 +104,6 @@ bool TGuardLinkPosix::Send(const std::string& line) {
     // A line is far shorter than the socket's buffer: it goes whole or not at all, at once.
     const ssize_t n = send(FFd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     return n == static_cast<ssize_t>(line.size());
-}
-
-void TGuardLinkPosix::Keying(const TGuardTarget& target) {
-    std::lock_guard<std::mutex> lock(FMutex);
-    const std::string line = GuardLine({TGuardVerb::Keying, target});
-    if (line.empty()) {
-        // A name the guard would refuse (it takes plain host names and addresses only).
-        std::fprintf(stderr, "brelvia: %s cannot be guarded: its name is not plain enough\n",
-                     target.Label().c_str());
-        return;
-    }
-    if (Send(line)) return;
-    // The guard has died (or never started): a new one takes the keying.
-    Drop();
-    Reap(false);
-    if (Start() && Send(line)) return;
-    if (!FWarned)
-        std::fprintf(stderr, "brelvia: no release guard runs: %s is not guarded\n",
-                     target.Label().c_str());
-    FWarned = true;
-}
-
-void TGuardLinkPosix::Released(const TGuardTarget& target) {
-    std::lock_guard<std::mutex> lock(FMutex);
-    // A guard that cannot be told holds nothing this end still needs.
-    Send(GuardLine({TGuardVerb::Released, target}));
 }
 
 pid_t TGuardLinkPosix::Pid() const {

@@ -1,16 +1,13 @@
-// The program's side of the release guard on POSIX: starts brelvia-guard as a child process
-// joined by a socket pair (the guard's standard input), and tells it each GPIO and rigctld
-// keying and release. A guard that has died is started again at the next keying. Safe to call
-// from any thread.
+// The release guard's channel on POSIX: brelvia-guard runs as a child process joined by a
+// socket pair (the guard's standard input). What goes over it is TGuardLink's.
 #pragma once
 
 #include <sys/types.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "keyline/releaseguard.h"
+#include "keyline/guardlink.h"
 
 namespace brelvia {
 
@@ -21,7 +18,7 @@ inline constexpr int kGuardByeWaitMs = 1000;
 // (../libexec/brelvia/brelvia-guard from the program's folder).
 std::string GuardPath(const std::string& exeDir);
 
-class TGuardLinkPosix : public IReleaseGuard {
+class TGuardLinkPosix : public TGuardLink {
 public:
     // Starts the guard; a guard that cannot start is said once on stderr.
     explicit TGuardLinkPosix(std::string guardPath);
@@ -30,25 +27,21 @@ public:
     TGuardLinkPosix(const TGuardLinkPosix&) = delete;
     TGuardLinkPosix& operator=(const TGuardLinkPosix&) = delete;
 
-    void Keying(const TGuardTarget& target) override;
-    void Released(const TGuardTarget& target) override;
     // The guard's process id, -1 when none runs.
     pid_t Pid() const;
 
 private:
-    bool Start();
-    bool Send(const std::string& line);
-    // Closes this end without a goodbye and reaps what has ended.
-    void Drop();
+    bool Start() override;
+    bool Send(const std::string& line) override;
+    // Closes this end without a goodbye; the guard is reaped once it has ended.
+    void Drop() override;
     void Reap(bool waitBriefly);
 
-    mutable std::mutex FMutex;
     std::string FPath;
     int FFd = -1;
     pid_t FPid = -1;
     // Guards that were dropped and have not been reaped yet.
     std::vector<pid_t> FEnded;
-    bool FWarned = false;
 };
 
 }  // namespace brelvia

@@ -1,12 +1,11 @@
-// The program's side of the release guard on Windows: the program's own executable, started
-// again with kGuardFlag as a child process whose standard input is the read end of an anonymous
-// pipe, is the guard; each rigctld keying and release is written to the pipe. A guard that has
-// died is started again at the next keying. Safe to call from any thread.
+// The release guard's channel on Windows: the program's own executable, started again with
+// kGuardFlag as a child process whose standard input is the read end of an anonymous pipe, is
+// the guard. What goes over the pipe is TGuardLink's.
 #pragma once
 
-#include <mutex>
+#include <string>
 
-#include "keyline/releaseguard.h"
+#include "keyline/guardlink.h"
 
 namespace brelvia {
 
@@ -15,7 +14,7 @@ inline constexpr const char* kGuardFlag = "--release-guard";
 // How long a clean end waits for the guard to end after the goodbye.
 inline constexpr unsigned kGuardByeWaitMs = 1000;
 
-class TGuardLinkWin32 : public IReleaseGuard {
+class TGuardLinkWin32 : public TGuardLink {
 public:
     // Starts the guard; a guard that cannot start is said once on stderr.
     TGuardLinkWin32();
@@ -24,18 +23,13 @@ public:
     TGuardLinkWin32(const TGuardLinkWin32&) = delete;
     TGuardLinkWin32& operator=(const TGuardLinkWin32&) = delete;
 
-    void Keying(const TGuardTarget& target) override;
-    void Released(const TGuardTarget& target) override;
-
 private:
-    bool Start();
-    bool Send(const std::string& line);
-    void Drop();
+    bool Start() override;
+    bool Send(const std::string& line) override;
+    void Drop() override;
 
-    std::mutex FMutex;
     void* FWrite = nullptr;    // the pipe's write end
     void* FProcess = nullptr;  // the guard's process
-    bool FWarned = false;
 };
 
 // The guard itself (guard_main_win32.cpp): reads the pipe until its end, then releases what is
