@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "keyline/releaseguard.h"
+#include "keyline/target.h"
 
 namespace brelvia {
 
@@ -63,10 +64,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }  // namespace
 
 std::string TGuardTarget::Label() const {
-    if (kind == TGuardKind::Rigctld) {
-        const bool v6 = host.find(':') != std::string::npos;
-        return "rigctld " + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-    }
+    if (kind == TGuardKind::Rigctld) return "rigctld " + HostPortText(host, port);
     return "GPIO " + std::to_string(pin) + " of " + std::string(kDev) + node;
 }
 

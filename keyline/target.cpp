@@ -36,13 +36,12 @@ bool ParsePort(const std::string& text, int& port) {
     return true;
 }
 
-// An IPv6 address goes in brackets so that the port after it can be told apart.
+}  // namespace
+
 std::string HostPortText(const std::string& host, int port) {
     const bool v6 = host.find(':') != std::string::npos;
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
-
-}  // namespace
 
 std::string TTarget::Label() const {
     return kind == TTargetKind::Rigctld ? HostPortText(host, port) : device;

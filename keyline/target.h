@@ -37,6 +37,8 @@ TTarget ParseTarget(const std::string& name);
 // an IPv6 address. False when the port is not a number 1..65535 or the host has blanks.
 bool ParseHostPort(const std::string& text, std::string& host, int& port);
 
+// "host:port"; an IPv6 address goes in brackets so that the port after it can be told apart.
+std::string HostPortText(const std::string& host, int port);
 std::string GpioTargetName(const std::string& node);
 std::string RigctldTargetName(const std::string& host, int port);
 
