@@ -86,7 +86,7 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
         "KEYING rigctld localhost 65536",
         "KEYING rigctld localhost +4532",
         "KEYING rigctld localhost 4532\r",
-        "KEYING serial /dev/ttyS0 1",
+        "KEYING serial /dev/ttyBRV0 1",
         "KEYING gpio /dev/../etc/passwd 3",
         "KEYING gpio /tmp/hidraw0 3",
         "KEYING gpio hidraw0 3",

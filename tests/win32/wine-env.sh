@@ -87,7 +87,7 @@ template_version=2
 template=${BRELVIA_WINE_TEMPLATE:-${TMPDIR:-/tmp}/brelvia-wine-$WINEARCH-template-$(id -u)}
 
 # Each time a wineserver starts, wine maps COM1, COM2, ... to the machine's serial devices
-# (/dev/ttyS0, /dev/ttyUSB0, ...), after the ports the registry names. So the registry names
+# (its on-board and USB serial nodes), after the ports the registry names. So the registry names
 # COM1..COM255 (all it accepts), each to a path that does not exist, and COM256, the one number
 # left for a detected device, is a folder wine cannot put its link over. Opening any COMn then
 # fails as a port that does not exist.
