@@ -23,7 +23,9 @@ TfrmMain::TfrmMain(const TServices& s)
       FRigctldKeyer(s.net ? *s.net : FNoNet, FGuard),
       FKeys(s.keys),
       FProfile(s.profile),
-      FCapture(s.wave) {}
+      FCapture(s.wave) {
+    if (s.worker) FRigctldOnWorker = std::make_unique<TAsyncKeyer>(FRigctldKeyer, *s.worker);
+}
 
 void TfrmMain::FormCreate() {
     sTimer_Delay.Stop();
@@ -47,7 +49,13 @@ void TfrmMain::FormCreate() {
     FCapture.Start();
 }
 
-void TfrmMain::FormClose() {
+bool TfrmMain::FormClose() {
+    FWantKeyed = false;
+    // A keying or release still with the target: the close waits for its answer.
+    if (FKeyer->Pending()) {
+        FCloseWaits = true;
+        return false;
+    }
     // A close that follows one abandoned by a failed save ends without saving: the operator has
     // been told the settings cannot be written and must never be kept from ending the program.
     const bool save = FSettingsLoaded && !FSaveAbandoned;
@@ -59,6 +67,12 @@ void TfrmMain::FormClose() {
     try {
         try {
             FKeyer->Release();
+            // Released on the worker: the close goes on once the target has confirmed it.
+            if (FKeyer->Pending() && !endUnconfirmed) {
+                FSaveAbandoned = !save;
+                FCloseWaits = true;
+                return false;
+            }
         } catch (const std::exception&) {
             if (!FKeyer->Unconfirmed()) throw;
             if (!endUnconfirmed) {
@@ -83,6 +97,62 @@ void TfrmMain::FormClose() {
     }
     FCaptureWanted = false;
     FCapture.Stop();
+    return true;
+}
+
+void TfrmMain::KeyerDone() {
+    if (FKeyer->Pending()) return;  // the rest is still under way
+    const bool closeWaited = std::exchange(FCloseWaits, false);
+    try {
+        FKeyer->Settle();
+    } catch (const std::exception&) {
+        ShowKeyerState();
+        // A failure is never followed by another try of the operator's presses: a release
+        // that was not confirmed is the watch's to try again.
+        FWantKeyed = FKeyer->Open();
+        if (!FTransmitting) {
+            // VOX keys again only after a quiet block, as after a keying that failed at once.
+            sTimer_Delay.Stop();
+            if (view.voxOn) FVoxWaitsForQuiet = true;
+        }
+        const bool quiet = std::exchange(FQuietRelease, false);
+        if (closeWaited && FKeyer->Unconfirmed()) {
+            // The first close whose release was not confirmed is abandoned with the report;
+            // the next ends the program all the same (the release guard goes on trying).
+            if (FReleaseAbandoned) {
+                FCloseWanted = true;
+                return;
+            }
+            FReleaseAbandoned = true;
+        } else if (quiet && !closeWaited) {
+            return;
+        }
+        throw;
+    }
+    FQuietRelease = false;
+    ShowKeyerState();
+    // Presses made while the target had not answered yet: the line follows the last of them.
+    if (FWantKeyed != FTransmitting && !FKeyer->Unconfirmed()) btnPTTClick();
+    if (closeWaited) {
+        if (FKeyer->Pending())
+            FCloseWaits = true;
+        else
+            FCloseWanted = true;
+    }
+}
+
+void TfrmMain::ShowKeyerState() {
+    if (FKeyer->Open() || FKeyer->Unconfirmed()) {
+        if (!FTransmitting) {
+            FKeyedAt = FClock->NowMs();
+            SetKeyedView(true);
+        }
+        // A release that was not confirmed: VOX's release timer has done its part, and the
+        // watch tries again.
+        if (FKeyer->Unconfirmed()) sTimer_Delay.Stop();
+    } else if (FTransmitting) {
+        ShowReleased();
+    }
 }
 
 void TfrmMain::SessionEnd() noexcept {
@@ -94,6 +164,12 @@ void TfrmMain::SessionEnd() noexcept {
 }
 
 void TfrmMain::btnPTTClick() {
+    // The target has not answered the keying or release under way: the press turns what the
+    // line is to be, which follows once it has answered.
+    if (FKeyer->Pending()) {
+        FWantKeyed = !FWantKeyed;
+        return;
+    }
     if (view.pttCaption == kCaptionReleased)
         Key();
     else
@@ -105,6 +181,7 @@ IKeyer& TfrmMain::KeyerFor(TTargetKind kind) {
         case TTargetKind::Gpio:
             return FGpioKeyer;
         case TTargetKind::Rigctld:
+            if (FRigctldOnWorker) return *FRigctldOnWorker;
             return FRigctldKeyer;
         default:
             return FSerialKeyer;
@@ -122,36 +199,43 @@ void TfrmMain::Key() {
     request.gpioPin = view.gpioPin;
     IKeyer& keyer = KeyerFor(request.target.kind);
     FKeyer = &keyer;
-    if (!keyer.Key(request)) return;
+    FWantKeyed = true;
+    // Not keyed (yet): the keying waits on the worker, whose answer KeyerDone shows.
+    if (!keyer.Key(request)) {
+        FWantKeyed = keyer.Pending();
+        return;
+    }
     FKeyedAt = FClock->NowMs();
     SetKeyedView(true);
 }
 
 void TfrmMain::Release() {
+    FWantKeyed = false;
     try {
         FKeyer->Release();
     } catch (const std::exception&) {
         // Close ends closed even when a step failed: the window shows the true state, then the
         // failure is reported. A target that may still transmit stays shown keyed, and the
         // watch tries the release again (VOX's release timer has done its part).
-        if (FKeyer->Unconfirmed()) {
+        if (FKeyer->Unconfirmed())
             sTimer_Delay.Stop();
-            FReleaseRetryAt = FClock->NowMs() + kReleaseRetryMs;
-        } else {
+        else
             ShowReleased();
-        }
         throw;
     }
-    ShowReleased();
+    // On the worker, the line is shown keyed until the target has confirmed the release.
+    if (!FKeyer->Pending()) ShowReleased();
 }
 
 void TfrmMain::RetryRelease() {
-    if (!FTransmitting || !FKeyer->Unconfirmed() || FClock->NowMs() < FReleaseRetryAt) return;
+    if (!FTransmitting || !FKeyer->Unconfirmed() || FKeyer->Pending()) return;
     try {
         Release();
     } catch (const std::exception&) {
         // Reported when it first failed; the window goes on showing the line keyed.
     }
+    // Likewise for the answer of a try on the worker.
+    if (FKeyer->Pending()) FQuietRelease = true;
 }
 
 void TfrmMain::ShowReleased() {
@@ -182,7 +266,7 @@ void TfrmMain::WatchTick() {
 
 void TfrmMain::WatchTxTimeout() {
     // A release already tried and not confirmed is the watch's to try again.
-    if (!FTransmitting || view.txTimeout <= 0 || FKeyer->Unconfirmed()) return;
+    if (!FTransmitting || view.txTimeout <= 0 || FKeyer->Unconfirmed() || FKeyer->Pending()) return;
     if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
     // Said before the release, so the reason shows even when the close then reports a failure.
     SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));
@@ -194,7 +278,7 @@ void TfrmMain::WatchTxTimeout() {
 }
 
 void TfrmMain::WatchPort() {
-    if (!FTransmitting || !FKeyer->Open()) return;
+    if (!FTransmitting || FKeyer->Pending() || !FKeyer->Open()) return;
     try {
         FKeyer->CheckPresent();
     } catch (const EComPort&) {
@@ -205,7 +289,11 @@ void TfrmMain::WatchPort() {
             FKeyer->Release();
         } catch (const EComPort&) {
         }
-        ShowReleased();
+        // On the worker, what is left may still answer the release: KeyerDone shows it.
+        if (FKeyer->Pending())
+            FQuietRelease = true;
+        else
+            ShowReleased();
         throw;
     }
 }
@@ -219,7 +307,7 @@ void TfrmMain::cbEnabledVOXClick() {
     view.SetEnabled(TControl::btnPTT, !on);
     // A line keyed by the button or the hot key would otherwise stay keyed with the button
     // disabled: let VOX release it at its first quiet tick.
-    if (on && FTransmitting && !sTimer_Delay.Running())
+    if (on && LineWanted() && !sTimer_Delay.Running())
         sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));
     ResyncHotKey();
 }
@@ -247,7 +335,7 @@ void TfrmMain::VoxRule(int level) {
         FVoxWaitsForQuiet = false;
         return;
     }
-    if (FTransmitting || sTimer_Delay.Running() || FVoxWaitsForQuiet) return;
+    if (LineWanted() || sTimer_Delay.Running() || FVoxWaitsForQuiet) return;
     try {
         btnPTTClick();
     } catch (const std::exception&) {
@@ -264,7 +352,7 @@ void TfrmMain::sTimer_DelayTimer() {
     // the ticks that run only while VOX holds a line, so the idle program gains no timer.
     const bool stalled = FCapture.Running() && FClock->NowMs() - FLastBlockAt > kCaptureStallMs;
     if (stalled) view.micLevel = 0;
-    if (view.micLevel < view.sensitivity && FTransmitting) {
+    if (view.micLevel < view.sensitivity && LineWanted()) {
         sTimer_Delay.Stop();
         btnPTTClick();
         if (stalled && !FStallReported) {

@@ -4,12 +4,16 @@
 // to its constructor, so it runs the same under any front-end and under tests.
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "app/clock.h"
 #include "app/timer.h"
 #include "app/view.h"
 #include "hotkey/keystate.h"
 #include "keyline/absent.h"
 #include "keyline/comport.h"
+#include "keyline/keyer_async.h"
 #include "keyline/keyer_gpio.h"
 #include "keyline/keyer_rigctld.h"
 #include "keyline/keyer_serial.h"
@@ -32,6 +36,9 @@ struct TServices {
     INetApi* net = nullptr;
     // The release guard, told of every GPIO and rigctld keying; without it nobody is told.
     IReleaseGuard* guard = nullptr;
+    // Where rigctld is talked to, so that no answer is waited for on the GUI thread; the
+    // front-end calls KeyerDone once each job there has ended. Without it, on the calling thread.
+    IWorker* worker = nullptr;
 };
 
 class TfrmMain {
@@ -45,8 +52,15 @@ public:
     void FormCreate();
     // Stop sequence; raises at the failing step, which abandons the close. The port is closed
     // whatever failed, and the window then shows Released. The close after one abandoned by a
-    // failed save does not save again.
-    void FormClose();
+    // failed save does not save again. False while the close waits for a target on the worker
+    // to answer the release: the window stays, and CloseWanted tells when to close again.
+    bool FormClose();
+    // A job on the worker has ended: once all have, the window shows what the target answered,
+    // a failure is raised (once), and a press made meanwhile is followed.
+    void KeyerDone();
+    // After KeyerDone: a close waited for the release, which the target has confirmed; the
+    // front-end closes again. True once.
+    bool CloseWanted() { return std::exchange(FCloseWanted, false); }
     // The push-to-talk toggle: keys on the caption "Push to talk", releases on any other.
     void btnPTTClick();
     // The VOX enabling rules; the front-end calls it after the user ticks or unticks VOX.
@@ -112,6 +126,11 @@ private:
     IKeyer& KeyerFor(TTargetKind kind);
     void Key();
     void Release();
+    // Whether the line is to be keyed: while a keying or release is still with the target, what
+    // the presses since asked for; otherwise whether it is keyed.
+    bool LineWanted() const { return FKeyer->Pending() ? FWantKeyed : FTransmitting; }
+    // Shows the state the target's answer left: keyed, keyed and unconfirmed, or released.
+    void ShowKeyerState();
     void ShowReleased();
     void WatchPort();
     void WatchTxTimeout();
@@ -138,6 +157,8 @@ private:
     TSerialKeyer FSerialKeyer{BComPort};
     TGpioKeyer FGpioKeyer;
     TRigctldKeyer FRigctldKeyer;
+    // FRigctldKeyer run on the worker, when there is one.
+    std::unique_ptr<TAsyncKeyer> FRigctldOnWorker;
     // The keyer of the target keyed last; it releases, and the watch asks it.
     IKeyer* FKeyer = &FSerialKeyer;
     IKeyState& FKeys;
@@ -153,10 +174,14 @@ private:
     bool FSaveAbandoned = false;
     // The last close was abandoned because the target did not confirm the release.
     bool FReleaseAbandoned = false;
-    // A release the target did not confirm is tried again from this time on (ms of FClock),
-    // once a second: each try may wait for rigctld on this thread.
-    static constexpr int64_t kReleaseRetryMs = 1000;
-    int64_t FReleaseRetryAt = 0;
+    // What the presses made while the target had not answered yet ask the line to be.
+    bool FWantKeyed = false;
+    // The close waits for the target's answer to its release; then it is to happen again.
+    bool FCloseWaits = false;
+    bool FCloseWanted = false;
+    // The release under way follows a failure reported already (a target gone, a release not
+    // confirmed): its own failure is not reported again.
+    bool FQuietRelease = false;
     // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
     // while VOX was on: VOX waits for a quiet block before it keys again.
     bool FVoxWaitsForQuiet = false;

@@ -83,7 +83,7 @@ void TfrmMain::HotKeyEdge(TEdge edge) {
     if (edge == TEdge::Up) {
         if (FPressOwner == TOwner::HotKey && FPressHolds) {
             FPressHolds = false;
-            if (FTransmitting) btnPTTClick();
+            if (LineWanted()) btnPTTClick();
         }
         return;
     }
@@ -96,7 +96,7 @@ void TfrmMain::HotKeyEdge(TEdge edge) {
     FCountedAt = FClock->NowMs();
     if (!view.holdToTalk) return btnPTTClick();
     FPressHolds = true;
-    if (!FTransmitting) btnPTTClick();
+    if (!LineWanted()) btnPTTClick();
     if (edge == TEdge::Tap) HotKeyEdge(TEdge::Up);
 }
 

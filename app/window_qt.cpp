@@ -127,10 +127,16 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         },
         [this] {
             if (FForm) Guard([this] { FForm->InputDevicesChanged(); });
+        },
+        // On the worker's thread: the news goes to the GUI thread's queue.
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { KeyerDone(); }, Qt::QueuedConnection);
         });
     TPlatform& p = *FPlatform;
-    FForm = std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
-                                                 p.sTimer_Delay, &p.hid, &p.net, &p.guard});
+    FForm =
+        std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
+                                             p.sTimer_Delay, &p.hid, &p.net, &p.guard, &p.worker});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));
@@ -347,7 +353,13 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     v.left = x();
     v.top = y();
     try {
-        FForm->FormClose();
+        if (!FForm->FormClose()) {
+            // The target has not yet answered the release: the window stays, and closes once
+            // it has confirmed it.
+            event->ignore();
+            Sync();
+            return;
+        }
     } catch (const std::exception& e) {
         event->ignore();
         Sync();
@@ -366,6 +378,12 @@ void TMainWindow::AskRigctldTarget() {
         QString("%1:%2").arg(kRigctldDefaultHost).arg(kRigctldDefaultPort), &ok);
     if (!ok) return;
     Guard([this, address] { FForm->AddRigctldTarget(address.trimmed().toStdString()); });
+}
+
+void TMainWindow::KeyerDone() {
+    if (!FForm || FClosed) return;
+    Guard([this] { FForm->KeyerDone(); });
+    if (FForm->CloseWanted()) close();
 }
 
 void TMainWindow::BringBack() {

@@ -59,6 +59,9 @@ protected:
 private:
     // The tray's "Add rigctld...": asks for the address in a small dialog.
     void AskRigctldTarget();
+    // A job of the worker has ended: the logic shows its outcome, and a close that waited for
+    // the release happens now.
+    void KeyerDone();
     void BuildControls();
     void BuildVoxGroup();
     void SetTabOrder();

@@ -13,6 +13,7 @@
 #include "keyline/hidapi_linux.h"
 #include "keyline/netapi_posix.h"
 #include "keyline/portsource_sysfs.h"
+#include "keyline/worker.h"
 #include "settings/profile_file.h"
 #include "voice/wavein_pulse.h"
 
@@ -37,8 +38,9 @@ TKeySourceChoice ChooseKeySource();
 // The services in the order they must exist.
 struct TPlatform {
     TPlatform(QObject* owner, const std::string& exeDir, std::function<void()> onBuffer,
-              std::function<void()> onInputDevices)
+              std::function<void()> onInputDevices, std::function<void()> onJobDone)
         : guard(GuardPath(exeDir)),
+          worker(std::move(onJobDone)),
           wave(std::move(onBuffer), std::move(onInputDevices)),
           keyChoice(ChooseKeySource()),
           keys(*keyChoice.source),
@@ -50,6 +52,8 @@ struct TPlatform {
     TPortSourceSysfs ports;
     THidApiLinux hid;
     TNetApiPosix net;
+    // rigctld is talked to here, never on the GUI thread.
+    TWorkerThread worker;
     TWaveInPulse wave;
     TKeySourceChoice keyChoice;
     IKeySource& keys;

@@ -47,8 +47,8 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
-    FForm = std::make_unique<TfrmMain>(
-        TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, nullptr, &FNet, &FGuardLink});
+    FForm = std::make_unique<TfrmMain>(TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer,
+                                                 nullptr, &FNet, &FGuardLink, &FWorker});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);
@@ -113,6 +113,12 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kShowMessage:
             RestoreFromTray();
+            return 0;
+        case kKeyerDoneMessage:
+            if (FClosed) return 0;
+            Guard([this] { FForm->KeyerDone(); });
+            // A close that waited for the target's release happens now.
+            if (FForm->CloseWanted()) Close();
             return 0;
         case WM_SYSCOMMAND:
             // Into the tray only while the icon is there; otherwise an ordinary minimize keeps

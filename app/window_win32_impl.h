@@ -15,6 +15,7 @@
 #include "keyline/guardlink_win32.h"
 #include "keyline/netapi_win32.h"
 #include "keyline/portsource_win32.h"
+#include "keyline/worker.h"
 #include "settings/profile_win32.h"
 #include "tray/tray_win32.h"
 #include "voice/wavein_win32.h"
@@ -104,6 +105,8 @@ inline constexpr const wchar_t* kMainWindowCaption = L"BRELVIA v1.5 - by ZORBUNE
 inline constexpr UINT kTrayMessage = WM_APP + 1;
 // Posted by a second start: bring the window back from the tray or from minimized.
 inline constexpr UINT kShowMessage = WM_APP + 2;
+// Posted by the worker: a job of it has ended.
+inline constexpr UINT kKeyerDoneMessage = WM_APP + 3;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
 // A tray icon the shell refused is offered again at each tick (TTrayIconWin32::RetryTick).
@@ -153,6 +156,9 @@ private:
     // Started first, gone last: it hears every release the logic makes as it goes.
     TGuardLinkWin32 FGuardLink;
     TNetApiWin32 FNet;
+    // rigctld is talked to here, never on the window's thread; the window exists before the
+    // first job is posted.
+    TWorkerThread FWorker{[this] { ::PostMessageW(FWindow, kKeyerDoneMessage, 0, 0); }};
     TWaveInWin32 FWave;
     TKeyStateWin32 FKeys;
     TProfileWin32 FProfile;

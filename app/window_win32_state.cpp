@@ -226,7 +226,11 @@ void TMainWindowWin32::Impl::Close() {
     if (FClosed) return;
     StorePosition();
     try {
-        FForm->FormClose();
+        // The target has not yet answered the release: the window stays until it has.
+        if (!FForm->FormClose()) {
+            Sync();
+            return;
+        }
     } catch (const std::exception& e) {
         // The close is abandoned: the window stays open and working.
         Sync();

@@ -29,6 +29,13 @@ public:
     // After a Release that raised: true while the target is still there and may still
     // transmit (it refused the release or did not answer it). The next Release tries again.
     virtual bool Unconfirmed() const { return false; }
+    // A keyer that waits on the network runs Key and Release on a worker: Key then returns
+    // false, Release returns at once, and this is true until both have ended there. Open and
+    // Unconfirmed tell the state the last finished operation left.
+    virtual bool Pending() const { return false; }
+    // Once nothing is pending: raises the first failure of the operations finished since the
+    // last call (then forgets them), as Key or Release would have raised it.
+    virtual void Settle() {}
 };
 
 }  // namespace brelvia

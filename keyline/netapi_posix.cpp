@@ -1,7 +1,6 @@
 #include "keyline/netapi_posix.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+
+#include "keyline/netlookup.h"
 
 namespace brelvia {
 
@@ -62,16 +63,11 @@ int ConnectOne(const addrinfo& a, TClock::time_point deadline) {
 
 TSocket TNetApiPosix::Connect(const std::string& host, int port, int timeoutMs) {
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return kNoSocket;
+    const TAddresses found = LookUpHost(host, port, timeoutMs);
     int fd = -1;
-    for (const addrinfo* a = found; a != nullptr && fd < 0 && MsLeft(deadline) > 0; a = a->ai_next)
+    for (const addrinfo* a = found.get(); a != nullptr && fd < 0 && MsLeft(deadline) > 0;
+         a = a->ai_next)
         fd = ConnectOne(*a, deadline);
-    freeaddrinfo(found);
     return fd < 0 ? kNoSocket : fd;
 }
 
@@ -99,7 +95,9 @@ bool TNetApiPosix::ReadLine(TSocket s, int timeoutMs, std::string& line) {
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     line.clear();
     // Byte by byte: an answer is a few bytes, and nothing after its line end is taken away.
+    // A peer that trickles or floods is held to the deadline and the size all the same.
     for (;;) {
+        if (line.size() >= kMaxLineBytes || MsLeft(deadline) == 0) return false;
         char c = 0;
         const ssize_t n = recv(fd, &c, 1, 0);
         if (n == 1) {

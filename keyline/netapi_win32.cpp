@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "keyline/netlookup.h"
+
 namespace brelvia {
 
 namespace {
@@ -64,17 +66,11 @@ TNetApiWin32::~TNetApiWin32() {
 TSocket TNetApiWin32::Connect(const std::string& host, int port, int timeoutMs) {
     if (!FStarted) return kNoSocket;
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return kNoSocket;
+    const TAddresses found = LookUpHost(host, port, timeoutMs);
     SOCKET s = INVALID_SOCKET;
-    for (const addrinfo* a = found; a && s == INVALID_SOCKET && MsLeft(deadline) > 0;
+    for (const addrinfo* a = found.get(); a && s == INVALID_SOCKET && MsLeft(deadline) > 0;
          a = a->ai_next)
         s = ConnectOne(*a, deadline);
-    ::freeaddrinfo(found);
     return s == INVALID_SOCKET ? kNoSocket : static_cast<TSocket>(s);
 }
 
@@ -98,7 +94,9 @@ bool TNetApiWin32::Send(TSocket s, const std::string& text) {
 bool TNetApiWin32::ReadLine(TSocket s, int timeoutMs, std::string& line) {
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     line.clear();
+    // A peer that trickles or floods is held to the deadline and the size all the same.
     for (;;) {
+        if (line.size() >= kMaxLineBytes || MsLeft(deadline) == 0) return false;
         char c = 0;
         const int n = ::recv(ToSocket(s), &c, 1, 0);
         if (n == 1) {

@@ -11,6 +11,7 @@
 #include "tests/support/fake_releaseguard.h"
 #include "tests/support/fake_timer.h"
 #include "tests/support/fake_wavein.h"
+#include "tests/support/fake_worker.h"
 
 namespace brelvia::test {
 
@@ -29,6 +30,24 @@ struct Rig {
     TFakeNetApi net;
     TFakeReleaseGuard guard;
     TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard}};
+};
+
+// The same with a worker for rigctld, whose jobs run when the test says.
+struct WorkerRig {
+    WorkerRig() { ports.SetPorts({"ttyUSB0"}); }
+    // What is still posted runs before the window goes, as the real worker's would.
+    ~WorkerRig() { worker.RunAll(); }
+    TFakeCommApi comm;
+    TFakePortSource ports;
+    TFakeWaveIn wave;
+    TFakeKeyState keys;
+    TFakeProfile profile;
+    TFakeTimer timer;
+    TFakeNetApi net;
+    TFakeReleaseGuard guard;
+    TFakeWorker worker;
+    TfrmMain frm{
+        TServices{comm, ports, wave, keys, profile, timer, nullptr, &net, &guard, &worker}};
 };
 
 }  // namespace brelvia::test

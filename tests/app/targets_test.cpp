@@ -209,8 +209,8 @@ TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
 
 // A release the rig refused, or rigctld did not answer, leaves a rig that may still transmit:
 // the window goes on showing "On AIR" and the red tray picture, the failure is said once, the
-// watch tries again (once a second) until the rig says it stopped, and a close is abandoned
-// once, never twice in a row.
+// watch tries again at each tick until the rig says it stopped, and a close is abandoned once,
+// never twice in a row.
 TEST_F(Targets, AReleaseTheRigDidNotConfirmKeepsOnAirUntilItDoes) {
     TFakeClock clock;
     frm.SetClock(clock);
@@ -227,14 +227,12 @@ TEST_F(Targets, AReleaseTheRigDidNotConfirmKeepsOnAirUntilItDoes) {
     EXPECT_TRUE(shownKeyed());
     EXPECT_TRUE(frm.WatchNeeded());
 
-    // Not yet a second later: nothing is tried. Then the rig refuses again, quietly.
+    // The next tick tries again; the rig refuses again, quietly.
     rig.net.calls.clear();
     clock.now += 150;
-    EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "");
-    EXPECT_TRUE(rig.net.calls.empty());
-    clock.now += 1000;
     rig.net.answers = {"RPRT -1"};
     EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "");
+    EXPECT_EQ(rig.net.Sent(), (Strings{"T 0"}));
     EXPECT_TRUE(shownKeyed());
 
     // The first close is abandoned with the report; the second ends all the same.
@@ -254,7 +252,7 @@ TEST_F(Targets, AnUnconfirmedReleaseShowsReleasedOnceTheRigSaysItStopped) {
     rig.net.answers = {"", ""};  // no answer, on the kept connection and on a new one
     EXPECT_EQ(Raised([&] { frm.btnPTTClick(); }), "Связь с rigctld потеряна: localhost:4532");
     EXPECT_TRUE(frm.Transmitting());
-    clock.now += 1000;
+    clock.now += 150;
     rig.net.answers = {"RPRT 0", "0"};
     EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "");
     EXPECT_FALSE(frm.Transmitting());

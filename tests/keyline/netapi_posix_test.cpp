@@ -57,6 +57,25 @@ TEST_F(Listener, SendsALineAndReadsTheAnswer) {
     net.Close(s);
 }
 
+// A peer that sends without end, or a line longer than any answer, holds nobody: the reading
+// stops at the size limit; a line within it is read whole.
+TEST_F(Listener, AnAnswerLineLongerThanTheLimitIsNoAnswer) {
+    for (const size_t size : {kMaxLineBytes - 1, kMaxLineBytes, 64 * kMaxLineBytes}) {
+        SCOPED_TRACE(size);
+        const TSocket s = net.Connect("127.0.0.1", port, 1000);
+        ASSERT_NE(s, kNoSocket);
+        const int server = Accept();
+        const std::string text = std::string(size, 'x') + "\n";
+        // The kernel holds a few hundred KiB: the whole flood waits to be read.
+        ASSERT_EQ(send(server, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        std::string line;
+        EXPECT_EQ(net.ReadLine(s, 1000, line), size < kMaxLineBytes);
+        EXPECT_LE(line.size(), kMaxLineBytes);
+        net.Close(s);
+        close(server);
+    }
+}
+
 TEST_F(Listener, ARefusedConnectionAndAnUnknownHostGiveNoSocket) {
     close(fd);  // the port is free again: nobody listens
     fd = -1;
