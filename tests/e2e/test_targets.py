@@ -8,10 +8,12 @@ import signal
 import socket
 import subprocess
 import threading
+import time
 import unittest
 
 import harness
 import settings_helpers
+import x11_helpers as xh
 from test_faults import watch
 from test_ptt import PttTestCase
 
@@ -66,14 +68,20 @@ class Rigctld:
         harness.kill_group(self.proc)
 
 
-class StubbornRig:
-    """A stand-in for rigctld at the socket boundary, for what the dummy rig cannot do: refuse
-    the release. "T 1" keys, "T 0" releases unless `refuse` is set (then "RPRT -1" and the rig
-    goes on transmitting), "t" tells the state; every line is answered at once."""
+class RigStandIn:
+    """A stand-in for rigctld at the socket boundary, for what the dummy rig cannot do. While
+    `fault` is None, "T 1" keys, "T 0" releases and "t" tells the state, each answered at once.
+    The faults: "refuse" answers "T 0" with "RPRT -1" and the rig goes on transmitting;
+    "silent" reads every command and answers none; "flood" answers with bytes that never end
+    in a line end, for as long as the program reads; "long" answers with a 1 MiB line;
+    "trickle" sends a byte every 50 ms and never a line end. `commands` lists what came;
+    `hung_up` is set once the program has closed a connection."""
 
     def __init__(self):
-        self.refuse = False
+        self.fault = None
         self.transmitting = False
+        self.commands = []
+        self.hung_up = threading.Event()
         self.server = socket.create_server(("127.0.0.1", 0))
         self.port = self.server.getsockname()[1]
         self.stopped = False
@@ -88,22 +96,48 @@ class StubbornRig:
                 continue
             threading.Thread(target=self.talk, args=(conn,), daemon=True).start()
 
+    def answer(self, command):
+        if command == "T 1":
+            self.transmitting = True
+            return b"RPRT 0\n"
+        if command == "T 0" and self.fault == "refuse":
+            return b"RPRT -1\n"
+        if command == "T 0":
+            self.transmitting = False
+            return b"RPRT 0\n"
+        if command == "t":
+            return b"1\n" if self.transmitting else b"0\n"
+        return b"RPRT -11\n"
+
     def talk(self, conn):
-        with conn, conn.makefile("rwb", buffering=0) as f:
-            for line in f:
-                command = line.strip()
-                if command == b"T 1":
-                    self.transmitting = True
-                    f.write(b"RPRT 0\n")
-                elif command == b"T 0" and self.refuse:
-                    f.write(b"RPRT -1\n")
-                elif command == b"T 0":
-                    self.transmitting = False
-                    f.write(b"RPRT 0\n")
-                elif command == b"t":
-                    f.write(b"1\n" if self.transmitting else b"0\n")
-                else:
-                    f.write(b"RPRT -11\n")
+        with conn:
+            pending = b""
+            try:
+                while True:
+                    chunk = conn.recv(256)
+                    if not chunk:
+                        break
+                    pending += chunk
+                    while b"\n" in pending:
+                        line, pending = pending.split(b"\n", 1)
+                        command = line.strip().decode(errors="replace")
+                        self.commands.append(command)
+                        if self.fault == "silent":
+                            continue
+                        if self.fault == "flood":
+                            while True:
+                                conn.sendall(b"x" * 4096)
+                        if self.fault == "long":
+                            conn.sendall(b"x" * (1 << 20) + b"\n")
+                            continue
+                        if self.fault == "trickle":
+                            while True:
+                                conn.sendall(b"x")
+                                time.sleep(0.05)
+                        conn.sendall(self.answer(command))
+            except OSError:
+                pass  # the program hung up on a flood
+        self.hung_up.set()
 
     def stop(self):
         self.stopped = True
@@ -232,13 +266,22 @@ class RigctldTest(PttTestCase):
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig2.ptt() == "1", "the rig to transmit")
 
-    def test_a_refused_release_keeps_on_air_until_the_rig_stops(self):
-        rig = StubbornRig()
+    def stand_in(self):
+        rig = RigStandIn()
         self.addCleanup(rig.stop)
+        return rig
+
+    def ping(self, app):
+        ping = xh.Ping(self.display, app.wid)
+        self.addCleanup(ping.close)
+        return ping
+
+    def test_a_refused_release_keeps_on_air_until_the_rig_stops(self):
+        rig = self.stand_in()
         app = self.start_rig(rig.port)
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig.transmitting, "the rig to transmit")
-        rig.refuse = True
+        rig.fault = "refuse"
         app.click("btnPTT")
         harness.read_box(app, f"rigctld отказал в команде PTT: localhost:{rig.port}, RPRT -1.")
         # The rig still transmits: the window says so, and says the failure once, while the
@@ -247,10 +290,62 @@ class RigctldTest(PttTestCase):
         self.assertTrue(app.on_air())
         self.assertTrue(rig.transmitting)
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
-        rig.refuse = False
+        rig.fault = None
         harness.wait_until(lambda: not app.on_air() and not rig.transmitting,
                            "the rig to stop and the window to show it")
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+
+    # The window is asked whether it answers (_NET_WM_PING) while rigctld holds the program's
+    # command unanswered: it must answer before the program gives up on rigctld (hangs up).
+    def test_the_window_answers_while_rigctld_is_silent_and_shows_keyed_only_once_confirmed(self):
+        rig = self.stand_in()
+        rig.fault = "silent"
+        app = self.start_rig(rig.port)
+        ping = self.ping(app)
+        app.click("btnPTT")
+        harness.wait_until(lambda: "T 1" in rig.commands, "the keying to reach rigctld")
+        answered = ping.round_trip()
+        still_waiting = not rig.hung_up.is_set()
+        self.assertIsNotNone(answered, "the window did not answer")
+        self.assertTrue(still_waiting, "the window answered only once the program gave up")
+        self.assertFalse(app.on_air())
+        harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
+        self.assertFalse(app.on_air())
+
+        # rigctld answers again: the next press keys, and shows it.
+        rig.fault = None
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.transmitting, "the rig to transmit")
+
+    def test_an_answer_that_never_ends_is_given_up_on_and_the_window_answers(self):
+        rig = self.stand_in()
+        rig.fault = "flood"
+        app = self.start_rig(rig.port)
+        app.click("btnPTT")
+        harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
+        self.assertFalse(app.on_air())
+        self.assertIsNotNone(self.ping(app).round_trip())
+
+    # A close while rigctld does not answer the release: the window answers meanwhile, keeps
+    # "On AIR" (the rig may transmit), and the close is abandoned once with the report; the
+    # second close ends the program.
+    def test_a_close_while_rigctld_is_silent_keeps_the_window_answering(self):
+        rig = self.stand_in()
+        app = self.start_rig(rig.port)
+        ping = self.ping(app)
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.transmitting, "the rig to transmit")
+        rig.fault = "silent"
+        app.close()
+        harness.wait_until(lambda: "T 0" in rig.commands, "the release to reach rigctld")
+        answered = ping.round_trip()
+        still_waiting = not rig.hung_up.is_set()
+        self.assertIsNotNone(answered, "the window did not answer")
+        self.assertTrue(still_waiting, "the window answered only once the program gave up")
+        harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
+        self.assertTrue(app.on_air())
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_rigctld_absent_is_reported_like_a_port_that_cannot_be_opened(self):
         port = free_port()

@@ -1,6 +1,7 @@
 """X11 pieces for the hot key and tray suites: a window that holds the keyboard focus and records
 the keys it receives, a late tray host, a small window manager for minimizing, window lookups
-with xwininfo, and the tray icon's colour.
+with xwininfo, the tray icon's colour, and the ping a window manager sends to learn whether a
+window's program still answers.
 
 Standard library only; every process started here runs in its own session and is ended by
 killing its group, as the harness does.
@@ -10,6 +11,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -266,3 +268,72 @@ class LineHistory:
             return time.monotonic() - last[1] >= quiet
         harness.wait_until(still, "the line to settle", timeout)
         return self.toggles()
+
+
+class Ping:
+    """Asks a window whether its program still answers, as a window manager does with
+    _NET_WM_PING: the toolkit answers from its event loop, so the answer comes only while the
+    GUI thread is free. The answer goes to the root window, where this connection listens."""
+
+    CLIENT_MESSAGE = 33
+    STRUCTURE_NOTIFY = 1 << 17
+
+    def __init__(self, display, wid):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.dpy = x11.XOpenDisplay(display.name.encode())
+        if not self.dpy:
+            raise harness.HarnessError("cannot open display " + display.name)
+        self.wid = wid
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        x11.XSelectInput(self.dpy, self.root, self.STRUCTURE_NOTIFY)
+        self.protocols = x11.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        self.ping = x11.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        self.stamp = 0
+
+    def round_trip(self, timeout=10.0):
+        """Seconds until the window answered one ping, or None when it did not in `timeout`."""
+        self.stamp += 1
+        event = harness._XEvent()
+        event.xclient.type = self.CLIENT_MESSAGE
+        event.xclient.window = self.wid
+        event.xclient.message_type = self.protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = self.ping
+        event.xclient.data[1] = self.stamp
+        event.xclient.data[2] = self.wid
+        start = time.monotonic()
+        self.x11.XSendEvent(self.dpy, self.wid, 0, 0, ctypes.byref(event))
+        self.x11.XFlush(self.dpy)
+        deadline = start + timeout
+        answer = harness._XEvent()
+        while True:
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, ctypes.byref(answer))
+                c = answer.xclient
+                if (c.type == self.CLIENT_MESSAGE and c.message_type == self.protocols
+                        and c.data[0] == self.ping and c.data[1] == self.stamp):
+                    return time.monotonic() - start
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.x11.XConnectionNumber(self.dpy)], [], [], left)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
