@@ -22,6 +22,8 @@
 #                     hidraw node is reachable either way.
 #   FAKEPORT_DEVLOG   a Unix datagram socket to show as /dev/log, where the system log's entries
 #                     go; without it there is no /dev/log
+#   FAKEPORT_RESOLV   a file to show as /etc/resolv.conf (the name servers COMMAND asks), where
+#                     the machine has one; default the machine's own
 # The namespace lives exactly as long as COMMAND: the script execs it as the last step.
 set -eu
 
@@ -110,6 +112,9 @@ done
 if [ -n "${FAKEPORT_DEVLOG:-}" ]; then
     touch /dev/log
     mount --bind "$FAKEPORT_DEVLOG" /dev/log
+fi
+if [ -n "${FAKEPORT_RESOLV:-}" ] && [ -e /etc/resolv.conf ]; then
+    mount --bind "$FAKEPORT_RESOLV" /etc/resolv.conf
 fi
 for entry in ${FAKEPORT_BYID:-}; do
     mkdir -p /dev/serial/by-id

@@ -3,10 +3,12 @@ hidraw node whose reports land in a trace) and a radio behind the real rigctld w
 rig (asked back with rigctld's own "t" command over a connection of the test's own). The list
 of targets, as --list-ports prints it, without a display."""
 
+import os
 import shutil
 import signal
 import socket
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -211,10 +213,11 @@ class GpioTest(PttTestCase):
 
 
 class RigctldTest(PttTestCase):
-    def start_rig(self, rig_port):
+    def start_rig(self, rig_port, host="localhost", env=None):
         self.session = harness.Session(self.display, audio=True)
         self.addCleanup(self.session.cleanup)
-        write_settings(self.session, CommPort=f"rigctld:localhost:{rig_port}")
+        self.session.extra_env.update(env or {})
+        write_settings(self.session, CommPort=f"rigctld:{host}:{rig_port}")
         app = harness.App(self.session, self.program)
         app.wait_window()
         return app
@@ -325,6 +328,32 @@ class RigctldTest(PttTestCase):
         harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
         self.assertFalse(app.on_air())
         self.assertIsNotNone(self.ping(app).round_trip())
+
+    # The host's name goes to a name server that takes the query and never answers (the
+    # system's resolver would wait 30 s for it): the window answers meanwhile, and the keying
+    # is given up on like a rigctld that cannot be reached.
+    def test_a_host_name_the_name_server_never_answers_is_given_up_on(self):
+        if not os.path.exists("/etc/resolv.conf"):
+            self.skipTest("this machine has no /etc/resolv.conf to stand a name server in for")
+        dns = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.addCleanup(dns.close)
+        dns.bind(("127.0.0.77", 53))
+        resolv = os.path.join(self.temp_dir(), "resolv.conf")
+        with open(resolv, "w") as f:
+            f.write("nameserver 127.0.0.77\noptions timeout:30 attempts:1\n")
+        app = self.start_rig(4532, host="rig.example.org", env={"FAKEPORT_RESOLV": resolv})
+        ping = self.ping(app)
+        app.click("btnPTT")
+        dns.settimeout(30)
+        dns.recvfrom(512)  # the query came, and is never answered
+        self.assertIsNotNone(ping.round_trip(), "the window did not answer")
+        harness.read_box(app, "Нет связи с rigctld: rig.example.org:4532.")
+        self.assertFalse(app.on_air())
+
+    def temp_dir(self):
+        path = tempfile.mkdtemp(prefix="brelvia-resolv-")
+        self.addCleanup(shutil.rmtree, path, True)
+        return path
 
     # A close while rigctld does not answer the release: the window answers meanwhile, keeps
     # "On AIR" (the rig may transmit), and the close is abandoned once with the report; the
