@@ -18,8 +18,8 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import benchlib  # noqa: E402,F401  (puts the harness on the path)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "e2e"))
 import harness  # noqa: E402
 import test_targets  # noqa: E402
 import x11_helpers as xh  # noqa: E402
