@@ -91,10 +91,10 @@ QString SessionPath(const QVariant& value) {
 
 }  // namespace
 
-bool PortalOffersShortcuts(QDBusConnection bus) {
+bool PortalOffersShortcuts(const QDBusConnection& bus) {
     if (!bus.isConnected()) return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath,
-                                                      "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
     get << QString(kInterface) << QString("version");
     return bus.call(get, QDBus::Block, kAskMs).type() == QDBusMessage::ReplyMessage;
 }
@@ -107,8 +107,8 @@ TShortcutPortalQt::TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus)
           std::pair{"Deactivated", SLOT(OnDeactivated(QDBusMessage))},
           std::pair{"ShortcutsChanged", SLOT(OnShortcutsChanged(QDBusMessage))}})
         FBus.connect(kService, kPath, kInterface, name, this, slot);
-    auto* watcher = new QDBusServiceWatcher(kService, FBus,
-                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    auto* watcher =
+        new QDBusServiceWatcher(kService, FBus, QDBusServiceWatcher::WatchForOwnerChange, this);
     // A new owner is a new portal: what the old one had is gone with it.
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString& oldOwner, const QString& newOwner) {
@@ -148,8 +148,8 @@ void TShortcutPortalQt::Back() {
     FKeys.OnBack();
 }
 
-void TShortcutPortalQt::Ask(const QString& method, const QVariantList& args,
-                            const QString& token, const char* slot) {
+void TShortcutPortalQt::Ask(const QString& method, const QVariantList& args, const QString& token,
+                            const char* slot) {
     QString sender = FBus.baseService().mid(1);
     sender.replace('.', '_');
     Forget();
@@ -200,8 +200,8 @@ void TShortcutPortalQt::OnSessionCreated(const QDBusMessage& message) {
     const TShortcutArgs shortcuts{{QString::fromStdString(FShortcut.id), options}};
     const QString token = QString("brelvia%1").arg(++FTokens);
     Ask("BindShortcuts",
-        {QVariant::fromValue(QDBusObjectPath(FSession)), QVariant::fromValue(shortcuts),
-         QString(), QVariantMap{{"handle_token", token}}},
+        {QVariant::fromValue(QDBusObjectPath(FSession)), QVariant::fromValue(shortcuts), QString(),
+         QVariantMap{{"handle_token", token}}},
         token, SLOT(OnShortcutsBound(QDBusMessage)));
 }
 
@@ -224,8 +224,7 @@ void TShortcutPortalQt::OnActivated(const QDBusMessage& message) {
 }
 
 void TShortcutPortalQt::OnDeactivated(const QDBusMessage& message) {
-    if (OurSession(message))
-        FKeys.OnDeactivated(message.arguments()[1].toString().toStdString());
+    if (OurSession(message)) FKeys.OnDeactivated(message.arguments()[1].toString().toStdString());
 }
 
 void TShortcutPortalQt::OnShortcutsChanged(const QDBusMessage& message) {

@@ -15,7 +15,7 @@ namespace brelvia {
 
 // True where the session bus has the portal and it offers GlobalShortcuts (asked once at start,
 // which also starts a portal that the bus starts on demand).
-bool PortalOffersShortcuts(QDBusConnection bus);
+bool PortalOffersShortcuts(const QDBusConnection& bus);
 
 class TShortcutPortalQt : public QObject, public IShortcutPortal {
     Q_OBJECT

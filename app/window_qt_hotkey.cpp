@@ -44,10 +44,9 @@ void Say(const std::string& line) {
 
 // The desktop's shortcut portal, with the input devices for a mouse-button row.
 TKeySourceChoice PortalSource(bool there, bool forced) {
-    auto keys = std::make_unique<TKeyStatePortal>(
-        [] { return std::make_unique<TKeyStateEvdev>(); }, Say);
-    keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus()),
-                 there);
+    auto keys =
+        std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); }, Say);
+    keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus()), there);
     TKeySourceChoice choice;
     choice.said = std::string("hot key: desktop portal (GlobalShortcuts)") +
                   (forced ? " (chosen)" : "") + (there ? "" : ", not there yet: waiting for it");

@@ -63,7 +63,10 @@ void TKeyStatePortal::Attach(std::unique_ptr<IShortcutPortal> portal, bool there
 }
 
 int16_t TKeyStatePortal::GetAsyncKeyState(int vk) {
-    if (VkMouseButton(vk) != 0) return FFallback ? FFallback->GetAsyncKeyState(vk) : 0;
+    if (VkMouseButton(vk) != 0) {
+        if (!FFallback) return 0;
+        return FFallback->GetAsyncKeyState(vk);
+    }
     if (vk != FBound) return 0;
     const bool went = FWent;
     FWent = false;
@@ -104,8 +107,8 @@ void TKeyStatePortal::Bind() {
     if (!FThere || !FPortal || !key) return;
     FOpen = true;
     FBound = FWanted;
-    FPortal->Open({kPortalShortcutId, "Push to talk: keys the transmitter (" + RowName(FWanted) +
-                                          ")",
+    FPortal->Open({kPortalShortcutId,
+                   "Push to talk: keys the transmitter (" + RowName(FWanted) + ")",
                    PortalTrigger(FWanted)});
 }
 

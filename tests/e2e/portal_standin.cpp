@@ -106,8 +106,9 @@ public:
     }
     void Press(bool down) {
         Emit(down ? "Activated" : "Deactivated",
-             {FBound.last().id, QVariant::fromValue<qulonglong>(
-                                    static_cast<qulonglong>(QDateTime::currentMSecsSinceEpoch())),
+             {FBound.last().id,
+              QVariant::fromValue<qulonglong>(
+                  static_cast<qulonglong>(QDateTime::currentMSecsSinceEpoch())),
               QVariantMap{}});
     }
     void Change(const QString& trigger) {

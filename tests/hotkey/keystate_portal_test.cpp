@@ -37,24 +37,22 @@ struct TDevicesDouble : IKeySource {
 
 class PortalTest : public testing::Test {
 protected:
-    std::vector<std::string> calls, said;
-    TDevicesDouble* devices = nullptr;
-    int devicesMade = 0;
-    TKeyStatePortal keys{[this] {
-                             ++devicesMade;
-                             auto d = std::make_unique<TDevicesDouble>();
-                             devices = d.get();
-                             return d;
-                         },
-                         [this](const std::string& line) { said.push_back(line); }};
+    std::vector<std::string> FCalls, FSaid;
+    TDevicesDouble* FDevices = nullptr;
+    int FDevicesMade = 0;
+    TKeyStatePortal FKeys{[this] {
+                              ++FDevicesMade;
+                              auto d = std::make_unique<TDevicesDouble>();
+                              FDevices = d.get();
+                              return d;
+                          },
+                          [this](const std::string& line) { FSaid.push_back(line); }};
 
-    void Attach(bool there = true) {
-        keys.Attach(std::make_unique<TPortalDouble>(calls), there);
-    }
+    void Attach(bool there = true) { FKeys.Attach(std::make_unique<TPortalDouble>(FCalls), there); }
     bool Woken() {
-        pollfd p{keys.EventFd(), POLLIN, 0};
+        pollfd p{FKeys.EventFd(), POLLIN, 0};
         const bool readable = poll(&p, 1, 0) == 1;
-        keys.Pump();
+        FKeys.Pump();
         return readable;
     }
 };
@@ -67,24 +65,24 @@ TEST(PortalTrigger, EveryKeyRowHasATriggerAndButtonsNone) {
     const struct {
         int vk;
         const char* trigger;
-    } cases[] = {{kEsc, "Escape"}, {kF12, "F12"}, {0x03, "CTRL+Break"}, {0x61, "KP_1"},
-                 {0x10, "Shift_L"}};
+    } cases[] = {
+        {kEsc, "Escape"}, {kF12, "F12"}, {0x03, "CTRL+Break"}, {0x61, "KP_1"}, {0x10, "Shift_L"}};
     for (const auto& c : cases) EXPECT_EQ(PortalTrigger(c.vk), c.trigger) << c.vk;
 }
 
 TEST_F(PortalTest, TheRowsKeyIsBoundOnceAndAChangedRowInANewSession) {
     Attach();
-    EXPECT_TRUE(calls.empty());  // no row yet
-    keys.Want(kEsc);
-    keys.Want(kEsc);
-    keys.Want(kF12);
-    EXPECT_EQ(calls, (std::vector<std::string>{"open push-to-talk|Escape", "close",
-                                               "open push-to-talk|F12"}));
+    EXPECT_TRUE(FCalls.empty());  // no row yet
+    FKeys.Want(kEsc);
+    FKeys.Want(kEsc);
+    FKeys.Want(kF12);
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|Escape", "close",
+                                                "open push-to-talk|F12"}));
 }
 
 TEST_F(PortalTest, ActivatedAndDeactivatedReadAsTheKeysState) {
     Attach();
-    keys.Want(kEsc);
+    FKeys.Want(kEsc);
     // (events since the last question, woken, answer): a press, a held key (a repeated
     // Activated is no new press), a release, a tap between two questions, a release and a press
     // in one go.
@@ -92,92 +90,93 @@ TEST_F(PortalTest, ActivatedAndDeactivatedReadAsTheKeysState) {
         std::vector<std::string> events;
         bool woken;
         int16_t answer;
-    } steps[] = {{{"+"}, true, kDownWent},     {{"+"}, false, kKeyDownNow},
-                 {{}, false, kKeyDownNow},     {{"-"}, true, 0},
-                 {{"+", "-"}, true, 1},        {{"+"}, true, kDownWent},
+    } steps[] = {{{"+"}, true, kDownWent},      {{"+"}, false, kKeyDownNow},
+                 {{}, false, kKeyDownNow},      {{"-"}, true, 0},
+                 {{"+", "-"}, true, 1},         {{"+"}, true, kDownWent},
                  {{"-", "+"}, true, kDownWent}, {{"-", "-"}, true, 0}};
     int n = 0;
     for (const auto& step : steps) {
         for (const std::string& e : step.events)
-            e == "+" ? keys.OnActivated(kPortalShortcutId) : keys.OnDeactivated(kPortalShortcutId);
+            e == "+" ? FKeys.OnActivated(kPortalShortcutId)
+                     : FKeys.OnDeactivated(kPortalShortcutId);
         EXPECT_EQ(Woken(), step.woken) << "step " << n;
-        EXPECT_EQ(keys.GetAsyncKeyState(kEsc), step.answer) << "step " << n;
+        EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), step.answer) << "step " << n;
         ++n;
     }
     // Another shortcut's signal, and another key's question, are nothing.
-    keys.OnActivated("other");
-    EXPECT_EQ(keys.GetAsyncKeyState(kEsc), 0);
-    keys.OnActivated(kPortalShortcutId);
-    EXPECT_EQ(keys.GetAsyncKeyState(kF12), 0);
-    EXPECT_TRUE(keys.FreshPressesOnly());
+    FKeys.OnActivated("other");
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
+    FKeys.OnActivated(kPortalShortcutId);
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), 0);
+    EXPECT_TRUE(FKeys.FreshPressesOnly());
 }
 
 TEST_F(PortalTest, ARowChangedWhileHeldLeavesNothingDown) {
     Attach();
-    keys.Want(kEsc);
-    keys.OnActivated(kPortalShortcutId);
-    keys.Want(kF12);
-    EXPECT_EQ(keys.GetAsyncKeyState(kF12), 0);
-    EXPECT_EQ(keys.GetAsyncKeyState(kEsc), 0);
-    keys.OnDeactivated(kPortalShortcutId);  // the old session's release, late
-    keys.OnActivated(kPortalShortcutId);
-    EXPECT_EQ(keys.GetAsyncKeyState(kF12), kDownWent);
+    FKeys.Want(kEsc);
+    FKeys.OnActivated(kPortalShortcutId);
+    FKeys.Want(kF12);
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), 0);
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
+    FKeys.OnDeactivated(kPortalShortcutId);  // the old session's release, late
+    FKeys.OnActivated(kPortalShortcutId);
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), kDownWent);
 }
 
 TEST_F(PortalTest, APortalGoneReleasesTheHeldKeyInventsNothingAndBindsAgainWhenBack) {
     Attach();
-    keys.Want(kEsc);
-    keys.OnActivated(kPortalShortcutId);
-    ASSERT_EQ(keys.GetAsyncKeyState(kEsc), kDownWent);
+    FKeys.Want(kEsc);
+    FKeys.OnActivated(kPortalShortcutId);
+    ASSERT_EQ(FKeys.GetAsyncKeyState(kEsc), kDownWent);
     Woken();
-    keys.OnGone();
+    FKeys.OnGone();
     // Woken so that a line held by hold-to-talk is released at once.
     EXPECT_TRUE(Woken());
-    EXPECT_EQ(keys.GetAsyncKeyState(kEsc), 0);
-    keys.OnActivated(kPortalShortcutId);  // nothing is bound while it is gone
-    EXPECT_EQ(keys.GetAsyncKeyState(kEsc), 0);
-    keys.Want(kF12);  // the row changed meanwhile
-    calls.clear();
-    keys.OnBack();
-    EXPECT_EQ(calls, (std::vector<std::string>{"open push-to-talk|F12"}));
-    keys.OnActivated(kPortalShortcutId);
-    EXPECT_EQ(keys.GetAsyncKeyState(kF12), kDownWent);
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
+    FKeys.OnActivated(kPortalShortcutId);  // nothing is bound while it is gone
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
+    FKeys.Want(kF12);  // the row changed meanwhile
+    FCalls.clear();
+    FKeys.OnBack();
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|F12"}));
+    FKeys.OnActivated(kPortalShortcutId);
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), kDownWent);
 }
 
 TEST_F(PortalTest, APortalNotThereAtStartIsBoundWhenItComes) {
     Attach(false);
-    keys.Want(kEsc);
-    EXPECT_TRUE(calls.empty());
-    keys.OnBack();
-    EXPECT_EQ(calls, (std::vector<std::string>{"open push-to-talk|Escape"}));
+    FKeys.Want(kEsc);
+    EXPECT_TRUE(FCalls.empty());
+    FKeys.OnBack();
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|Escape"}));
 }
 
 TEST_F(PortalTest, AMouseButtonRowIsReadFromTheInputDevicesSaidOnce) {
     Attach();
-    keys.Want(kEsc);
-    keys.Want(kLeftMouse);
-    keys.Want(kRightMouse);
-    EXPECT_EQ(calls, (std::vector<std::string>{"open push-to-talk|Escape", "close"}));
-    ASSERT_EQ(devicesMade, 1);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("input devices"), std::string::npos) << said[0];
-    devices->down = kRightMouse;
-    EXPECT_EQ(keys.GetAsyncKeyState(kRightMouse), kDownWent);
-    keys.Want(kEsc);
-    keys.Want(kLeftMouse);
-    EXPECT_EQ(devicesMade, 1);
-    EXPECT_EQ(said.size(), 1u);
-    EXPECT_EQ(calls.back(), "close");
+    FKeys.Want(kEsc);
+    FKeys.Want(kLeftMouse);
+    FKeys.Want(kRightMouse);
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|Escape", "close"}));
+    ASSERT_EQ(FDevicesMade, 1);
+    ASSERT_EQ(FSaid.size(), 1u);
+    EXPECT_NE(FSaid[0].find("input devices"), std::string::npos) << FSaid[0];
+    FDevices->down = kRightMouse;
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kRightMouse), kDownWent);
+    FKeys.Want(kEsc);
+    FKeys.Want(kLeftMouse);
+    EXPECT_EQ(FDevicesMade, 1);
+    EXPECT_EQ(FSaid.size(), 1u);
+    EXPECT_EQ(FCalls.back(), "close");
 }
 
 TEST_F(PortalTest, WhatTheDesktopAssignsIsSaid) {
     Attach();
-    keys.Want(kEsc);
-    keys.OnBound(true, "Ctrl+Alt+T");
-    keys.OnChanged("F9");
-    ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[0].find("Ctrl+Alt+T"), std::string::npos) << said[0];
-    EXPECT_NE(said[1].find("F9"), std::string::npos) << said[1];
+    FKeys.Want(kEsc);
+    FKeys.OnBound(true, "Ctrl+Alt+T");
+    FKeys.OnChanged("F9");
+    ASSERT_EQ(FSaid.size(), 2u);
+    EXPECT_NE(FSaid[0].find("Ctrl+Alt+T"), std::string::npos) << FSaid[0];
+    EXPECT_NE(FSaid[1].find("F9"), std::string::npos) << FSaid[1];
 }
 
 }  // namespace
