@@ -15,6 +15,7 @@ import harness
 import portal_helpers as ph
 import x11_helpers as xh
 from test_hotkey import OBSERVE_SECONDS, ROW_ESC, ROW_LEFT_MOUSE, HotKeyTestCase
+from test_wayland import Weston
 
 WAYLAND = {"XDG_SESSION_TYPE": "wayland"}
 CHOSEN = "hot key: desktop portal (GlobalShortcuts)"
@@ -197,13 +198,13 @@ class RealFrontEndTest(PortalTestCase):
 
     def start_portal(self):
         self.portal = ph.StandIn(self.bus, backend=True)
-        folder = tempfile.mkdtemp(prefix="brelvia-portal-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        self.front = ph.FrontEnd(self.bus, folder)
-        self.addCleanup(self.front.stop)
+        self.folder = tempfile.mkdtemp(prefix="brelvia-portal-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.front = ph.FrontEnd(self.bus, self.folder)
+        self.addCleanup(lambda: self.front.stop())
         return self.portal
 
-    def test_bind_press_and_release_through_xdg_desktop_portal(self):
+    def test_bind_hold_and_a_restarted_front_end_through_xdg_desktop_portal(self):
         portal = self.start_portal()
         self.start_with(hold=True)
         self.said(CHOSEN)
@@ -212,7 +213,43 @@ class RealFrontEndTest(PortalTestCase):
         self.wait_line(["OPEN"])
         portal.ask("release")
         self.wait_line(["OPEN", "CLOSE"])
-        self.assert_settled(["OPEN", "CLOSE"])
+        # The front end ends while the shortcut is held, and a new one starts.
+        portal.ask("press")
+        self.wait_line(["OPEN", "CLOSE", "OPEN"])
+        self.front.stop()
+        self.wait_line(["OPEN", "CLOSE", "OPEN", "CLOSE"])
+        self.front = ph.FrontEnd(self.bus, self.folder)
+        harness.wait_until(lambda: portal.ask("binds") == "2", "the shortcut bound again")
+        portal.ask("press")
+        self.wait_line(["OPEN", "CLOSE", "OPEN", "CLOSE", "OPEN"])
+
+
+class NativeWaylandTest(PortalTestCase):
+    """The program on Qt's Wayland platform under weston, with no input device at all: the hot
+    key works through the portal alone, and nothing says it works only inside the window."""
+
+    def test_hot_key_without_input_devices_through_the_portal(self):
+        portal = self.start_portal()
+        self.session = harness.Session(self.display, audio=True, input_devices=True)
+        weston = Weston(self.session.runtime)
+        self.addCleanup(weston.stop)
+        self.session.extra_env.update(QT_QPA_PLATFORM="wayland", DISPLAY="",
+                                      WAYLAND_DISPLAY=weston.socket,
+                                      DBUS_SESSION_BUS_ADDRESS=self.bus.address)
+        folder = os.path.join(self.session.config, "brelvia")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "ptt.ini"), "w") as f:
+            f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nHotKey={ROW_ESC}\n")
+        self.history = xh.LineHistory(self.session.trace)
+        harness.App(self.session, harness.program())
+        self.said(CHOSEN)
+        portal.wait_bound("Escape")
+        portal.ask("press")
+        self.wait_line(["OPEN"])
+        portal.ask("release")
+        portal.ask("press")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.assertNotIn("works only inside this window", self.session.stderr_text())
 
 
 if __name__ == "__main__":
