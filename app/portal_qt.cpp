@@ -89,17 +89,22 @@ QString SessionPath(const QVariant& value) {
     return value.toString();
 }
 
+// The question whose answer says the portal is there with GlobalShortcuts: its version.
+QDBusMessage VersionQuestion() {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
+    get << QString(kInterface) << QString("version");
+    return get;
+}
+
 }  // namespace
 
 bool PortalOffersShortcuts(const QDBusConnection& bus) {
     if (!bus.isConnected()) return false;
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
-    get << QString(kInterface) << QString("version");
-    return bus.call(get, QDBus::Block, kAskMs).type() == QDBusMessage::ReplyMessage;
+    return bus.call(VersionQuestion(), QDBus::Block, kAskMs).type() == QDBusMessage::ReplyMessage;
 }
 
-TShortcutPortalQt::TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus)
+TShortcutPortalQt::TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus, bool there)
     : FKeys(keys), FBus(std::move(bus)) {
     RegisterTypes();
     for (const auto& [name, slot] :
@@ -118,15 +123,13 @@ TShortcutPortalQt::TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus)
     FRetry = new QTimer(this);
     FRetry->setInterval(kRetryMs);
     connect(FRetry, &QTimer::timeout, this, [this] {
-        QDBusMessage ping = QDBusMessage::createMethodCall(
-            kService, kPath, "org.freedesktop.DBus.Properties", "Get");
-        ping << QString(kInterface) << QString("version");
-        auto* call = new QDBusPendingCallWatcher(FBus.asyncCall(ping, kAskMs), this);
+        auto* call = new QDBusPendingCallWatcher(FBus.asyncCall(VersionQuestion(), kAskMs), this);
         connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
             if (!call->isError()) Back();
             call->deleteLater();
         });
     });
+    if (!there) FRetry->start();
 }
 
 // No answer to the last request is awaited any longer.

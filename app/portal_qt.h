@@ -20,7 +20,8 @@ bool PortalOffersShortcuts(const QDBusConnection& bus);
 class TShortcutPortalQt : public QObject, public IShortcutPortal {
     Q_OBJECT
 public:
-    TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus);
+    // `there`: the portal answered at start; if not, it is asked for until it does.
+    TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus, bool there);
     void Open(const TPortalShortcut& shortcut) override;
     void Close() override;
 

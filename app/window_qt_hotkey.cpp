@@ -46,7 +46,8 @@ void Say(const std::string& line) {
 TKeySourceChoice PortalSource(bool there, bool forced) {
     auto keys =
         std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); }, Say);
-    keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus()), there);
+    keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus(), there),
+                 there);
     TKeySourceChoice choice;
     choice.said = std::string("hot key: desktop portal (GlobalShortcuts)") +
                   (forced ? " (chosen)" : "") + (there ? "" : ", not there yet: waiting for it");
