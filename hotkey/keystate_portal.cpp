@@ -89,10 +89,8 @@ void TKeyStatePortal::Want(int vk) {
     if (vk >= 0 && VkMouseButton(vk) != 0 && !FFallback) {
         FFallback = FMakeFallback();
         Watch(FEpoll, FFallback->EventFd());
-        if (!FMouseSaid)
-            FSay("hot key: the desktop portal binds keys only, not the \"" + RowName(vk) +
-                 "\": mouse buttons are read from the input devices");
-        FMouseSaid = true;
+        FSay("hot key: the desktop portal binds keys only, not the \"" + RowName(vk) +
+             "\": mouse buttons are read from the input devices");
     }
     Bind();
 }

@@ -69,12 +69,11 @@ private:
     TFallback FMakeFallback;
     TSay FSay;
     std::unique_ptr<IShortcutPortal> FPortal;
-    std::unique_ptr<IKeySource> FFallback;
-    int FWake = -1;   // eventfd: a change of the shortcut's state
-    int FEpoll = -1;  // the wake and the fallback's descriptor
+    std::unique_ptr<IKeySource> FFallback;  // made at the first mouse-button row, said once
+    int FWake = -1;                         // eventfd: a change of the shortcut's state
+    int FEpoll = -1;                        // the wake and the fallback's descriptor
     bool FThere = false;
     bool FOpen = false;  // a session is asked for or bound
-    bool FMouseSaid = false;
     int FWanted = -1;
     int FBound = -1;  // the row's key the open session is for
     bool FDown = false;
