@@ -11,7 +11,7 @@ struct TOption {
     TCommandLine::TAction action;
     const char* help;
     // An option that takes a value (--name=VALUE): the values it accepts, and where it goes.
-    std::array<const char*, 4> values{};
+    std::array<const char*, 5> values{};
     std::string TCommandLine::*target = nullptr;
 };
 
@@ -23,8 +23,8 @@ constexpr std::array kOptions{
     TOption{"",
             "--hotkey-source",
             TCommandLine::TAction::Run,
-            "read the hot key from: evdev, x11, none or auto",
-            {"evdev", "x11", "none", "auto"},
+            "read the hot key from: portal, evdev, x11, none or auto",
+            {"portal", "evdev", "x11", "none", "auto"},
             &TCommandLine::hotkeySource},
 };
 

@@ -262,6 +262,7 @@ void TMainWindow::Connect() {
     connect(cbHotKey, &QComboBox::currentIndexChanged, this, [this](int i) {
         FMirror->Input(&TView::hotKeyIndex, i);
         Guard([this] { FForm->cbHotKeyChange(); });
+        FollowHotKeyRow();
     });
     connect(cbMinimizeOnStart, &QCheckBox::toggled, this,
             [&m](bool on) { m.Input(&TView::minimizeOnStart, on); });
@@ -328,6 +329,7 @@ void TMainWindow::Sync() {
 void TMainWindow::Start() {
     TView& v = FForm->view;
     Guard([this] { FForm->FormCreate(); });
+    FollowHotKeyRow();
     // A termination signal handled while a start-up error was on screen ends the program here.
     if (FClosed) return;
     if (v.positionSet) {

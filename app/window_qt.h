@@ -77,6 +77,7 @@ private:
     void WatchHotKey();
     void AskHotKey();
     void TellHotKeyReach();
+    void FollowHotKeyRow();
     // Key and button events of the program's windows, where they are the hot key's only source.
     bool FeedWindowKeys(QEvent* event);
 

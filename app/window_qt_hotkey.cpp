@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "app/cmdline.h"
+#include "app/portal_qt.h"
 #include "app/window_qt.h"
 #include "app/window_qt_platform.h"
+#include "hotkey/hotkeys.h"
+#include "hotkey/keystate_evdev.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
@@ -27,8 +30,37 @@ constexpr const char* kHotKeyInsideOnly =
 
 }  // namespace
 
+namespace {
+
+bool WaylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return (display && *display) || (type && std::string(type) == "wayland");
+}
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "brelvia: %s\n", line.c_str());
+}
+
+// The desktop's shortcut portal, with the input devices for a mouse-button row.
+TKeySourceChoice PortalSource(bool there, bool forced) {
+    auto keys =
+        std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); }, Say);
+    keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus(), there),
+                 there);
+    TKeySourceChoice choice;
+    choice.said = std::string("hot key: desktop portal (GlobalShortcuts)") +
+                  (forced ? " (chosen)" : "") + (there ? "" : ", not there yet: waiting for it");
+    choice.source = std::move(keys);
+    return choice;
+}
+
+}  // namespace
+
 // The hot key's source: the option --hotkey-source=NAME, else $BRELVIA_HOTKEY_SOURCE, else the
-// choice by what is there. The choice is said on stderr.
+// choice by what is there: in a Wayland session the desktop's shortcut portal where it offers
+// one (no keyboard is read then), else the input devices, X11, or the window's own keys. The
+// choice is said on stderr.
 TKeySourceChoice ChooseKeySource() {
     std::vector<std::string> args;
     for (const QString& arg : QCoreApplication::arguments().mid(1))
@@ -38,11 +70,25 @@ TKeySourceChoice ChooseKeySource() {
         if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
     TKeySourceKind kind = TKeySourceKind::Auto;
     if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
-        std::fprintf(stderr, "brelvia: unknown hot key source \"%s\" (evdev, x11, none, auto)\n",
+        std::fprintf(stderr,
+                     "brelvia: unknown hot key source \"%s\" (portal, evdev, x11, none, auto)\n",
                      wanted.c_str());
-    TKeySourceChoice choice = OpenKeySource(kind);
-    std::fprintf(stderr, "brelvia: %s\n", choice.said.c_str());
+    const bool forced = kind == TKeySourceKind::Portal;
+    TKeySourceChoice choice;
+    if (forced || (kind == TKeySourceKind::Auto && WaylandSession())) {
+        const bool there = PortalOffersShortcuts(QDBusConnection::sessionBus());
+        if (forced || there) choice = PortalSource(there, forced);
+    }
+    if (!choice.source) choice = OpenKeySource(kind);
+    Say(choice.said);
     return choice;
+}
+
+// The source learns the hot key's row: the portal binds its key.
+void TMainWindow::FollowHotKeyRow() {
+    const int row = FForm->view.hotKeyIndex;
+    FPlatform->keys.Want(row >= 0 && row < kHotKeyCount ? HotKeyCodes[static_cast<size_t>(row)]
+                                                        : -1);
 }
 
 // Where the key state tells of each press and release, the hot key is asked at once and nothing

@@ -15,6 +15,9 @@ public:
     virtual void Pump() = 0;
     // Every answer is zero for good: nothing to ask, nothing to wait for.
     virtual bool Blind() const = 0;
+    // The key the hot key is now (-1 for none): a source that must ask for its key in advance
+    // (the desktop's shortcut portal) asks for this one. The others see every key.
+    virtual void Want(int /*vk*/) {}
 };
 
 }  // namespace brelvia

@@ -23,6 +23,7 @@ std::string DevicesSaid(const TKeyStateEvdev& evdev) {
 
 bool ParseKeySourceKind(const std::string& text, TKeySourceKind& kind) {
     const std::pair<const char*, TKeySourceKind> names[] = {{"auto", TKeySourceKind::Auto},
+                                                            {"portal", TKeySourceKind::Portal},
                                                             {"evdev", TKeySourceKind::Evdev},
                                                             {"x11", TKeySourceKind::X11},
                                                             {"none", TKeySourceKind::None}};
@@ -41,6 +42,7 @@ TKeySourceChoice OpenKeySource(TKeySourceKind forced, const std::string& inputFo
         choice.said = "hot key: none (chosen)";
         return choice;
     }
+    if (forced == TKeySourceKind::Portal) forced = TKeySourceKind::Auto;
     if (forced == TKeySourceKind::Auto || forced == TKeySourceKind::Evdev) {
         auto evdev = std::make_unique<TKeyStateEvdev>(inputFolder);
         choice.noInputDevice = evdev->Devices() == 0;

@@ -10,9 +10,9 @@
 
 namespace brelvia {
 
-enum class TKeySourceKind { Auto, Evdev, X11, None };
+enum class TKeySourceKind { Auto, Portal, Evdev, X11, None };
 
-// "evdev", "x11", "none" or "auto"; false for anything else.
+// "portal", "evdev", "x11", "none" or "auto"; false for anything else.
 bool ParseKeySourceKind(const std::string& text, TKeySourceKind& kind);
 
 struct TKeySourceChoice {
@@ -24,7 +24,8 @@ struct TKeySourceChoice {
 };
 
 // `forced` other than Auto takes that source whatever is there. `inputFolder` is where the
-// device nodes live.
+// device nodes live. The desktop's portal is not among these (it needs the session bus: the
+// Qt program chooses it before it asks here), and Portal is taken as Auto.
 TKeySourceChoice OpenKeySource(TKeySourceKind forced,
                                const std::string& inputFolder = "/dev/input");
 

@@ -21,8 +21,10 @@ packages=(
     xvfb xdotool xclip x11-utils x11-xserver-utils trayer twm imagemagick
     # twm cannot start without its fonts (only a recommendation of xvfb and twm)
     xfonts-base xfonts-75dpi
-    # a private session bus for the tray test over StatusNotifierItem
-    dbus-daemon
+    # a private session bus for the tray test over StatusNotifierItem and the hot key through
+    # the desktop's GlobalShortcuts portal, whose real front end the test puts before its own
+    # backend
+    dbus-daemon xdg-desktop-portal
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend

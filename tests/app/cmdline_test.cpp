@@ -28,6 +28,7 @@ TEST(CommandLine, ArgumentsAndWhatTheyDo) {
         {{"-"}, TAction::Error, "unexpected argument '-'"},
         {{""}, TAction::Error, "unexpected argument ''"},
         {{"--hotkey-source=evdev"}, TAction::Run, ""},
+        {{"--hotkey-source=portal"}, TAction::Run, ""},
         {{"--hotkey-source=none", "--version"}, TAction::Version, ""},
         {{"--hotkey-source=wayland"}, TAction::Error, "unknown option '--hotkey-source=wayland'"},
         {{"--hotkey-source"}, TAction::Error, "unknown option '--hotkey-source'"},

@@ -1,0 +1,237 @@
+#include "app/portal_qt.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QTimer>
+#include <cstdio>
+
+namespace brelvia {
+
+namespace {
+
+constexpr const char* kService = "org.freedesktop.portal.Desktop";
+constexpr const char* kPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kInterface = "org.freedesktop.portal.GlobalShortcuts";
+constexpr const char* kRequest = "org.freedesktop.portal.Request";
+// How long the question at start waits for a portal (one started on demand takes a moment).
+constexpr int kAskMs = 5000;
+// While the portal is gone, how often it is asked for (the bus starts one on demand).
+constexpr int kRetryMs = 3000;
+
+// One shortcut as the portal takes and reports it: (sa{sv}).
+struct TShortcutArg {
+    QString id;
+    QVariantMap options;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const TShortcutArg& s) {
+    arg.beginStructure();
+    arg << s.id << s.options;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, TShortcutArg& s) {
+    arg.beginStructure();
+    arg >> s.id >> s.options;
+    arg.endStructure();
+    return arg;
+}
+
+}  // namespace
+
+}  // namespace brelvia
+
+Q_DECLARE_METATYPE(brelvia::TShortcutArg)
+
+namespace brelvia {
+
+namespace {
+
+using TShortcutArgs = QList<TShortcutArg>;
+
+void RegisterTypes() {
+    qDBusRegisterMetaType<TShortcutArg>();
+    qDBusRegisterMetaType<TShortcutArgs>();
+}
+
+// The trigger the portal reports for the hot key's shortcut in a list of shortcuts (a variant
+// or an argument of type a(sa{sv})).
+std::string TriggerOf(const QVariant& value) {
+    TShortcutArgs list;
+    if (value.canConvert<QDBusArgument>())
+        value.value<QDBusArgument>() >> list;
+    else
+        list = value.value<TShortcutArgs>();
+    for (const TShortcutArg& s : list)
+        if (s.id == kPortalShortcutId)
+            return s.options.value("trigger_description").toString().toStdString();
+    return "";
+}
+
+// The a{sv} results of a Response signal, and whether it was a success (response 0).
+bool Results(const QDBusMessage& message, QVariantMap& results) {
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 2) return false;
+    const QDBusArgument map = args[1].value<QDBusArgument>();
+    map >> results;
+    return args[0].toUInt() == 0;
+}
+
+QString SessionPath(const QVariant& value) {
+    if (value.canConvert<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+// The question whose answer says the portal is there with GlobalShortcuts: its version.
+QDBusMessage VersionQuestion() {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
+    get << QString(kInterface) << QString("version");
+    return get;
+}
+
+}  // namespace
+
+bool PortalOffersShortcuts(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return false;
+    return bus.call(VersionQuestion(), QDBus::Block, kAskMs).type() == QDBusMessage::ReplyMessage;
+}
+
+TShortcutPortalQt::TShortcutPortalQt(TKeyStatePortal& keys, QDBusConnection bus, bool there)
+    : FKeys(keys), FBus(std::move(bus)) {
+    RegisterTypes();
+    for (const auto& [name, slot] :
+         {std::pair{"Activated", SLOT(OnActivated(QDBusMessage))},
+          std::pair{"Deactivated", SLOT(OnDeactivated(QDBusMessage))},
+          std::pair{"ShortcutsChanged", SLOT(OnShortcutsChanged(QDBusMessage))}})
+        FBus.connect(kService, kPath, kInterface, name, this, slot);
+    auto* watcher =
+        new QDBusServiceWatcher(kService, FBus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    // A new owner is a new portal: what the old one had is gone with it.
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                if (!oldOwner.isEmpty()) Gone();
+                if (!newOwner.isEmpty()) Back();
+            });
+    FRetry = new QTimer(this);
+    FRetry->setInterval(kRetryMs);
+    connect(FRetry, &QTimer::timeout, this, [this] {
+        auto* call = new QDBusPendingCallWatcher(FBus.asyncCall(VersionQuestion(), kAskMs), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
+            if (!call->isError()) Back();
+            call->deleteLater();
+        });
+    });
+    if (!there) FRetry->start();
+}
+
+// No answer to the last request is awaited any longer.
+void TShortcutPortalQt::Forget() {
+    if (!FRequest.isEmpty())
+        FBus.disconnect(kService, FRequest, kRequest, "Response", this, FRequestSlot);
+    FRequest.clear();
+}
+
+void TShortcutPortalQt::Gone() {
+    FSession.clear();
+    Forget();
+    FKeys.OnGone();
+    FRetry->start();
+}
+
+void TShortcutPortalQt::Back() {
+    FRetry->stop();
+    FKeys.OnBack();
+}
+
+void TShortcutPortalQt::Ask(const QString& method, const QVariantList& args, const QString& token,
+                            const char* slot) {
+    QString sender = FBus.baseService().mid(1);
+    sender.replace('.', '_');
+    Forget();
+    FRequest = QString("%1/request/%2/%3").arg(kPath, sender, token);
+    FRequestSlot = slot;
+    FBus.connect(kService, FRequest, kRequest, "Response", this, slot);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    call.setArguments(args);
+    auto* pending = new QDBusPendingCallWatcher(FBus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, method] {
+        if (pending->isError() && FWanted) {
+            std::fprintf(stderr, "brelvia: hot key: the desktop portal's %s failed: %s\n",
+                         qUtf8Printable(method), qUtf8Printable(pending->error().message()));
+            FKeys.OnBound(false, "");
+        }
+        pending->deleteLater();
+    });
+}
+
+void TShortcutPortalQt::Open(const TPortalShortcut& shortcut) {
+    FShortcut = shortcut;
+    FWanted = true;
+    const QString token = QString("brelvia%1").arg(++FTokens);
+    const QVariantMap options{{"handle_token", token}, {"session_handle_token", token}};
+    Ask("CreateSession", {options}, token, SLOT(OnSessionCreated(QDBusMessage)));
+}
+
+void TShortcutPortalQt::Close() {
+    FWanted = false;
+    Forget();
+    if (FSession.isEmpty()) return;
+    FBus.asyncCall(QDBusMessage::createMethodCall(kService, FSession,
+                                                  "org.freedesktop.portal.Session", "Close"));
+    FSession.clear();
+}
+
+void TShortcutPortalQt::OnSessionCreated(const QDBusMessage& message) {
+    QVariantMap results;
+    if (!FWanted || message.path() != FRequest) return;
+    if (!Results(message, results) || SessionPath(results.value("session_handle")).isEmpty()) {
+        FKeys.OnBound(false, "");
+        return;
+    }
+    FSession = SessionPath(results.value("session_handle"));
+    QVariantMap options{{"description", QString::fromStdString(FShortcut.description)}};
+    if (!FShortcut.trigger.empty())
+        options["preferred_trigger"] = QString::fromStdString(FShortcut.trigger);
+    const TShortcutArgs shortcuts{{QString::fromStdString(FShortcut.id), options}};
+    const QString token = QString("brelvia%1").arg(++FTokens);
+    Ask("BindShortcuts",
+        {QVariant::fromValue(QDBusObjectPath(FSession)), QVariant::fromValue(shortcuts), QString(),
+         QVariantMap{{"handle_token", token}}},
+        token, SLOT(OnShortcutsBound(QDBusMessage)));
+}
+
+void TShortcutPortalQt::OnShortcutsBound(const QDBusMessage& message) {
+    QVariantMap results;
+    if (!FWanted || message.path() != FRequest) return;
+    Forget();
+    const bool ok = Results(message, results);
+    FKeys.OnBound(ok, ok ? TriggerOf(results.value("shortcuts")) : "");
+}
+
+bool TShortcutPortalQt::OurSession(const QDBusMessage& message) const {
+    const QList<QVariant> args = message.arguments();
+    return !FSession.isEmpty() && args.size() >= 2 &&
+           args[0].value<QDBusObjectPath>().path() == FSession;
+}
+
+void TShortcutPortalQt::OnActivated(const QDBusMessage& message) {
+    if (OurSession(message)) FKeys.OnActivated(message.arguments()[1].toString().toStdString());
+}
+
+void TShortcutPortalQt::OnDeactivated(const QDBusMessage& message) {
+    if (OurSession(message)) FKeys.OnDeactivated(message.arguments()[1].toString().toStdString());
+}
+
+void TShortcutPortalQt::OnShortcutsChanged(const QDBusMessage& message) {
+    if (OurSession(message)) FKeys.OnChanged(TriggerOf(message.arguments()[1]));
+}
+
+}  // namespace brelvia

@@ -1,0 +1,169 @@
+#include "hotkey/keystate_portal.h"
+
+#include <X11/Xlib.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "hotkey/hotkeys.h"
+#include "hotkey/vkmap_x11.h"
+
+namespace brelvia {
+
+namespace {
+
+// The selector's text of a key, for what is said about it.
+std::string RowName(int vk) {
+    for (size_t i = 0; i < HotKeyCodes.size(); ++i)
+        if (HotKeyCodes[i] == vk) return HotKeyNames[i];
+    return "key " + std::to_string(vk);
+}
+
+void Watch(int epoll, int fd) {
+    if (epoll < 0 || fd < 0) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+}
+
+}  // namespace
+
+std::string PortalTrigger(int vk) {
+    if (VkMouseButton(vk) != 0) return "";
+    for (const TVkKeysym& row : VkKeysyms()) {
+        if (row.vk != vk || row.cond == TKeyCond::NumLockOff) continue;
+        const char* name = XKeysymToString(row.keysym);
+        if (name == nullptr) continue;
+        return (row.cond == TKeyCond::Control ? "CTRL+" : "") + std::string(name);
+    }
+    return "";
+}
+
+TKeyStatePortal::TKeyStatePortal(TFallback fallback, TSay say)
+    : FMakeFallback(std::move(fallback)),
+      FSay(std::move(say)),
+      FWake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      FEpoll(epoll_create1(EPOLL_CLOEXEC)) {
+    Watch(FEpoll, FWake);
+}
+
+TKeyStatePortal::~TKeyStatePortal() {
+    FPortal.reset();
+    for (int fd : {FWake, FEpoll})
+        if (fd >= 0) close(fd);
+}
+
+void TKeyStatePortal::Attach(std::unique_ptr<IShortcutPortal> portal, bool there) {
+    FPortal = std::move(portal);
+    FThere = there;
+    Bind();
+}
+
+int16_t TKeyStatePortal::GetAsyncKeyState(int vk) {
+    if (VkMouseButton(vk) != 0) {
+        if (!FFallback) return 0;
+        return FFallback->GetAsyncKeyState(vk);
+    }
+    if (vk != FBound) return 0;
+    const bool went = FWent;
+    FWent = false;
+    return static_cast<int16_t>((FDown ? kKeyDownNow : 0) | (went ? 1 : 0));
+}
+
+int TKeyStatePortal::EventFd() const {
+    return FEpoll;
+}
+
+void TKeyStatePortal::Pump() {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = read(FWake, &count, sizeof count);
+    if (FFallback) FFallback->Pump();
+}
+
+void TKeyStatePortal::Want(int vk) {
+    if (vk == FWanted) return;
+    FWanted = vk;
+    if (vk >= 0 && VkMouseButton(vk) != 0 && !FFallback) {
+        FFallback = FMakeFallback();
+        Watch(FEpoll, FFallback->EventFd());
+        FSay("hot key: the desktop portal binds keys only, not the \"" + RowName(vk) +
+             "\": mouse buttons are read from the input devices");
+    }
+    Bind();
+}
+
+void TKeyStatePortal::Bind() {
+    const bool key = FWanted >= 0 && VkMouseButton(FWanted) == 0;
+    if (FOpen && FBound == FWanted && key) return;
+    if (FOpen) {
+        FPortal->Close();
+        Drop();
+    }
+    if (!FThere || !FPortal || !key) return;
+    FOpen = true;
+    FBound = FWanted;
+    FPortal->Open({kPortalShortcutId,
+                   "Push to talk: keys the transmitter (" + RowName(FWanted) + ")",
+                   PortalTrigger(FWanted)});
+}
+
+// The session's shortcut is no longer there: a key held through it reads as up from now on,
+// which releases a line that hold-to-talk keyed, and nothing it had is left to count.
+void TKeyStatePortal::Drop() {
+    FOpen = false;
+    FBound = -1;
+    if (FDown) Wake();
+    FDown = false;
+    FWent = false;
+}
+
+void TKeyStatePortal::Wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(FWake, &one, sizeof one);
+}
+
+void TKeyStatePortal::OnBound(bool ok, const std::string& trigger) {
+    if (!ok) {
+        FSay("hot key: the desktop portal did not bind the shortcut (refused or cancelled)");
+        return;
+    }
+    FSay("hot key: the desktop portal bound \"" + RowName(FBound) + "\" to " +
+         (trigger.empty() ? std::string("no key yet") : trigger));
+}
+
+void TKeyStatePortal::OnActivated(const std::string& id) {
+    if (id != kPortalShortcutId || FBound < 0 || FDown) return;
+    FDown = true;
+    FWent = true;
+    Wake();
+}
+
+void TKeyStatePortal::OnDeactivated(const std::string& id) {
+    if (id != kPortalShortcutId || !FDown) return;
+    FDown = false;
+    Wake();
+}
+
+void TKeyStatePortal::OnChanged(const std::string& trigger) {
+    FSay("hot key: the desktop changed the shortcut: " +
+         (trigger.empty() ? std::string("no key") : trigger));
+}
+
+void TKeyStatePortal::OnGone() {
+    if (!FThere) return;
+    FThere = false;
+    Drop();
+    FSay("hot key: the desktop portal has gone; waiting for it to come back");
+}
+
+void TKeyStatePortal::OnBack() {
+    if (FThere) return;
+    FThere = true;
+    FSay("hot key: the desktop portal is back");
+    Bind();
+}
+
+}  // namespace brelvia
