@@ -21,8 +21,9 @@ packages=(
     xvfb xdotool xclip x11-utils x11-xserver-utils trayer twm imagemagick
     # twm cannot start without its fonts (only a recommendation of xvfb and twm)
     xfonts-base xfonts-75dpi
-    # a private session bus for the tray test over StatusNotifierItem
-    dbus-daemon
+    # a private session bus for the tray test over StatusNotifierItem; a real desktop's tray
+    # (xfce4-panel's notification area) with its notification server
+    dbus-daemon xfce4-panel xfce4-notifyd
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
@@ -95,6 +98,28 @@ bool StatusNotifierHostThere() {
     QDBusInterface watcher("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                            "org.kde.StatusNotifierWatcher", bus);
     return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+// Where the desktop runs a notification server, a message goes to it directly. Qt's own
+// StatusNotifierItem tray would send the same notification but also set the item to
+// NeedsAttention with an information picture for the message's ten seconds: hosts then show that
+// picture (or their "needs attention" colour) instead of the on-air indicator.
+constexpr const char* kNotifyService = "org.freedesktop.Notifications";
+
+bool SendNotification(const QString& title, const QString& text) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    // A server the bus starts on the first call counts as there.
+    if (!bus.interface()->isServiceRegistered(kNotifyService).value() &&
+        !bus.interface()->activatableServiceNames().value().contains(kNotifyService))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kNotifyService, "/org/freedesktop/Notifications", kNotifyService, "Notify");
+    const QVariantMap hints{{"urgency", QVariant::fromValue(uchar(1))}};
+    call << QCoreApplication::applicationName() << 0u << QString("dialog-information") << title
+         << text << QStringList{} << hints << -1;
+    // No reply is awaited: a slow server must not hold up the window.
+    return bus.send(call);
 }
 
 // How often a window hidden in the tray looks whether the tray is still there.
@@ -277,6 +302,7 @@ void TTrayIcon::SetTxTimeout(int seconds) {
 
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (SendNotification(title, text)) return true;
     FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);
     return true;
 }

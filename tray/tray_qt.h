@@ -42,7 +42,8 @@ public:
     // Checks the item of `seconds`; a time-out the submenu does not offer (from the settings
     // file) shows as an item of its own at its end, checked.
     void SetTxTimeout(int seconds);
-    // A passing message beside the icon; false when no tray is there to show it.
+    // A passing message beside the icon, through the desktop's notification server where one
+    // is there (the icon's status and pictures stay as they are); false when no tray is there.
     bool ShowMessage(const QString& title, const QString& text);
     // Minimize on start: into the tray when one is there, else a minimized window that keeps its
     // taskbar entry.
