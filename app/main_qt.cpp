@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/accessible_qt.h"
 #include "app/cmdline.h"
 #include "app/errorreport.h"
 #include "app/instance.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     // The window may be hidden in the tray while an error box closes: that must not end the
     // program. Only the window's close does.
     QApplication::setQuitOnLastWindowClosed(false);
+    brelvia::InstallAccessibleDropDowns();
     const std::string exePath = QCoreApplication::applicationFilePath().toStdString();
     const QString title = QString::fromStdString(brelvia::ApplicationTitle(exePath));
 

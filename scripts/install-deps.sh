@@ -24,6 +24,8 @@ packages=(
     # a private session bus for the tray test over StatusNotifierItem; a real desktop's tray
     # (xfce4-panel's notification area) with its notification server
     dbus-daemon xfce4-panel xfce4-notifyd
+    # the window as a screen reader reads it: the accessibility bus and its Python client
+    at-spi2-core python3-pyatspi
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend

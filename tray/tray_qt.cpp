@@ -206,7 +206,7 @@ TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent
         if (FImpl->onExit) FImpl->onExit();
     });
     FImpl->tray->setContextMenu(&FImpl->menu);
-    FImpl->tray->setToolTip(QString::fromUtf8(kTrayHint));
+    FImpl->tray->setToolTip(QString::fromUtf8(TrayTip(0)));
     connect(FImpl->tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != FImpl->toggle) return;
@@ -237,6 +237,7 @@ void TTrayIcon::SetIconIndex(int index) {
     const bool known = index >= 0 && index < static_cast<int>(FImpl->icons.size());
     FImpl->tray->setIcon(known ? FImpl->icons[static_cast<size_t>(index)]
                                : FImpl->window->windowIcon());
+    FImpl->tray->setToolTip(QString::fromUtf8(TrayTip(index)));
 }
 
 int TTrayIcon::IconIndex() const {

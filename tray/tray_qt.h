@@ -11,7 +11,10 @@ class QWidget;
 
 namespace brelvia {
 
-inline constexpr const char* kTrayHint = "BRELVIA for PowerSDR";
+// The icon's tooltip: the program's hint and the transmit state of picture `index` (1 keyed).
+inline const char* TrayTip(int index) {
+    return index == 1 ? "BRELVIA for PowerSDR (on air)" : "BRELVIA for PowerSDR (released)";
+}
 inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
 inline constexpr const char* kHoldToTalkCaption = "Hold to talk";
 inline constexpr const char* kAddRigctldCaption = "Add rigctld...";

@@ -345,7 +345,7 @@ class StatusNotifierTest(TrayTestCase):
 
     def test_icon_tooltip_pictures_menu_and_the_click(self):
         app = self.start()
-        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
+        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR (released)")
         items = self.sni.ask("menu").split("|")
         self.assertEqual(items, ["Hold to talk", "Add rigctld...", "Transmit time-out",
                                  MenuTest.CLOSE_CAPTION])
@@ -353,6 +353,7 @@ class StatusNotifierTest(TrayTestCase):
         app.click("btnPTT")
         self.wait_line(["OPEN"])
         self.wait_sni_colour("red")
+        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR (on air)")
 
         # The host's click hides a shown window and restores a hidden one; its context-menu
         # request leaves the window as it is (the host draws the menu itself). Clicks closer

@@ -101,7 +101,8 @@ class TxTimeoutTest(test_tray.TrayTestCase):
                     harness.wait_until(app.on_air, "the window on air")
                 self.wait_sni_colour(colour)
                 self.assertEqual(self.sni.ask("status"), "Active -")
-                self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
+                state = "on air" if keyed else "released"
+                self.assertEqual(self.sni.ask("tooltip"), f"BRELVIA for PowerSDR ({state})")
         # The second keying was released by the time-out too, with its own message.
         self.wait_released(app, 2)
         harness.wait_until(lambda: self.sni.ask("notes") == "|".join([message] * 2),
