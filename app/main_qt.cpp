@@ -15,6 +15,7 @@
 #include "app/errorreport.h"
 #include "app/instance.h"
 #include "app/instance_posix.h"
+#include "app/language_qt.h"
 #include "app/window_qt.h"
 #include "keyline/hidapi_linux.h"
 #include "keyline/portsource_sysfs.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     // program. Only the window's close does.
     QApplication::setQuitOnLastWindowClosed(false);
     brelvia::InstallAccessibleDropDowns();
+    brelvia::ChooseReportLanguage(app);
     const std::string exePath = QCoreApplication::applicationFilePath().toStdString();
     const QString title = QString::fromStdString(brelvia::ApplicationTitle(exePath));
 

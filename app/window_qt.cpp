@@ -26,6 +26,7 @@
 
 #include "app/controls_qt.h"
 #include "app/errorreport.h"
+#include "app/language_qt.h"
 #include "app/placement.h"
 #include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
@@ -308,7 +309,7 @@ void TMainWindow::Report(const char* message) {
     const std::string text = ReportText(message);
     if (!FReports.Opening(text)) return;  // on screen already
     // A box of its own loop: timers and capture go on while it is open.
-    QMessageBox box(QMessageBox::Critical, FTitle, QString::fromStdString(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, FTitle, TranslatedReport(text), QMessageBox::Ok,
                     isVisible() ? this : nullptr);
     QWidget* outer = FReportBox;
     FReportBox = &box;

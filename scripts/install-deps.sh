@@ -26,6 +26,8 @@ packages=(
     dbus-daemon xfce4-panel xfce4-notifyd
     # the window as a screen reader reads it: the accessibility bus and its Python client
     at-spi2-core python3-pyatspi
+    # the reports' English catalogue (lrelease); the locales the language tests run under
+    qt6-l10n-tools locales
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend
@@ -41,14 +43,21 @@ packages=(
     clang-format clang-tidy shellcheck pyflakes3
 )
 
+# The locales the language tests start the program under, generated where missing.
+locales=(en_US ru_RU)
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for l in "${locales[@]}"; do
+    locale -a | grep -qx "$l.utf8" || $sudo localedef -i "$l" -c -f UTF-8 "$l.UTF-8"
+done
