@@ -28,6 +28,7 @@
 #include "app/errorreport.h"
 #include "app/language_qt.h"
 #include "app/placement.h"
+#include "app/titlebar_qt.h"
 #include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
 #include "tray/tray_qt.h"
@@ -150,6 +151,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     setFixedSize(kClientWidth, kClientHeight);
     BuildControls();
     SetTabOrder();
+    UseOwnTitleBar(this);
 
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
     FControls = std::make_unique<TViewControlsQt>(

@@ -10,6 +10,8 @@ packages=(
     # (qt6-multimedia-dev: the bench's bare-Qt floor captures through Qt Multimedia)
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-qpa-plugins libgl-dev
     libx11-dev libxi-dev libxtst-dev
+    # whether the Wayland compositor decorates windows (else the window draws its title bar)
+    libwayland-dev
     # the hot key through the kernel's input devices (keyboards, mice, foot switches)
     libevdev-dev
     # the microphone on Linux, read straight from the PulseAudio client library (it reconnects
@@ -32,6 +34,8 @@ packages=(
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend
     qt6-wayland weston
+    # a window manager that reads the window's allowed actions (no maximize)
+    openbox
     python3 util-linux procps
     # the keying tests through a CAT interface: Hamlib's rigctld with its dummy rig
     libhamlib-utils

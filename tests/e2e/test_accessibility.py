@@ -47,24 +47,20 @@ def check_tools():
         raise unittest.SkipTest("python3-pyatspi is not installed")
 
 
-class AccessibilityTest(unittest.TestCase):
-    def setUp(self):
+class AtSpi:
+    """A private session bus on which at-spi2-core's launcher starts the accessibility bus when
+    a program asks for it, and atspi_probe.py reading it. `env` is the environment of the bus
+    and the probe (with DISPLAY for an X program)."""
+
+    def __init__(self, env):
         check_tools()
-        self.display = harness.Display()
-        self.addCleanup(self.display.stop)
-        home = tempfile.TemporaryDirectory(prefix="brelvia-a11y-")
-        self.addCleanup(home.cleanup)
-        # The bus starts the accessibility bus's launcher when the program asks for it.
-        self.env = self.display.env(dict(harness.minimal_env(), HOME=home.name))
-        bus, self.address = test_tray.start_session_bus(env=self.env)
-        self.addCleanup(lambda: (harness.kill_group(bus), bus.stdout.close()))
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
-        self.session = harness.Session(self.display, audio=True)
-        self.addCleanup(self.session.cleanup)
-        self.session.extra_env.update(DBUS_SESSION_BUS_ADDRESS=self.address,
-                                      QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.app = harness.App(self.session, harness.program())
-        self.app.wait_window()
+        self.home = tempfile.TemporaryDirectory(prefix="brelvia-a11y-")
+        self.env = dict(env, HOME=self.home.name)
+        self.bus, address = test_tray.start_session_bus(env=self.env)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # What the program under test needs to be read.
+        self.program_env = {"DBUS_SESSION_BUS_ADDRESS": address,
+                            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
     def tree(self):
         out = subprocess.run([PROBE_PYTHON, PROBE, "tree", APP_NAME], env=self.env,
@@ -77,6 +73,50 @@ class AccessibilityTest(unittest.TestCase):
             nodes = self.tree()
             return nodes if nodes and any(n["role"] == "push button" for n in nodes) else None
         return harness.wait_until(found, "the program's accessible tree")
+
+    def listen(self):
+        """A listener for changes of names and descriptions: returns its list of events, which
+        fills as they come."""
+        listener = subprocess.Popen([PROBE_PYTHON, PROBE, "events", APP_NAME], env=self.env,
+                                    stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    start_new_session=True)
+        self.listener = listener
+        if listener.stdout.readline().decode().strip() != "ready":
+            raise harness.HarnessError("the AT-SPI listener did not start")
+        events = []
+        threading.Thread(target=lambda: events.extend(json.loads(line)
+                                                      for line in listener.stdout),
+                         daemon=True).start()
+        return events
+
+    def stop(self):
+        listener = getattr(self, "listener", None)
+        if listener:
+            harness.kill_group(listener)
+            listener.stdout.close()
+        harness.kill_group(self.bus)
+        self.bus.stdout.close()
+        self.home.cleanup()
+
+
+class AccessibilityTest(unittest.TestCase):
+    def setUp(self):
+        check_tools()
+        self.display = harness.Display()
+        self.addCleanup(self.display.stop)
+        self.atspi = AtSpi(self.display.env())
+        self.addCleanup(self.atspi.stop)
+        self.session = harness.Session(self.display, audio=True)
+        self.addCleanup(self.session.cleanup)
+        self.session.extra_env.update(self.atspi.program_env)
+        self.app = harness.App(self.session, harness.program())
+        self.app.wait_window()
+
+    def tree(self):
+        return self.atspi.tree()
+
+    def wait_tree(self):
+        return self.atspi.wait_tree()
 
     def indicator(self, nodes):
         names = [n["name"] for n in nodes if n["role"] == "label" and
@@ -101,16 +141,7 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(self.indicator(nodes), RELEASED)
 
     def test_the_indicator_says_the_state_and_tells_each_change(self):
-        listener = subprocess.Popen([PROBE_PYTHON, PROBE, "events", APP_NAME], env=self.env,
-                                    stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                                    start_new_session=True)
-        self.addCleanup(lambda: (harness.kill_group(listener), listener.stdout.close()))
-        self.assertEqual(listener.stdout.readline().decode().strip(), "ready")
-        events = []
-        reader = threading.Thread(
-            target=lambda: events.extend(json.loads(line) for line in listener.stdout),
-            daemon=True)
-        reader.start()
+        events = self.atspi.listen()
         self.assertEqual(self.indicator(self.wait_tree()), RELEASED)
 
         def told(name):
