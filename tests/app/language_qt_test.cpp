@@ -14,13 +14,13 @@ namespace {
 // The catalogue built into the program.
 class EnglishCatalogue : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(english.load(QStringLiteral(":/i18n/brelvia_en.qm"))); }
-    QTranslator english;
+    void SetUp() override { ASSERT_TRUE(FEnglish.load(QStringLiteral(":/i18n/brelvia_en.qm"))); }
+    QTranslator FEnglish;
 };
 
 TEST_F(EnglishCatalogue, HoldsEveryMessageTextInEnglish) {
     for (const char* m : msg::kAll) {
-        const QString text = english.translate("brelvia::msg", m);
+        const QString text = FEnglish.translate("brelvia::msg", m);
         EXPECT_FALSE(text.isEmpty()) << m;
         // Nothing Cyrillic left.
         for (QChar c : text) EXPECT_FALSE(c.script() == QChar::Script_Cyrillic) << m;
@@ -30,7 +30,7 @@ TEST_F(EnglishCatalogue, HoldsEveryMessageTextInEnglish) {
 TEST_F(EnglishCatalogue, AReportKeepsWhatFollowsItsMessageText) {
     const std::string gpio = std::string(msg::kGpioNotFound) + "hidraw0.";
     EXPECT_EQ(TranslatedReport(gpio).toStdString(), gpio);  // no catalogue installed
-    ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&FEnglish));
     const struct {
         std::string report;
         const char* shown;
@@ -43,7 +43,7 @@ TEST_F(EnglishCatalogue, AReportKeepsWhatFollowsItsMessageText) {
          "Transmit time-out: the line was keyed for 1 second and has been released."},
     };
     for (const auto& c : cases) EXPECT_EQ(TranslatedReport(c.report), c.shown) << c.report;
-    QCoreApplication::removeTranslator(&english);
+    QCoreApplication::removeTranslator(&FEnglish);
 }
 
 TEST(ReportLanguageAtStart, TheLocaleChoosesTheCatalogue) {
