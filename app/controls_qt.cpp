@@ -108,8 +108,11 @@ void TViewControlsQt::ShowPttCaption(const std::string& caption) {
     FWidgets.btnPTT->setText(QString::fromStdString(caption));
 }
 
-// Black behind the text at all times; the text colour is the indicator colour.
+// Black behind the text at all times; the text colour is the indicator colour. A screen reader
+// hears the state in the indicator's name, told of each change.
 void TViewControlsQt::ShowIndicatorColor(TColor colour) {
+    FWidgets.OnAIR_Label->setAccessibleName(
+        QString::fromUtf8(colour == TColor::clLime ? kIndicatorOnAir : kIndicatorReleased));
     QPalette pal = FWidgets.OnAIR_Label->palette();
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(colour)));

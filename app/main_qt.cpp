@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/accessible_qt.h"
 #include "app/cmdline.h"
 #include "app/errorreport.h"
 #include "app/instance.h"
 #include "app/instance_posix.h"
+#include "app/language_qt.h"
 #include "app/window_qt.h"
 #include "keyline/hidapi_linux.h"
 #include "keyline/portsource_sysfs.h"
@@ -182,6 +184,8 @@ int main(int argc, char** argv) {
     // The window may be hidden in the tray while an error box closes: that must not end the
     // program. Only the window's close does.
     QApplication::setQuitOnLastWindowClosed(false);
+    brelvia::InstallAccessibleDropDowns();
+    brelvia::ChooseReportLanguage(app);
     const std::string exePath = QCoreApplication::applicationFilePath().toStdString();
     const QString title = QString::fromStdString(brelvia::ApplicationTitle(exePath));
 

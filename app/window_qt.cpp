@@ -26,7 +26,9 @@
 
 #include "app/controls_qt.h"
 #include "app/errorreport.h"
+#include "app/language_qt.h"
 #include "app/placement.h"
+#include "app/titlebar_qt.h"
 #include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
 #include "tray/tray_qt.h"
@@ -35,6 +37,8 @@ namespace brelvia {
 namespace {
 
 constexpr const char* kCaption = "BRELVIA v1.5 - by ZORBUNE -";
+// What a screen reader calls the level bar, which has no label of its own.
+constexpr const char* kMicLevelName = "Microphone signal level";
 // Client area that, with a thin frame and a title bar, gives the 320 x 220 outer size.
 constexpr int kClientWidth = 312, kClientHeight = 189;
 
@@ -112,6 +116,15 @@ W* Place(W* w, const char* name, int left, int top, int width, int height) {
     return w;
 }
 
+// A screen reader names `control` by its label (the label's text less its colon) and reads the
+// label as naming it; what the window shows stays the same.
+void Label(QLabel* label, QWidget* control) {
+    label->setBuddy(control);
+    QString name = label->text().trimmed();
+    if (name.endsWith(':')) name.chop(1);
+    control->setAccessibleName(name);
+}
+
 }  // namespace
 
 TMainWindow::TMainWindow(const std::string& exeDir, QString title)
@@ -144,6 +157,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     setFixedSize(kClientWidth, kClientHeight);
     BuildControls();
     SetTabOrder();
+    UseOwnTitleBar(this);
 
     FTray = std::make_unique<TTrayIcon>(this, [this] { close(); });
     FControls = std::make_unique<TViewControlsQt>(
@@ -209,6 +223,9 @@ void TMainWindow::BuildControls() {
     cbMinimizeOnStart =
         Place(new QCheckBox("Minimize On Start", this), "cbMinimizeOnStart", 200, 40, 105, 17);
 
+    Label(Label1, cbCommPort_List);
+    Label(Label2, cbHotKey);
+
     btnPTT = Place(new QPushButton(kCaptionReleased, this), "btnPTT", 8, 64, 297, 25);
     btnPTT->setFont(UiFont(13, true));
     btnPTT->setAutoDefault(false);
@@ -232,6 +249,9 @@ void TMainWindow::BuildVoxGroup() {
     seDelay_Level = Place(new QSpinBox(GroupBox1), "seDelay_Level", 235, 64, 54, 22);
     seDelay_Level->setRange(kDelayMin, kDelayMax);
     seDelay_Level->setSingleStep(kDelayStep);
+    Label(Label3, seSensitivity);
+    Label(Label4, seDelay_Level);
+    pbMicSignalLevel->setAccessibleName(kMicLevelName);
     // Changed only by the arrows and the Up and Down keys, never typed.
     for (QSpinBox* s : {seSensitivity, seDelay_Level})
         s->findChild<QLineEdit*>()->setReadOnly(true);
@@ -298,7 +318,7 @@ void TMainWindow::Report(const char* message) {
     const std::string text = ReportText(message);
     if (!FReports.Opening(text)) return;  // on screen already
     // A box of its own loop: timers and capture go on while it is open.
-    QMessageBox box(QMessageBox::Critical, FTitle, QString::fromStdString(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, FTitle, TranslatedReport(text), QMessageBox::Ok,
                     isVisible() ? this : nullptr);
     QWidget* outer = FReportBox;
     FReportBox = &box;

@@ -47,5 +47,17 @@ inline constexpr const char* kCaptureStalled = "Микрофон переста�
 // The settings file; the file's path follows.
 inline constexpr const char* kUnableToWrite = "Unable to write to ";
 
+// Every text above, for the translation of the reports (app/i18n holds the English catalogue).
+inline constexpr const char* kAll[] = {kNoPort,         kPortBusy,           kSetupComm,
+                                       kSetCommState,   kSetCommTimeouts,    kEscapeCommFunction,
+                                       kPurgeComm,      kGetCommModemStatus, kClearCommError,
+                                       kPortOpen,       kRegistry,           kNoPortChosen,
+                                       kGpioNotFound,   kGpioDenied,         kGpioNotInterface,
+                                       kGpioWrite,      kGpioGone,           kRigctldNoConnection,
+                                       kRigctldLost,    kRigctldBadAnswer,   kRigctldRefused,
+                                       kRigctldAddress, kNoInputDevice,      kCannotOpenInput,
+                                       kCannotPrepare,  kCannotStart,        kBufferError,
+                                       kCaptureStalled, kUnableToWrite};
+
 }  // namespace msg
 }  // namespace brelvia

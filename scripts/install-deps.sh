@@ -10,6 +10,8 @@ packages=(
     # (qt6-multimedia-dev: the bench's bare-Qt floor captures through Qt Multimedia)
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev qt6-qpa-plugins libgl-dev
     libx11-dev libxi-dev libxtst-dev
+    # whether the Wayland compositor decorates windows (else the window draws its title bar)
+    libwayland-dev
     # the hot key through the kernel's input devices (keyboards, mice, foot switches)
     libevdev-dev
     # the microphone on Linux, read straight from the PulseAudio client library (it reconnects
@@ -23,12 +25,19 @@ packages=(
     xfonts-base xfonts-75dpi
     # a private session bus for the tray test over StatusNotifierItem and the hot key through
     # the desktop's GlobalShortcuts portal, whose real front end the test puts before its own
-    # backend
-    dbus-daemon xdg-desktop-portal
+    # backend; a real desktop's tray (xfce4-panel's notification area) with its notification
+    # server
+    dbus-daemon xdg-desktop-portal xfce4-panel xfce4-notifyd
+    # the window as a screen reader reads it: the accessibility bus and its Python client
+    at-spi2-core python3-pyatspi
+    # the reports' English catalogue (lrelease); the locales the language tests run under
+    qt6-l10n-tools locales
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend
     qt6-wayland weston
+    # a window manager that reads the window's allowed actions (no maximize)
+    openbox
     python3 util-linux procps
     # the keying tests through a CAT interface: Hamlib's rigctld with its dummy rig
     libhamlib-utils
@@ -40,14 +49,21 @@ packages=(
     clang-format clang-tidy shellcheck pyflakes3
 )
 
+# The locales the language tests start the program under, generated where missing.
+locales=(en_US ru_RU)
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for l in "${locales[@]}"; do
+    locale -a | grep -qx "$l.utf8" || $sudo localedef -i "$l" -c -f UTF-8 "$l.UTF-8"
+done

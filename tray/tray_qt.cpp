@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
@@ -97,6 +100,28 @@ bool StatusNotifierHostThere() {
     return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
+// Where the desktop runs a notification server, a message goes to it directly. Qt's own
+// StatusNotifierItem tray would send the same notification but also set the item to
+// NeedsAttention with an information picture for the message's ten seconds: hosts then show that
+// picture (or their "needs attention" colour) instead of the on-air indicator.
+constexpr const char* kNotifyService = "org.freedesktop.Notifications";
+
+bool SendNotification(const QString& title, const QString& text) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    // A server the bus starts on the first call counts as there.
+    if (!bus.interface()->isServiceRegistered(kNotifyService).value() &&
+        !bus.interface()->activatableServiceNames().value().contains(kNotifyService))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kNotifyService, "/org/freedesktop/Notifications", kNotifyService, "Notify");
+    const QVariantMap hints{{"urgency", QVariant::fromValue(uchar(1))}};
+    call << QCoreApplication::applicationName() << 0u << QString("dialog-information") << title
+         << text << QStringList{} << hints << -1;
+    // No reply is awaited: a slow server must not hold up the window.
+    return bus.send(call);
+}
+
 // How often a window hidden in the tray looks whether the tray is still there.
 constexpr int kTrayCheckMs = 2000;
 
@@ -181,7 +206,7 @@ TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent
         if (FImpl->onExit) FImpl->onExit();
     });
     FImpl->tray->setContextMenu(&FImpl->menu);
-    FImpl->tray->setToolTip(QString::fromUtf8(kTrayHint));
+    FImpl->tray->setToolTip(QString::fromUtf8(TrayTip(0)));
     connect(FImpl->tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != FImpl->toggle) return;
@@ -212,6 +237,7 @@ void TTrayIcon::SetIconIndex(int index) {
     const bool known = index >= 0 && index < static_cast<int>(FImpl->icons.size());
     FImpl->tray->setIcon(known ? FImpl->icons[static_cast<size_t>(index)]
                                : FImpl->window->windowIcon());
+    FImpl->tray->setToolTip(QString::fromUtf8(TrayTip(index)));
 }
 
 int TTrayIcon::IconIndex() const {
@@ -277,6 +303,7 @@ void TTrayIcon::SetTxTimeout(int seconds) {
 
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (SendNotification(title, text)) return true;
     FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);
     return true;
 }

@@ -11,7 +11,10 @@ class QWidget;
 
 namespace brelvia {
 
-inline constexpr const char* kTrayHint = "BRELVIA for PowerSDR";
+// The icon's tooltip: the program's hint and the transmit state of picture `index` (1 keyed).
+inline const char* TrayTip(int index) {
+    return index == 1 ? "BRELVIA for PowerSDR (on air)" : "BRELVIA for PowerSDR (released)";
+}
 inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
 inline constexpr const char* kHoldToTalkCaption = "Hold to talk";
 inline constexpr const char* kAddRigctldCaption = "Add rigctld...";
@@ -42,7 +45,8 @@ public:
     // Checks the item of `seconds`; a time-out the submenu does not offer (from the settings
     // file) shows as an item of its own at its end, checked.
     void SetTxTimeout(int seconds);
-    // A passing message beside the icon; false when no tray is there to show it.
+    // A passing message beside the icon, through the desktop's notification server where one
+    // is there (the icon's status and pictures stay as they are); false when no tray is there.
     bool ShowMessage(const QString& title, const QString& text);
     // Minimize on start: into the tray when one is there, else a minimized window that keeps its
     // taskbar entry.

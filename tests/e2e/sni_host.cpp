@@ -1,10 +1,12 @@
 // A StatusNotifierItem host for the end-to-end tests, on a private session bus: it registers
 // org.kde.StatusNotifierWatcher (with a host present), takes the item the program registers,
 // keeps the desktop notifications sent to org.freedesktop.Notifications (where a tray icon's
-// messages go), and answers one command per line on stdin with one line on stdout:
+// messages go; with --no-notifications it leaves that name free), and answers one command per line
+// on stdin with one line on stdout:
 //   item          the item's bus name, or "-" while none has registered
 //   tooltip       the title of the item's tooltip
 //   colour        "blue" or "red" as the item's picture clearly shows, else "none"
+//   status        the item's Status, then its attention picture: "Active -" while it has none
 //   menu          the labels of the item's menu, separated by "|"
 //   activate      calls Activate (a host's left click); "ok"
 //   activate2     calls Activate twice at once (a host's double click: two clicks); "ok"
@@ -152,6 +154,20 @@ QString Colour(const TWatcher& w) {
     return "none";
 }
 
+// A host shows the attention picture instead of the icon while the item needs attention.
+QString Status(const TWatcher& w) {
+    const QString name = GetProperty(w, "AttentionIconName").toString();
+    bool pixmap = false;
+    const QVariant v = GetProperty(w, "AttentionIconPixmap");
+    if (v.canConvert<QDBusArgument>()) {
+        const QDBusArgument arg = v.value<QDBusArgument>();
+        arg.beginArray();
+        pixmap = !arg.atEnd();
+    }
+    const QString picture = !name.isEmpty() ? name : pixmap ? "pixmap" : "-";
+    return GetProperty(w, "Status").toString() + " " + picture;
+}
+
 QString MenuPath(const TWatcher& w) {
     return GetProperty(w, "Menu").value<QDBusObjectPath>().path();
 }
@@ -247,6 +263,7 @@ QString Answer(const TWatcher& w, const TNotifications& n, const std::string& li
     if (w.Service().isEmpty()) return "no item";
     if (line == "tooltip") return ToolTipTitle(w);
     if (line == "colour") return Colour(w);
+    if (line == "status") return Status(w);
     if (line == "menu") {
         QStringList labels;
         for (const auto& [id, label] : MenuItems(w)) labels << label;
@@ -288,9 +305,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     TNotifications notifications;
-    if (!bus.registerObject("/org/freedesktop/Notifications", &notifications,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
-        !bus.registerService("org.freedesktop.Notifications")) {
+    const bool notify = !(argc > 1 && QByteArray(argv[1]) == "--no-notifications");
+    if (notify &&
+        (!bus.registerObject("/org/freedesktop/Notifications", &notifications,
+                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+         !bus.registerService("org.freedesktop.Notifications"))) {
         std::fprintf(stderr, "sni_host: cannot take the notification service's name\n");
         return 1;
     }

@@ -5,7 +5,9 @@ iconic, so it keeps its taskbar entry. twm stands in for the desktop's window ma
 what turns a minimize request into an iconic window."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -182,21 +184,52 @@ class TrayHostGoneTest(TrayTestCase):
         harness.wait_until(mapped, "the window to be shown again", interval=0.5)
 
 
+# A session bus that starts no service by itself: a notification server installed on the
+# machine must not stand in for the one a test leaves out.
+BARE_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def start_session_bus(config="/usr/share/dbus-1/session.conf", env=None):
+    """A private dbus-daemon; returns the process and its address."""
+    bus = subprocess.Popen(
+        ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True, env=env or harness.minimal_env())
+    return bus, bus.stdout.readline().decode().strip()
+
+
 class StatusNotifierHost:
     """A private D-Bus session bus with tests/e2e/sni_host.cpp as the StatusNotifierItem host,
-    driven one command per line (see there)."""
+    driven one command per line (see there). With `notifications` False nothing on the bus
+    serves desktop notifications."""
 
-    def __init__(self):
+    def __init__(self, notifications=True):
         host = os.environ.get("BRELVIA_E2E_SNI_HOST", "")
         if not host or not os.path.exists(host):
             raise unittest.SkipTest("the StatusNotifierItem test host is not built")
-        self.bus = subprocess.Popen(
-            ["dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--nofork",
-             "--print-address=1"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True, env=harness.minimal_env())
-        self.address = self.bus.stdout.readline().decode().strip()
+        args = [host]
+        config = "/usr/share/dbus-1/session.conf"
+        self.config_dir = None
+        if not notifications:
+            args.append("--no-notifications")
+            self.config_dir = tempfile.TemporaryDirectory(prefix="brelvia-bus-")
+            config = os.path.join(self.config_dir.name, "bus.conf")
+            with open(config, "w") as f:
+                f.write(BARE_BUS_CONFIG)
+        self.bus, self.address = start_session_bus(config)
         env = dict(harness.minimal_env(), DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.host = subprocess.Popen([host], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.host = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      start_new_session=True, env=env)
         if self.host.stdout.readline().decode().strip() != "ready":
             self.stop()
@@ -213,6 +246,78 @@ class StatusNotifierHost:
             for pipe in (proc.stdin, proc.stdout):
                 if pipe:
                     pipe.close()
+        if self.config_dir:
+            self.config_dir.cleanup()
+
+
+# One panel along the bottom of the screen holding only the notification area (the systray
+# plugin: an XEmbed tray and a StatusNotifierItem host in one).
+XFCE_PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
+class XfcePanel:
+    """xfce4-panel on `display` with XFCE_PANEL_CONFIG, on a private session bus that starts
+    its settings daemon and the desktop's notification server (xfce4-notifyd) on demand."""
+
+    def __init__(self, display):
+        if not shutil.which("xfce4-panel"):
+            raise unittest.SkipTest("xfce4-panel is not installed")
+        self.display = display
+        self.dir = tempfile.TemporaryDirectory(prefix="brelvia-xfce-")
+        home = self.dir.name
+        channels = os.path.join(home, ".config", "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(channels)
+        with open(os.path.join(channels, "xfce4-panel.xml"), "w") as f:
+            f.write(XFCE_PANEL_CONFIG)
+        env = display.env(dict(harness.minimal_env(), HOME=home,
+                               XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                               XDG_CACHE_HOME=os.path.join(home, ".cache")))
+        self.bus, self.address = start_session_bus(env=env)
+        # No window manager runs beside it: the panel would wait for one.
+        self.panel = subprocess.Popen(
+            ["xfce4-panel", "--disable-wm-check"],
+            env=dict(env, DBUS_SESSION_BUS_ADDRESS=self.address), start_new_session=True,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wid = harness.wait_until(self._find, "xfce4-panel's panel")
+
+    def _find(self):
+        out = self.display.run("xdotool", "search", "--onlyvisible", "--class", "^xfce4-panel$",
+                               check=False).decode().split()
+        wide = [w for w in map(int, out) if xh.window_info(self.display, w)["width"] > 100]
+        return wide[0] if wide else None
+
+    def colour(self):
+        return xh.icon_colour(self.display, self.wid)
+
+    def notifications(self):
+        """The notification bubbles xfce4-notifyd shows now."""
+        return self.display.run("xdotool", "search", "--onlyvisible", "--class",
+                                "^xfce4-notifyd$", check=False).decode().split()
+
+    def stop(self):
+        for proc in (self.panel, self.bus):
+            harness.kill_group(proc)
+        self.bus.stdout.close()
+        self.dir.cleanup()
 
 
 class StatusNotifierTest(TrayTestCase):
@@ -240,7 +345,7 @@ class StatusNotifierTest(TrayTestCase):
 
     def test_icon_tooltip_pictures_menu_and_the_click(self):
         app = self.start()
-        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR")
+        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR (released)")
         items = self.sni.ask("menu").split("|")
         self.assertEqual(items, ["Hold to talk", "Add rigctld...", "Transmit time-out",
                                  MenuTest.CLOSE_CAPTION])
@@ -248,6 +353,7 @@ class StatusNotifierTest(TrayTestCase):
         app.click("btnPTT")
         self.wait_line(["OPEN"])
         self.wait_sni_colour("red")
+        self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR (on air)")
 
         # The host's click hides a shown window and restores a hidden one; its context-menu
         # request leaves the window as it is (the host draws the menu itself). Clicks closer

@@ -23,11 +23,12 @@ class TxTimeoutTest(test_tray.TrayTestCase):
     TRAY_HOST = False
     last_item = None
 
-    def start_with_timeout(self, settings="TransmitTimeout=1\n"):
+    def start_with_timeout(self, settings="TransmitTimeout=1\n", notifications=True):
         """Starts the program with a StatusNotifierItem host; `settings` (None: no file) are
-        added to a settings file of first-run values."""
+        added to a settings file of first-run values; `notifications` says whether a
+        notification server is on the bus."""
         if not self.session:
-            sni = test_tray.StatusNotifierHost()
+            sni = test_tray.StatusNotifierHost(notifications)
             self.addCleanup(sni.stop)
             self.sni = sni
             self.session = harness.Session(self.display, audio=True)
@@ -84,6 +85,45 @@ class TxTimeoutTest(test_tray.TrayTestCase):
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(sh.stored(sh.config_file(self.session)).get("TransmitTimeout"), "1")
 
+    def test_the_item_stays_the_on_air_indicator_while_the_message_is_up(self):
+        # Qt's tray would set the item to NeedsAttention with an information picture for ten
+        # seconds after each message; each check below comes well within those seconds of one.
+        # Three seconds of time-out leave the second keying long enough to be seen.
+        app = self.start_with_timeout("TransmitTimeout=3\n")
+        message = MESSAGE.replace("1 second", "3 seconds")
+        app.click("btnPTT")
+        self.wait_released(app, 1)
+        harness.wait_until(lambda: self.sni.ask("notes") == message, "the tray message")
+        for keyed, colour in ((False, "blue"), (True, "red"), (False, "blue")):
+            with self.subTest(keyed=keyed):
+                if keyed:
+                    app.click("btnPTT")
+                    harness.wait_until(app.on_air, "the window on air")
+                self.wait_sni_colour(colour)
+                self.assertEqual(self.sni.ask("status"), "Active -")
+                state = "on air" if keyed else "released"
+                self.assertEqual(self.sni.ask("tooltip"), f"BRELVIA for PowerSDR ({state})")
+        # The second keying was released by the time-out too, with its own message.
+        self.wait_released(app, 2)
+        harness.wait_until(lambda: self.sni.ask("notes") == "|".join([message] * 2),
+                           "the second tray message")
+        self.assertEqual(self.sni.ask("status"), "Active -")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_without_a_notification_server_the_tray_item_carries_the_message(self):
+        # Qt's own StatusNotifierItem message: the item asks for attention and its tooltip says
+        # the message for a while.
+        app = self.start_with_timeout(notifications=False)
+        app.click("btnPTT")
+        self.wait_released(app, 1)
+        harness.wait_until(lambda: self.sni.ask("status") == "NeedsAttention dialog-information",
+                           "the item to carry the message")
+        self.assertEqual(self.sni.ask("tooltip"), "brelvia")
+        self.assertEqual(self.sni.ask("notes"), "")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+
     def test_the_submenu_chooses_a_timeout_that_is_kept(self):
         app = self.start_with_timeout(settings=None)
         submenu = self.submenu()
@@ -130,6 +170,38 @@ class TxTimeoutTest(test_tray.TrayTestCase):
 
     def wait_sni_colour(self, colour):
         harness.wait_until(lambda: self.sni.ask("colour") == colour, f"a {colour} item")
+
+
+class XfcePanelTest(test_tray.TrayTestCase):
+    """Under xfce4-panel's own notification area, with xfce4-notifyd showing the messages: the
+    panel's picture of the item is blue while released and red while keyed, also while the
+    time-out's message is up."""
+    TRAY_HOST = False
+    WINDOW_MANAGER = False
+
+    def test_the_panel_shows_the_on_air_indicator_while_a_message_is_up(self):
+        panel = test_tray.XfcePanel(self.display)
+        self.addCleanup(panel.stop)
+        self.session = harness.Session(self.display, audio=True)
+        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = panel.address
+        sh.write_file(sh.config_file(self.session),
+                      sh.settings_text(sh.FIRST_RUN) + "TransmitTimeout=3\n")
+        app = harness.App(self.session, harness.program())
+        app.wait_window()
+        harness.wait_until(lambda: panel.colour() == "blue", "a blue item in the panel")
+        states = self.session.trace.states
+        for keyings in (1, 2):
+            with self.subTest(keying=keyings):
+                app.click("btnPTT")
+                harness.wait_until(lambda: panel.colour() == "red", "a red item in the panel")
+                # The first keying's message may still be up: the picture is red all the same.
+                expected = (test_ptt.KEYED_DTR_ONLY + test_ptt.RELEASED) * keyings
+                harness.wait_until(lambda: states() == expected, "the time-out's release")
+                harness.wait_until(panel.notifications, "the message's bubble")
+                harness.wait_until(lambda: panel.colour() == "blue", "a blue item in the panel")
+                self.assertTrue(panel.notifications(), "the bubble went before the picture")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
 
 
 class VoxTxTimeoutTest(unittest.TestCase):

@@ -44,7 +44,12 @@ public:
 
 TEST_F(TrayIcon, TooltipAndTheOneMenuItemThatCloses) {
     ASSERT_NE(Sys(), nullptr);
-    EXPECT_EQ(Sys()->toolTip(), QString::fromUtf8(kTrayHint));
+    // The tooltip says the transmit state with the hint.
+    EXPECT_EQ(Sys()->toolTip(), QStringLiteral("BRELVIA for PowerSDR (released)"));
+    tray.SetIconIndex(1);
+    EXPECT_EQ(Sys()->toolTip(), QStringLiteral("BRELVIA for PowerSDR (on air)"));
+    tray.SetIconIndex(0);
+    EXPECT_EQ(Sys()->toolTip(), QStringLiteral("BRELVIA for PowerSDR (released)"));
     QMenu* menu = Sys()->contextMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);

@@ -17,6 +17,8 @@
 //                             messages), whoever shows them
 //   wintool kill TITLE        ends the window's process at once (TerminateProcess), as a crash
 //                             or the task manager's "End task" does
+//   wintool children TITLE    prints "CLASS|TEXT" for each child window in z-order, the order
+//                             in which a screen reader looks for the static label of a control
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -97,6 +99,26 @@ int Balloons() {
     return 0;
 }
 
+// The window's text in UTF-8.
+void PrintText(HWND child) {
+    wchar_t text[256] = L"";
+    ::GetWindowTextW(child, text, 256);
+    char utf8[512] = "";
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("%s\n", utf8);
+}
+
+int Children(HWND w) {
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        char cls[64] = "";
+        ::GetClassNameA(c, cls, sizeof cls);
+        std::printf("%s|", cls);
+        PrintText(c);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -112,6 +134,7 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"balloons") == 0) return Balloons();
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
     if (std::wcscmp(what, L"devicechange") == 0) return DeviceChange(w);
+    if (std::wcscmp(what, L"children") == 0) return Children(w);
     if (std::wcscmp(what, L"kill") == 0) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(w, &pid);

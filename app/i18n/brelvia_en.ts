@@ -1,0 +1,123 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>brelvia::msg</name>
+    <message>
+        <source>Попытка открыть несуществующий COM-порт</source>
+        <translation>Attempt to open a COM port that does not exist</translation>
+    </message>
+    <message>
+        <source>Порт занят другой программой</source>
+        <translation>The port is in use by another program</translation>
+    </message>
+    <message>
+        <source>Ошибка функции SetupComm</source>
+        <translation>SetupComm function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции SetCommState</source>
+        <translation>SetCommState function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции SetCommTimeouts</source>
+        <translation>SetCommTimeouts function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции EscapeCommFunction</source>
+        <translation>EscapeCommFunction function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции PurgeComm</source>
+        <translation>PurgeComm function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции GetCommModemStatus</source>
+        <translation>GetCommModemStatus function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции ClearCommError</source>
+        <translation>ClearCommError function failed</translation>
+    </message>
+    <message>
+        <source>Нельзя менять свойство, пока порт открыт</source>
+        <translation>The property cannot be changed while the port is open</translation>
+    </message>
+    <message>
+        <source>Ошибка обращения к системному реестру</source>
+        <translation>System registry access error</translation>
+    </message>
+    <message>
+        <source>Порт не выбран</source>
+        <translation>No port selected</translation>
+    </message>
+    <message>
+        <source>Интерфейс GPIO не найден: </source>
+        <translation>GPIO interface not found: </translation>
+    </message>
+    <message>
+        <source>Нет прав на запись в интерфейс GPIO (правило udev): </source>
+        <translation>No permission to write to the GPIO interface (udev rule): </translation>
+    </message>
+    <message>
+        <source>Устройство не является интерфейсом GPIO: </source>
+        <translation>The device is not a GPIO interface: </translation>
+    </message>
+    <message>
+        <source>Ошибка записи в интерфейс GPIO: </source>
+        <translation>Error writing to the GPIO interface: </translation>
+    </message>
+    <message>
+        <source>Интерфейс GPIO отключён: </source>
+        <translation>GPIO interface disconnected: </translation>
+    </message>
+    <message>
+        <source>Нет связи с rigctld: </source>
+        <translation>No connection to rigctld: </translation>
+    </message>
+    <message>
+        <source>Связь с rigctld потеряна: </source>
+        <translation>Connection to rigctld lost: </translation>
+    </message>
+    <message>
+        <source>Непонятный ответ rigctld: </source>
+        <translation>Unintelligible answer from rigctld: </translation>
+    </message>
+    <message>
+        <source>rigctld отказал в команде PTT: </source>
+        <translation>rigctld refused the PTT command: </translation>
+    </message>
+    <message>
+        <source>Неверный адрес rigctld: </source>
+        <translation>Invalid rigctld address: </translation>
+    </message>
+    <message>
+        <source>Не найдено устройств ввода</source>
+        <translation>No input devices found</translation>
+    </message>
+    <message>
+        <source>Невозможно открыть устройство ввода</source>
+        <translation>Cannot open the input device</translation>
+    </message>
+    <message>
+        <source>Невозможно создать буфер чтения данных</source>
+        <translation>Cannot create the data read buffer</translation>
+    </message>
+    <message>
+        <source>Невозможно начать чтение данных</source>
+        <translation>Cannot start reading data</translation>
+    </message>
+    <message>
+        <source>Ошибка работы с буфером данных</source>
+        <translation>Data buffer error</translation>
+    </message>
+    <message>
+        <source>Микрофон перестал передавать звук</source>
+        <translation>The microphone has stopped sending sound</translation>
+    </message>
+    <message>
+        <source>Unable to write to </source>
+        <translation>Unable to write to </translation>
+    </message>
+</context>
+</TS>
