@@ -56,7 +56,7 @@ class AtSpi:
         check_tools()
         self.home = tempfile.TemporaryDirectory(prefix="brelvia-a11y-")
         self.env = dict(env, HOME=self.home.name)
-        self.bus, address = test_tray.start_session_bus(env=self.env)
+        self.bus, address = test_tray.start_session_bus(env=self.env, services=("org.a11y.Bus",))
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         # What the program under test needs to be read.
         self.program_env = {"DBUS_SESSION_BUS_ADDRESS": address,
