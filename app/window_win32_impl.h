@@ -132,6 +132,7 @@ struct TMainWindowWin32::Impl {
     void SpinChanged(HWND upDown);
     LRESULT ColorStatic(HDC dc, HWND control);
     void TrayMouse(LPARAM lp);
+    void AskRigctldTarget();
     void RetryTray();
     void HideToTray();
     void RestoreFromTray();
