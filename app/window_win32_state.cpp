@@ -268,8 +268,9 @@ void TMainWindowWin32::Impl::EndSession() {
     ::DestroyWindow(FWindow);
 }
 
-TMainWindowWin32::TMainWindowWin32(ICommApi& comm, const std::string& exeFolder, std::wstring title)
-    : FImpl(std::make_unique<Impl>(comm, exeFolder, std::move(title))) {}
+TMainWindowWin32::TMainWindowWin32(ICommApi& comm, IHidApi& hid, const std::string& exeFolder,
+                                   std::wstring title)
+    : FImpl(std::make_unique<Impl>(comm, hid, exeFolder, std::move(title))) {}
 
 TMainWindowWin32::~TMainWindowWin32() = default;
 
