@@ -2,8 +2,10 @@
 // calls main for a GUI-subsystem program as well.
 #include "app/window_win32.h"
 #include "keyline/commapi_win32.h"
+#include "keyline/hidapi_win32.h"
 
 int main() {
     brelvia::TCommApiWin32 comm;
-    return brelvia::BrelviaMain(comm);
+    brelvia::THidApiWin32 hid;
+    return brelvia::BrelviaMain(comm, hid);
 }

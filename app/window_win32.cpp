@@ -42,13 +42,14 @@ void TTimerWin32::Stop() {
     FRunning = false;
 }
 
-TMainWindowWin32::Impl::Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title)
-    : FComm(comm), FProfile(exeFolder + kSettingsFile), FTitle(std::move(title)) {
+TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& exeFolder,
+                             std::wstring title)
+    : FComm(comm), FHid(hid), FProfile(exeFolder + kSettingsFile), FTitle(std::move(title)) {
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
     FForm = std::make_unique<TfrmMain>(TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer,
-                                                 nullptr, &FNet, &FGuardLink, &FWorker});
+                                                 &FHid, &FNet, &FGuardLink, &FWorker});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);

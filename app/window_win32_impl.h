@@ -113,7 +113,7 @@ inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release tim
 inline constexpr UINT_PTR kTrayRetryTimer = 3;
 
 struct TMainWindowWin32::Impl {
-    Impl(ICommApi& comm, const std::string& exeFolder, std::wstring title);
+    Impl(ICommApi& comm, IHidApi& hid, const std::string& exeFolder, std::wstring title);
     ~Impl();
     // What TMainWindowWin32's Start and Run do (window_win32_state.cpp).
     void Start();
@@ -135,6 +135,7 @@ struct TMainWindowWin32::Impl {
     void SpinChanged(HWND upDown);
     LRESULT ColorStatic(HDC dc, HWND control);
     void TrayMouse(LPARAM lp);
+    void AskRigctldTarget();
     void RetryTray();
     void HideToTray();
     void RestoreFromTray();
@@ -152,6 +153,7 @@ struct TMainWindowWin32::Impl {
 
 private:
     ICommApi& FComm;
+    IHidApi& FHid;
     TPortSourceWin32 FPorts;
     // Started first, gone last: it hears every release the logic makes as it goes.
     TGuardLinkWin32 FGuardLink;

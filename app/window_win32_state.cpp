@@ -5,8 +5,10 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <string>
 #include <vector>
 
+#include "app/inputbox_win32.h"
 #include "app/placement.h"
 
 namespace brelvia {
@@ -28,6 +30,13 @@ BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
     else
         list.push_back(r);
     return TRUE;
+}
+
+// `text` without the blanks at its ends, as the Qt box's answer is taken.
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // The monitors' work areas, the primary monitor's first.
@@ -185,6 +194,9 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                 case TTrayIconWin32::TChoice::HoldToTalk:
                     FMirror->Input(&TView::holdToTalk, !FForm->view.holdToTalk);
                     break;
+                case TTrayIconWin32::TChoice::AddRigctld:
+                    AskRigctldTarget();
+                    break;
                 case TTrayIconWin32::TChoice::TxTimeout:
                     FMirror->Input(&TView::txTimeout, chosen.seconds);
                     FForm->TxTimeoutChange();
@@ -197,6 +209,17 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
         case TTrayIconWin32::TAction::None:
             break;
     }
+}
+
+// The operator names a rigctld target; it joins the port list and is chosen.
+void TMainWindowWin32::Impl::AskRigctldTarget() {
+    std::wstring address =
+        Widen(std::string(kRigctldDefaultHost) + ":" + std::to_string(kRigctldDefaultPort));
+    const bool onScreen = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow);
+    if (!AskText(onScreen ? FWindow : nullptr, FTitle, L"rigctld address (host:port):", address))
+        return;
+    const std::string typed = Trimmed(Narrow(address));
+    Guard([this, typed] { FForm->AddRigctldTarget(typed); });
 }
 
 // Minimize, then drop the taskbar button: only the tray icon is left.
@@ -249,8 +272,9 @@ void TMainWindowWin32::Impl::EndSession() {
     ::DestroyWindow(FWindow);
 }
 
-TMainWindowWin32::TMainWindowWin32(ICommApi& comm, const std::string& exeFolder, std::wstring title)
-    : FImpl(std::make_unique<Impl>(comm, exeFolder, std::move(title))) {}
+TMainWindowWin32::TMainWindowWin32(ICommApi& comm, IHidApi& hid, const std::string& exeFolder,
+                                   std::wstring title)
+    : FImpl(std::make_unique<Impl>(comm, hid, exeFolder, std::move(title))) {}
 
 TMainWindowWin32::~TMainWindowWin32() = default;
 

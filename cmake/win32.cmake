@@ -4,7 +4,7 @@
 
 # Platform backends, one *_win32.cpp per service.
 add_library(brelvia_platform STATIC)
-target_link_libraries(brelvia_platform PUBLIC brelvia_core winmm advapi32 ws2_32)
+target_link_libraries(brelvia_platform PUBLIC brelvia_core winmm advapi32 ws2_32 setupapi hid)
 
 if(BRELVIA_GUI)
     enable_language(RC)

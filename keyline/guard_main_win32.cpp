@@ -3,10 +3,10 @@
 // still keyed, trying again as TGuard says, and ends.
 #include <algorithm>
 
-#include "keyline/absent.h"
 #include "keyline/guard.h"
 #include "keyline/guardlink_win32.h"
 #include "keyline/guardlog_win32.h"
+#include "keyline/hidapi_win32.h"
 #include "keyline/netapi_win32.h"
 
 #include <windows.h>  // after the project's headers
@@ -26,7 +26,7 @@ int RunReleaseGuard() {
     ::SetConsoleCtrlHandler(nullptr, TRUE);
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     TNetApiWin32 net;
-    THidApiAbsent hid;  // no GPIO targets on Windows yet
+    THidApiWin32 hid;
     TGuardLogWin32 log;
     TGuard guard(net, hid, log);
     for (;;) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "settings/ini_encoding.h"
 #include "settings/ini_text.h"
 
 namespace brelvia {
@@ -125,10 +126,6 @@ std::optional<std::string> ReadText(const std::string& path) {
 
 }  // namespace
 
-std::string TemporaryPath(const std::string& path) {
-    return path + ".tmp";
-}
-
 bool TAtomicReplacer::Replace(const std::string& path, const std::string& bytes,
                               std::optional<mode_t> mode) {
     struct stat st {};
@@ -189,62 +186,45 @@ bool TProfileFile::Exists() const {
 
 std::string TProfileFile::GetString(const std::string& section, const std::string& key,
                                     const std::string& def, size_t bufferSize) {
-    const std::optional<std::string> text = FPending ? FPending->text : ReadText(FPath);
-    std::string value = def;
-    if (text) {
-        if (auto found = ini::Lookup(*text, section, key)) value = std::move(*found);
-    }
-    // The caller gets a C string in a buffer of bufferSize characters, as on Windows.
-    value = value.substr(0, value.find('\0'));
-    return value.substr(0, bufferSize == 0 ? 0 : bufferSize - 1);
+    const std::string* pending = FEdits.Pending();
+    return ProfileValue(pending ? std::optional<std::string>(*pending) : ReadText(FPath), section,
+                        key, def, bufferSize);
 }
 
-bool TProfileFile::StartPending() {
+IProfileStore::TRead TProfileFile::ReadForSave(std::string& bytes) {
     const std::optional<std::string> target = Target(FPath);
-    if (!target) return false;
-    TPending pending;
-    pending.target = *target;
-    std::string bytes;
+    if (!target) return TRead::Failed;
+    FTarget = *target;
+    FMode.reset();
+    FCreate = false;
     mode_t mode = 0;
-    switch (ReadWhole(pending.target, bytes, mode)) {
+    switch (ReadWhole(FTarget, bytes, mode)) {
         case ReadResult::Failed:
-            return false;
+            return TRead::Failed;
         case ReadResult::Missing:
-            pending.create = true;
+            FCreate = true;
+            return TRead::Missing;
+        case ReadResult::Ok:
             break;
-        case ReadResult::Ok: {
-            std::optional<ini::TDecoded> decoded = ini::Decode(bytes);
-            if (!decoded) return false;  // left as it is, never rewritten half understood
-            pending.encoding = decoded->encoding;
-            pending.text = std::move(decoded->text);
-            pending.mode = mode;
-            break;
-        }
     }
-    FPending = std::move(pending);
-    return true;
+    FMode = mode;
+    return TRead::Ok;
+}
+
+bool TProfileFile::Replace(const std::string& bytes) {
+    if (FCreate && !MakeFolders(Folder(FTarget))) return false;
+    return FReplacer.Replace(FTarget, bytes, FMode);
 }
 
 // The write goes into the text in memory; a failure drops every write since the last flush.
 bool TProfileFile::WriteString(const std::string& section, const std::string& key,
                                const std::string& value) {
-    if (!ini::Storable(section, key, value) || (!FPending && !StartPending())) {
-        FPending.reset();
-        return false;
-    }
-    FPending->text = ini::Assign(FPending->text, section, key, value);
-    return true;
+    return FEdits.Write(section, key, value);
 }
 
 // One replacement of the file with every write since the last flush.
 bool TProfileFile::Flush() {
-    if (!FPending) return true;
-    const TPending pending = std::move(*FPending);
-    FPending.reset();
-    const std::optional<std::string> bytes = ini::Encode(pending.text, pending.encoding);
-    if (!bytes) return false;
-    if (pending.create && !MakeFolders(Folder(pending.target))) return false;
-    return FReplacer.Replace(pending.target, *bytes, pending.mode);
+    return FEdits.Flush();
 }
 
 }  // namespace brelvia

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "settings/ini_encoding.h"
 #include "settings/profile.h"
+#include "settings/profile_text.h"
 
 namespace brelvia {
 
@@ -38,13 +38,10 @@ public:
                  std::optional<mode_t> mode) override;
 };
 
-// The name of the temporary file a replacement of `path` writes.
-std::string TemporaryPath(const std::string& path);
-
 // Only a regular file (or a link to one) is ever opened as settings: a device, FIFO or folder of
 // that name reads as no file and cannot be written. Writes collect in memory; Flush replaces the
 // file once with all of them, so a save is never half done.
-class TProfileFile : public IProfile {
+class TProfileFile : public IProfile, private IProfileStore {
 public:
     // Removes a temporary file that an interrupted save left beside the settings.
     explicit TProfileFile(std::string path);
@@ -58,21 +55,19 @@ public:
     bool Flush() override;
 
 private:
-    // The file's text as the writes so far left it, with what it takes to put it back.
-    struct TPending {
-        std::string target;  // the file replaced: Path(), or what a link there points to
-        ini::TEncoding encoding = ini::TEncoding::Bytes;
-        std::optional<mode_t> mode;  // the old file's permissions; none for a new file
-        bool create = false;         // no file yet: its folders may have to be made
-        std::string text;
-    };
-    bool StartPending();
+    TRead ReadForSave(std::string& bytes) override;
+    bool Replace(const std::string& bytes) override;
     void RemoveLeftover();
 
     std::string FPath;
     TAtomicReplacer FOwnReplacer;
     IFileReplacer& FReplacer;
-    std::optional<TPending> FPending;
+    TProfileEdits FEdits{*this};
+    // What the save under way replaces: Path(), or what a link there points to; the old
+    // file's permissions (none for a new file); whether its folders may have to be made.
+    std::string FTarget;
+    std::optional<mode_t> FMode;
+    bool FCreate = false;
 };
 
 }  // namespace brelvia

@@ -16,9 +16,11 @@ namespace {
 constexpr const wchar_t* kTrayHint = L"BRELVIA for PowerSDR";
 constexpr const wchar_t* kExitCaption = L"Close \"BRELVIA for PowerSDR\"";
 constexpr const wchar_t* kHoldToTalkCaption = L"Hold to talk";
+constexpr const wchar_t* kAddRigctldCaption = L"Add rigctld...";
 constexpr UINT kIconId = 1;
 constexpr UINT kExitCommand = 1;
 constexpr UINT kHoldToTalkCommand = 2;
+constexpr UINT kAddRigctldCommand = 3;
 // The time-out's items, in the order of TxTimeoutMenu.
 constexpr UINT kTxTimeoutFirstCommand = 100;
 
@@ -136,6 +138,7 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
     HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING | (holdToTalk ? MF_CHECKED : MF_UNCHECKED), kHoldToTalkCommand,
                   kHoldToTalkCaption);
+    ::AppendMenuW(menu, MF_STRING, kAddRigctldCommand, kAddRigctldCaption);
     // The time-out's radio items; the menu takes the submenu with it when it is destroyed.
     const std::vector<TTxTimeoutItem> items = TxTimeoutMenu(txTimeout);
     HMENU timeouts = ::CreatePopupMenu();
@@ -161,6 +164,7 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
     ::DestroyMenu(menu);
     if (chosen == kExitCommand) return {TChoice::Close, 0};
     if (chosen == kHoldToTalkCommand) return {TChoice::HoldToTalk, 0};
+    if (chosen == kAddRigctldCommand) return {TChoice::AddRigctld, 0};
     if (chosen >= kTxTimeoutFirstCommand && chosen <= last)
         return {TChoice::TxTimeout, items[chosen - kTxTimeoutFirstCommand].seconds};
     return {TChoice::None, 0};

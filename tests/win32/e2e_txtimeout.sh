@@ -59,13 +59,13 @@ $released
 $keyed
 $released"
 
-# The tray menu's submenu, by the keyboard: Down to "Hold to talk", Down to "Transmit time-out",
-# Right into its items ("Off" first), Down to "1 minute", Return.
+# The tray menu's submenu, by the keyboard: Down to "Hold to talk", Down to "Add rigctld...",
+# Down to "Transmit time-out", Right into its items ("Off" first), Down to "1 minute", Return.
 check "tray icon shown" until_ok 30 icon_shown
 # Each step waits a second for the menu or the submenu to open.
 xdotool mousemove "$icon_x" "$icon_y" click 3
 sleep 1
-xdotool key Down Down Right
+xdotool key Down Down Down Right
 sleep 1
 xdotool key Down Return
 sleep 1

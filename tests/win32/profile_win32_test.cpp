@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/exception.h"
 #include "settings/profile_win32.h"
@@ -30,13 +31,23 @@ public:
         ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileA(path.c_str());
         ::RemoveDirectoryA(path.c_str());
+        ::DeleteFileA(TemporaryPath(path).c_str());
+        ::RemoveDirectoryA(TemporaryPath(path).c_str());
         ::RemoveDirectoryA(folder.c_str());
     }
-    std::string FileText() const {
-        std::ifstream in(path, std::ios::binary);
+    std::string FileText() const { return Text(path); }
+    static std::string Text(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    void Write(const std::string& file, const std::string& bytes) const {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    bool Present(const std::string& file) const {
+        return ::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
     std::string folder, path;
@@ -118,6 +129,68 @@ TEST_F(ProfileFolder, AFileThatCannotBeWrittenGivesTheCloseItsError) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
+}
+
+// A save puts a whole new file in place: the lines of others, the order of the keys and the
+// file's encoding stay, and no temporary file is left beside it.
+TEST_F(ProfileFolder, ASaveKeepsOtherLinesKeyOrderAndEncoding) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string ansi = "; \xCF\xF0\xE8\xE2\xE5\xF2\r\n[Other]\r\nkeep=1\r\n";
+    struct TCase {
+        const char* name;
+        std::string before, after;
+    };
+    const std::vector<TCase> cases = {
+        {"ANSI", ansi + "[BRELVIA_SETUP]\r\nHotKey=5\r\nExtra=yes\r\n",
+         ansi + "[BRELVIA_SETUP]\r\nHotKey=7\r\nExtra=yes\r\nRTS=1\r\n"},
+        {"UTF-16LE", utf16("[Other]\r\nkeep=1\r\n[BRELVIA_SETUP]\r\nHotKey=5\r\n"),
+         utf16("[Other]\r\nkeep=1\r\n[BRELVIA_SETUP]\r\nHotKey=7\r\nRTS=1\r\n")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(path, c.before);
+        TProfileWin32 profile(path);
+        EXPECT_EQ(profile.GetString(kSettingsSection, "HotKey", "", 2048), "5");
+        ASSERT_TRUE(profile.WriteString(kSettingsSection, "HotKey", "7"));
+        ASSERT_TRUE(profile.WriteString(kSettingsSection, "RTS", "1"));
+        EXPECT_EQ(FileText(), c.before) << "written before the flush";
+        ASSERT_TRUE(profile.Flush());
+        EXPECT_EQ(FileText(), c.after);
+        EXPECT_FALSE(Present(TemporaryPath(path)));
+        EXPECT_EQ(TProfileWin32(path).GetString(kSettingsSection, "RTS", "", 2048), "1");
+    }
+}
+
+TEST_F(ProfileFolder, ALeftoverTemporaryFileIsRemovedAtStartAndNeverRead) {
+    Write(path, "[BRELVIA_SETUP]\r\nRTS=1\r\n");
+    Write(TemporaryPath(path), "[BRELVIA_SETUP]\r\nRTS=0\r\nDT");  // cut short by a kill
+    TProfileWin32 profile(path);
+    EXPECT_FALSE(Present(TemporaryPath(path)));
+    EXPECT_EQ(profile.GetString(kSettingsSection, "RTS", "", 2048), "1");
+    // A folder of that name is nobody's leftover: it stays, and a save cannot go through it.
+    ASSERT_TRUE(::CreateDirectoryA(TemporaryPath(path).c_str(), nullptr));
+    TProfileWin32 again(path);
+    EXPECT_TRUE(Present(TemporaryPath(path)));
+    EXPECT_THROW(SaveSettings(again, TSettings{}), Exception);
+    EXPECT_EQ(FileText(), "[BRELVIA_SETUP]\r\nRTS=1\r\n");
+}
+
+// A file that cannot be replaced (another program holds it open and shares no deletion) fails
+// the save and stays whole, with nothing left beside it.
+TEST_F(ProfileFolder, AFileThatCannotBeReplacedStaysWhole) {
+    Write(path, "[BRELVIA_SETUP]\r\nRTS=1\r\n");
+    const HANDLE held = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TProfileWin32 profile(path);
+    EXPECT_THROW(SaveSettings(profile, TSettings{}), Exception);
+    ::CloseHandle(held);
+    EXPECT_EQ(FileText(), "[BRELVIA_SETUP]\r\nRTS=1\r\n");
+    EXPECT_FALSE(Present(TemporaryPath(path)));
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "settings/profile_text.h"
+
+#include <utility>
+
+#include "settings/ini_text.h"
+
+namespace brelvia {
+
+std::string TemporaryPath(const std::string& path) {
+    return path + ".tmp";
+}
+
+bool TProfileEdits::Start() {
+    std::string bytes;
+    TPending pending;
+    switch (FStore.ReadForSave(bytes)) {
+        case IProfileStore::TRead::Failed:
+            return false;
+        case IProfileStore::TRead::Missing:
+            break;
+        case IProfileStore::TRead::Ok: {
+            std::optional<ini::TDecoded> decoded = ini::Decode(bytes);
+            if (!decoded) return false;  // left as it is, never rewritten half understood
+            pending.encoding = decoded->encoding;
+            pending.text = std::move(decoded->text);
+            break;
+        }
+    }
+    FPending = std::move(pending);
+    return true;
+}
+
+bool TProfileEdits::Write(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    if (!ini::Storable(section, key, value) || (!FPending && !Start())) {
+        FPending.reset();
+        return false;
+    }
+    const bool unicode = FPending->encoding == ini::TEncoding::Utf16Le ||
+                         FPending->encoding == ini::TEncoding::Utf16Be;
+    const std::optional<std::string> stored = unicode ? FStore.ToUtf8(value) : value;
+    if (!stored) {
+        FPending.reset();
+        return false;
+    }
+    FPending->text = ini::Assign(FPending->text, section, key, *stored);
+    return true;
+}
+
+bool TProfileEdits::Flush() {
+    if (!FPending) return true;
+    const TPending pending = std::move(*FPending);
+    FPending.reset();
+    const std::optional<std::string> bytes = ini::Encode(pending.text, pending.encoding);
+    return bytes && FStore.Replace(*bytes);
+}
+
+std::string ProfileValue(const std::optional<std::string>& text, const std::string& section,
+                         const std::string& key, const std::string& def, size_t bufferSize) {
+    std::string value = def;
+    if (text) {
+        if (auto found = ini::Lookup(*text, section, key)) value = std::move(*found);
+    }
+    // The caller gets a C string in a buffer of bufferSize characters, as on Windows.
+    value = value.substr(0, value.find('\0'));
+    return value.substr(0, bufferSize == 0 ? 0 : bufferSize - 1);
+}
+
+}  // namespace brelvia

@@ -1,0 +1,34 @@
+// A HID API that stands in for USB sound interfaces in the test build of the program, since wine
+// has no USB devices here. With BRELVIA_HID_TRACE set, it lists "hid0", a C-Media interface, and
+// "hid1", a keyboard, and records every open, write and close of "hid0", one line each, to that
+// file. While the file named by BRELVIA_HID_GONE exists, the interface is unplugged: it is not
+// listed, not found, and every call on an open handle fails. Without BRELVIA_HID_TRACE it lists
+// nothing, as a machine without such interfaces.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "keyline/hidapi.h"
+
+namespace brelvia::test {
+
+class TRecordingHid : public IHidApi {
+public:
+    TRecordingHid();
+    ~TRecordingHid() override;
+    std::vector<THidNode> List() override;
+    THidHandle Open(const std::string& node, THidError& error) override;
+    bool GetIds(THidHandle h, uint16_t& vendor, uint16_t& product, THidError& error) override;
+    bool Write(THidHandle h, const uint8_t* data, size_t size, THidError& error) override;
+    void Close(THidHandle h) override;
+
+private:
+    bool Gone() const;
+    void Record(const std::string& line);
+
+    std::FILE* FTrace = nullptr;
+    std::string FGoneFile;
+};
+
+}  // namespace brelvia::test
