@@ -19,6 +19,8 @@
 //                             or the task manager's "End task" does
 //   wintool children TITLE    prints "CLASS|TEXT" for each child window in z-order, the order
 //                             in which a screen reader looks for the static label of a control
+//   wintool responds TITLE    prints "responds=1" when the window's thread handles a message
+//                             within 10 s, "responds=0" when it is busy or hung
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -135,6 +137,13 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
     if (std::wcscmp(what, L"devicechange") == 0) return DeviceChange(w);
     if (std::wcscmp(what, L"children") == 0) return Children(w);
+    if (std::wcscmp(what, L"responds") == 0) {
+        DWORD_PTR result = 0;
+        const bool answered = ::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000,
+                                                    &result) != 0;
+        std::printf("responds=%d\n", answered ? 1 : 0);
+        return 0;
+    }
     if (std::wcscmp(what, L"kill") == 0) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(w, &pid);
