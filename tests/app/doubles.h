@@ -15,11 +15,8 @@
 
 namespace brelvia::test {
 
-struct Rig {
-    Rig() {
-        ports.SetPorts({"ttyUSB0", "ttyUSB1"});
-        profile.exists = false;  // a first run unless a test stores settings
-    }
+// The doubles of every service the main window is given.
+struct Doubles {
     TFakeCommApi comm;
     TFakePortSource ports;
     TFakeWaveIn wave;
@@ -29,25 +26,23 @@ struct Rig {
     TFakeHidApi hid;
     TFakeNetApi net;
     TFakeReleaseGuard guard;
+};
+
+struct Rig : Doubles {
+    Rig() {
+        ports.SetPorts({"ttyUSB0", "ttyUSB1"});
+        profile.exists = false;  // a first run unless a test stores settings
+    }
     TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard}};
 };
 
 // The same with a worker for rigctld, whose jobs run when the test says.
-struct WorkerRig {
+struct WorkerRig : Doubles {
     WorkerRig() { ports.SetPorts({"ttyUSB0"}); }
     // What is still posted runs before the window goes, as the real worker's would.
     ~WorkerRig() { worker.RunAll(); }
-    TFakeCommApi comm;
-    TFakePortSource ports;
-    TFakeWaveIn wave;
-    TFakeKeyState keys;
-    TFakeProfile profile;
-    TFakeTimer timer;
-    TFakeNetApi net;
-    TFakeReleaseGuard guard;
     TFakeWorker worker;
-    TfrmMain frm{
-        TServices{comm, ports, wave, keys, profile, timer, nullptr, &net, &guard, &worker}};
+    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard, &worker}};
 };
 
 }  // namespace brelvia::test

@@ -3,26 +3,17 @@
 // meanwhile are followed once the rig has answered; a close waits for the rig's release.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/app/doubles.h"
+#include "tests/support/raised.h"
 
 namespace brelvia::test {
 namespace {
 
 using Strings = std::vector<std::string>;
 constexpr int kEsc = 0x1B, kEscRow = 13;
-
-std::string Raised(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 class RigctldOnWorker : public ::testing::Test {
 public:

@@ -10,20 +10,12 @@
 
 #include "tests/app/doubles.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/raised.h"
 
 namespace brelvia::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string Raised(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 class Targets : public ::testing::Test {
 public:

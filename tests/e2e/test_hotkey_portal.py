@@ -14,14 +14,15 @@ import evdev_helpers as ev
 import harness
 import portal_helpers as ph
 import x11_helpers as xh
-from test_hotkey import OBSERVE_SECONDS, ROW_ESC, ROW_LEFT_MOUSE, HotKeyTestCase
+from test_hotkey import OBSERVE_SECONDS, ROW_ESC, ROW_LEFT_MOUSE
+from test_hotkey_evdev import EvdevTestCase
 from test_wayland import Weston
 
 WAYLAND = {"XDG_SESSION_TYPE": "wayland"}
 CHOSEN = "hot key: desktop portal (GlobalShortcuts)"
 
 
-class PortalTestCase(HotKeyTestCase):
+class PortalTestCase(EvdevTestCase):
     def setUp(self):
         super().setUp()
         self.bus = ph.Bus()
@@ -40,27 +41,9 @@ class PortalTestCase(HotKeyTestCase):
 
     def start_with(self, hot_key_row=ROW_ESC, hold=False, env=WAYLAND, args=(), devices=()):
         """Starts the program on the private bus (with input devices plugged in when given)."""
-        self.end()
-        self.session = harness.Session(self.display, audio=True, input_devices=True)
-        self.session.extra_env.update(env, DBUS_SESSION_BUS_ADDRESS=self.bus.address)
-        self.inputs = ev.InputDevices(self.session)
-        self.addCleanup(self.inputs.close)
-        plugged = [self.inputs.plug(d) for d in devices]
-        folder = os.path.join(self.session.config, "brelvia")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "ptt.ini"), "w") as f:
-            f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nHotKey={hot_key_row}\n")
-            if hold:
-                f.write("HoldToTalk=1\n")
-        self.history = xh.LineHistory(self.session.trace)
-        self.app = harness.App(self.session, harness.program(), *args)
-        self.app.wait_window()
-        self.holder = xh.FocusHolder(self.display)
-        self.holder.focus()
-        return plugged
-
-    def said(self, text):
-        harness.wait_until(lambda: text in self.session.stderr_text(), f"stderr to say {text!r}")
+        return super().start_with(devices=devices, hot_key_row=hot_key_row, hold=hold,
+                                  env=dict(env, DBUS_SESSION_BUS_ADDRESS=self.bus.address),
+                                  args=args)
 
     def assert_settled(self, toggles):
         self.assertEqual(self.history.settled(), toggles)

@@ -139,3 +139,27 @@ hue() {
     convert "$shots/$1.png" -crop "$5x$6+$3+$4" +repage -fx "$expr ? 1 : 0" \
         -format '%[fx:round(mean*w*h)]' info:
 }
+
+# The real rigctld with its dummy rig on a free localhost port ($port), ended when the script
+# exits; a script skips (77) where it is not installed.
+start_rigctld() {
+    if ! command -v rigctld >/dev/null; then
+        echo "rigctld is not installed (scripts/install-deps.sh)"
+        exit 77
+    fi
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" &
+    rig=$!
+    trap stop_rig EXIT
+}
+stop_rig() { kill "$rig" 2>/dev/null || true; wait "$rig" 2>/dev/null || true; }
+# The rig's transmit state as rigctld tells it: 0 or 1.
+rig_ptt() {
+    local line
+    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+    echo t >&3
+    read -r -t 5 line <&3 || line=
+    exec 3>&-
+    echo "$line"
+}
+rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }

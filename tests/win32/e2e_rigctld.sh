@@ -7,26 +7,7 @@ set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
-if ! command -v rigctld >/dev/null; then
-    echo "rigctld is not installed (scripts/install-deps.sh)"
-    exit 77
-fi
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" &
-rig=$!
-stop_rig() { kill "$rig" 2>/dev/null || true; wait "$rig" 2>/dev/null || true; }
-trap stop_rig EXIT
-
-# The rig's transmit state as rigctld tells it: 0 or 1.
-rig_ptt() {
-    local line
-    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
-    echo t >&3
-    read -r -t 5 line <&3 || line=
-    exec 3>&-
-    echo "$line"
-}
-rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }
+start_rigctld
 # The release guards of this run's prefix: the program's own executable started with the flag.
 guards() {
     local p

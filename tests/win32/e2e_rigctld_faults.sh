@@ -47,6 +47,21 @@ came() { grep -qx -- "$1" "$state/commands" 2>/dev/null; }
 hangups() { [[ -f $state/hangups ]] && wc -l <"$state/hangups" || echo 0; }
 box_says() { [[ $(wintool text Brelvia) == "$1" ]]; }
 box_up() { [[ -n $(box) ]]; }
+# Asks the window whether it handles messages while rigctld holds the connection (the program
+# has not hung up since $1 hang-ups): it must answer before the program gives up.
+answers_while_held() {
+    local answer waiting
+    answer=$(wintool responds "$caption")
+    waiting=$([[ $(hangups) == "$1" ]] && echo yes || echo no)
+    check "the window handles messages while $2" test "$answer" == responds=1
+    check "... asked before the program gave up on rigctld" test "$waiting" == yes
+}
+# The report that rigctld did not answer, answered.
+reported_lost() {
+    check "$1" until_ok 30 box_up
+    check "the report says the connection is lost" box_says "Связь с rigctld потеряна: 127.0.0.1:$port."
+    check "the box is answered" until_ok 30 box_confirmed
+}
 
 printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
 start_program
@@ -59,13 +74,8 @@ echo silent >"$state/fault"
 before=$(hangups)
 press
 check "the keying reaches rigctld" until_ok 30 came 'T 1'
-answer=$(wintool responds "$caption")
-waiting=$([[ $(hangups) == "$before" ]] && echo yes || echo no)
-check "the window handles messages while rigctld holds the keying" test "$answer" == responds=1
-check "... asked before the program gave up on rigctld" test "$waiting" == yes
-check "the keying is reported" until_ok 30 box_up
-check "the report says the connection is lost" box_says "Связь с rigctld потеряна: 127.0.0.1:$port."
-check "the box is answered" until_ok 30 box_confirmed
+answers_while_held "$before" "rigctld holds the keying"
+reported_lost "the keying is reported"
 
 # Keyed while rigctld answers, then a close while it is silent.
 echo none >"$state/fault"
@@ -77,13 +87,8 @@ before=$(hangups)
 : >"$state/commands"
 wintool close "$caption"
 check "the release reaches rigctld" until_ok 30 came 'T 0'
-answer=$(wintool responds "$caption")
-waiting=$([[ $(hangups) == "$before" ]] && echo yes || echo no)
-check "the window handles messages while the close waits for rigctld" test "$answer" == responds=1
-check "... asked before the program gave up on rigctld" test "$waiting" == yes
-check "the close is abandoned with the report" until_ok 30 box_up
-check "the report says the connection is lost" box_says "Связь с rigctld потеряна: 127.0.0.1:$port."
-check "the box is answered" until_ok 30 box_confirmed
+answers_while_held "$before" "the close waits for rigctld"
+reported_lost "the close is abandoned with the report"
 check "the window stays" state_is 'visible=1 iconic=0 taskbar=1'
 wintool close "$caption"
 check "the second close ends the program" exited_zero

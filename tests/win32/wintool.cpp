@@ -139,8 +139,8 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"children") == 0) return Children(w);
     if (std::wcscmp(what, L"responds") == 0) {
         DWORD_PTR result = 0;
-        const bool answered = ::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000,
-                                                    &result) != 0;
+        const bool answered =
+            ::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
         std::printf("responds=%d\n", answered ? 1 : 0);
         return 0;
     }
