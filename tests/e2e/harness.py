@@ -636,3 +636,47 @@ def read_box(app, expected, timeout=60.0):
             kill_group(owner)
     app.dismiss(box)
     return text
+
+
+# A private session bus that anyone on the machine may use, with nothing started on demand.
+BARE_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+SYSTEM_SERVICES = "/usr/share/dbus-1/services"
+
+
+def start_session_bus(config=None, env=None, services=()):
+    """A private dbus-daemon; returns the process and its address. Without a `config`, the bus
+    starts on demand only the `services` named (the names of the machine's D-Bus service files),
+    so that nothing a test did not ask for, such as the desktop portals with their file system
+    mounted in the runtime folder, starts behind its back. The bus's folder goes with the
+    process (its `config_dir`)."""
+    config_dir = None
+    if config is None:
+        config_dir = tempfile.TemporaryDirectory(prefix="brelvia-bus-")
+        folder = os.path.join(config_dir.name, "services")
+        os.makedirs(folder)
+        for name in services:
+            os.symlink(os.path.join(SYSTEM_SERVICES, name + ".service"),
+                       os.path.join(folder, name + ".service"))
+        config = os.path.join(config_dir.name, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BARE_BUS_CONFIG.replace(
+                "</busconfig>", f"  <servicedir>{folder}</servicedir>\n</busconfig>"))
+    bus = subprocess.Popen(
+        ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True, env=env or minimal_env())
+    bus.config_dir = config_dir
+    return bus, bus.stdout.readline().decode().strip()

@@ -5,7 +5,6 @@ real front end, Debian's xdg-desktop-portal. Standard library only."""
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 
 import harness
@@ -15,38 +14,15 @@ BACKEND_NAME = "org.freedesktop.impl.portal.desktop.brelviatest"
 DESKTOP = "brelviatest"
 
 
-# A session bus that starts no service on demand: the system's own xdg-desktop-portal must not
-# answer in place of the portal a test provides, or of none.
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 class Bus:
     """A private dbus-daemon; `address` goes into the program's environment."""
 
     def __init__(self):
         if not shutil.which("dbus-daemon"):
             raise unittest.SkipTest("dbus-daemon is not installed (scripts/install-deps.sh)")
-        with tempfile.NamedTemporaryFile("w", prefix="brelvia-bus-", suffix=".conf",
-                                         delete=False) as f:
-            f.write(BUS_CONFIG)
-        self.config = f.name
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + self.config, "--nofork",
-             "--print-address=1"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True, env=harness.minimal_env())
-        self.address = self.proc.stdout.readline().decode().strip()
+        # Nothing is started on demand: the system's own xdg-desktop-portal must not answer in
+        # place of the portal a test provides, or of none.
+        self.proc, self.address = harness.start_session_bus()
         if not self.address:
             self.stop()
             raise harness.HarnessError("the private session bus did not start")
@@ -64,7 +40,6 @@ class Bus:
     def stop(self):
         harness.kill_group(self.proc)
         self.proc.stdout.close()
-        os.unlink(self.config)
 
 
 class StandIn:

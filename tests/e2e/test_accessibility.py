@@ -11,7 +11,6 @@ import threading
 import unittest
 
 import harness
-import test_tray
 
 # pyatspi is Debian's package, for the system's interpreter.
 PROBE_PYTHON = "/usr/bin/python3"
@@ -56,7 +55,7 @@ class AtSpi:
         check_tools()
         self.home = tempfile.TemporaryDirectory(prefix="brelvia-a11y-")
         self.env = dict(env, HOME=self.home.name)
-        self.bus, address = test_tray.start_session_bus(env=self.env, services=("org.a11y.Bus",))
+        self.bus, address = harness.start_session_bus(env=self.env, services=("org.a11y.Bus",))
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         # What the program under test needs to be read.
         self.program_env = {"DBUS_SESSION_BUS_ADDRESS": address,

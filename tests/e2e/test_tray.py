@@ -186,49 +186,6 @@ class TrayHostGoneTest(TrayTestCase):
 
 # A session bus that starts no service by itself: a notification server installed on the
 # machine must not stand in for the one a test leaves out.
-BARE_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-SYSTEM_SERVICES = "/usr/share/dbus-1/services"
-
-
-def start_session_bus(config=None, env=None, services=()):
-    """A private dbus-daemon; returns the process and its address. Without a `config`, the bus
-    starts on demand only the `services` named (the names of the machine's D-Bus service files),
-    so that nothing a test did not ask for, such as the desktop portals with their file system
-    mounted in the runtime folder, starts behind its back. The bus's folder goes with the
-    process (its `config_dir`)."""
-    config_dir = None
-    if config is None:
-        config_dir = tempfile.TemporaryDirectory(prefix="brelvia-bus-")
-        folder = os.path.join(config_dir.name, "services")
-        os.makedirs(folder)
-        for name in services:
-            os.symlink(os.path.join(SYSTEM_SERVICES, name + ".service"),
-                       os.path.join(folder, name + ".service"))
-        config = os.path.join(config_dir.name, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BARE_BUS_CONFIG.replace(
-                "</busconfig>", f"  <servicedir>{folder}</servicedir>\n</busconfig>"))
-    bus = subprocess.Popen(
-        ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
-        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True, env=env or harness.minimal_env())
-    bus.config_dir = config_dir
-    return bus, bus.stdout.readline().decode().strip()
-
-
 class StatusNotifierHost:
     """A private D-Bus session bus with tests/e2e/sni_host.cpp as the StatusNotifierItem host,
     driven one command per line (see there). With `notifications` False nothing on the bus
@@ -242,7 +199,7 @@ class StatusNotifierHost:
         if not notifications:
             args.append("--no-notifications")
         # Nothing is started on demand: without the host's, no notification server is there.
-        self.bus, self.address = start_session_bus()
+        self.bus, self.address = harness.start_session_bus()
         env = dict(harness.minimal_env(), DBUS_SESSION_BUS_ADDRESS=self.address)
         self.host = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      start_new_session=True, env=env)
@@ -304,7 +261,7 @@ class XfcePanel:
         env = display.env(dict(harness.minimal_env(), HOME=home,
                                XDG_CONFIG_HOME=os.path.join(home, ".config"),
                                XDG_CACHE_HOME=os.path.join(home, ".cache")))
-        self.bus, self.address = start_session_bus(
+        self.bus, self.address = harness.start_session_bus(
             env=env, services=("org.xfce.Xfconf", "org.xfce.xfce4-notifyd.Notifications",
                                "ca.desrt.dconf"))
         # No window manager runs beside it: the panel would wait for one.
