@@ -279,9 +279,7 @@ class Ping:
     STRUCTURE_NOTIFY = 1 << 17
 
     def __init__(self, display, wid):
-        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11, _ = _xlib()
         x11.XDefaultRootWindow.restype = ctypes.c_ulong
         x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         x11.XInternAtom.restype = ctypes.c_ulong
@@ -293,7 +291,6 @@ class Ping:
         x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
         x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x11 = x11
         self.dpy = x11.XOpenDisplay(display.name.encode())
         if not self.dpy:

@@ -38,8 +38,6 @@ xdotool key Return
 check "OK closes the box" until_ok 30 box_gone
 
 geom "$(main_window)"
-# The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
-press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
 press
 check "the button keys the rig at the address typed" until_ok 30 rig_is 1
 press

@@ -112,6 +112,9 @@ geom() {
     gh=$(awk '/Height:/ {print $NF}' <<<"$info")
 }
 main_window() { xdotool search --name "^$caption\$" 2>/dev/null | head -1; }
+# A click on "Push to talk" (client (8,64) 297x25; the client area is 3,22 inside the frame) of
+# the window whose geometry geom read last.
+press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
 
 shot() { import -window root "$shots/$1.png"; }
 # The tray icon: the blue picture at the right end of the taskbar (the desktop's bottom 20 rows).

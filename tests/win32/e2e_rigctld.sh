@@ -25,8 +25,6 @@ start_program
 check "start-up box" dismiss_startup_box
 check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 geom "$(main_window)"
-# The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
-press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
 check "one release guard runs" until_ok 30 guards_are 1
 press
 check "the rig transmits" until_ok 30 rig_is 1

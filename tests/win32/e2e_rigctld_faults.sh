@@ -68,7 +68,6 @@ start_program
 check "start-up box" dismiss_startup_box
 check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 geom "$(main_window)"
-press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
 
 echo silent >"$state/fault"
 before=$(hangups)
