@@ -208,6 +208,10 @@ private:
     bool FPressHolds = false;
     // The press that is about to click btnPTT was counted by the hot key already.
     bool FSkipClick = false;
+    // A press of the hot key reached btnPTT before the key state showed it: the next press
+    // the key state shows, if it comes within the same-press time of FEchoAt (ms), is this one.
+    bool FEchoDue = false;
+    int64_t FEchoAt = 0;
 };
 
 }  // namespace brelvia

@@ -66,6 +66,7 @@ void TfrmMain::ResyncHotKey() {
     FPressHolds = false;
     FPressOwner = TOwner::None;
     FSkipClick = false;
+    FEchoDue = false;
     int vk = 0;
     if (!HotKeyLive(vk)) {
         FPolledRow = kNoRowPolled;
@@ -88,6 +89,13 @@ void TfrmMain::HotKeyEdge(TEdge edge) {
         return;
     }
     FPressHolds = false;
+    if (FEchoDue) {
+        FEchoDue = false;
+        if (FClock->NowMs() - FEchoAt <= kSamePressMs) {
+            FPressOwner = TOwner::Button;
+            return;
+        }
+    }
     if (view.reportActive) {
         FPressOwner = TOwner::Ignored;
         return;
@@ -115,8 +123,15 @@ void TfrmMain::btnPTTPress(int vk) {
         return;
     }
     const bool recent = FClock->NowMs() - FCountedAt <= kSamePressMs;
-    if (FPressOwner == TOwner::HotKey && (FHotDown || edge == TEdge::Up || recent))
+    if (FPressOwner == TOwner::HotKey && (FHotDown || edge == TEdge::Up || recent)) {
         FSkipClick = true;
+    } else if (edge == TEdge::None && !FHotDown) {
+        // The key state shows nothing of a press the window system delivered: it lags behind
+        // (wine's, for one, answers from a copy up to 50 ms old). The button counts the press,
+        // and the press the key state shows soon after is this one.
+        FEchoDue = true;
+        FEchoAt = FClock->NowMs();
+    }
     HotKeyEdge(edge);
 }
 

@@ -16,7 +16,7 @@ namespace brelvia {
 namespace {
 
 constexpr int kLButton = 0x01, kEsc = 0x1B, kSpace = 0x20;
-constexpr int kLButtonRow = 0, kEscRow = 13, kSpaceRow = 14;
+constexpr int kLButtonRow = 0, kEnterRow = 7, kEscRow = 13, kSpaceRow = 14;
 
 enum class Act {
     Down,         // the hot key goes down
@@ -191,6 +191,40 @@ INSTANTIATE_TEST_SUITE_P(
              {{10, Act::ButtonPress}, {11, Act::Tick}, {20, Act::Click}},
              kKeyed,
              0},
+        // A key state that lags behind the window system (wine's answers from a copy up to
+        // 50 ms old): Enter on the focused button is delivered and clicks it before the key
+        // state shows the press, which the next question then finds. It is the same press.
+        Case{"EnterOnTheButtonSeenLate", kEnterRow, false, false,
+             Merge(Ticks(150, 600),
+                   {{10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {80, Act::Up}}),
+             kKeyed, 0},
+        Case{"EnterOnTheButtonSeenLateWhileHeld", kEnterRow, false, false,
+             Merge(Ticks(150, 900),
+                   {{10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {700, Act::Up}}),
+             kKeyed, 0},
+        // In hold-to-talk mode the button's click is a toggle, as when the button hears first.
+        Case{"EnterOnTheButtonSeenLateHold", kEnterRow, true, false,
+             Merge(Ticks(150, 600),
+                   {{10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {80, Act::Up}}),
+             kKeyed, 0},
+        Case{"ButtonPressReleasedOutsideSeenLate", kLButtonRow, false, false,
+             Merge(Ticks(150, 600),
+                   {{10, Act::ButtonPress}, {20, Act::OutsideUp}, {30, Act::Down}, {40, Act::Up}}),
+             kKeyed, 0},
+        // Only that one press is taken for the late one: the next press counts.
+        Case{"EnterOnTheButtonSeenLateThenTheHotKey", kEnterRow, false, false,
+             Merge(Ticks(150, 900), {{10, Act::ButtonPress},
+                                     {10, Act::Click},
+                                     {30, Act::Down},
+                                     {80, Act::Up},
+                                     {400, Act::Down},
+                                     {450, Act::Up}}),
+             kKeyedAndReleased, 0},
+        // A press the key state never shows leaves no mark on a hot key press a while later.
+        Case{"ButtonClickUnseenThenTheHotKeyLater", kEnterRow, false, false,
+             Merge(Ticks(150, 2100),
+                   {{10, Act::ButtonPress}, {10, Act::Click}, {1500, Act::Down}, {1550, Act::Up}}),
+             kKeyedAndReleased, 0},
         Case{"ButtonClickByAnotherInput",
              kLButtonRow,
              false,
