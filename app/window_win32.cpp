@@ -129,6 +129,21 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             break;
+        case WM_ACTIVATE:
+            // The control that has the focus as the window goes inactive (for another window
+            // or a box) gets it back on return, as in a dialog; the system would leave it on
+            // the window itself, where Space and Enter click nothing.
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = ::GetFocus();
+                if (focus && ::IsChild(FWindow, focus)) FFocus = focus;
+            }
+            break;
+        case WM_SETFOCUS:
+            if (FFocus && ::IsChild(FWindow, FFocus) && ::IsWindowEnabled(FFocus)) {
+                ::SetFocus(FFocus);
+                return 0;
+            }
+            break;
         case WM_CLOSE:
             Close();
             return 0;

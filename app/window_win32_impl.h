@@ -148,6 +148,9 @@ struct TMainWindowWin32::Impl {
     // Shows the view elements that changed since the last call.
     void Sync();
     void ButtonPress(const MSG& msg);
+    // Enter on the focused btnPTT: its first key-down clicks the button once, its repeats
+    // nothing. True when the message was this key and is handled.
+    bool EnterOnButton(const MSG& msg);
     // Asks the hot key (the 150 ms tick); a report in the foreground takes its presses.
     void HotKeyTick();
 
@@ -178,6 +181,7 @@ private:
     UINT FTaskbarCreated = 0;
     bool FSyncing = false;
     bool FClosed = false;
+    HWND FFocus = nullptr;  // the control that had the focus when the window was deactivated
     TOpenReports FReports;  // the error reports on screen
 };
 

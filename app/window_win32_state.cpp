@@ -302,7 +302,10 @@ void TMainWindowWin32::Impl::Start() {
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (v.positionSet ? 0 : SWP_NOMOVE);
         ::SetWindowPos(FWindow, nullptr, v.left, v.top, v.width, v.height, flags);
     }
-    if (v.focusPTT) ::SetFocus(FWidgets.btnPTT);
+    if (v.focusPTT) {
+        FFocus = FWidgets.btnPTT;
+        ::SetFocus(FWidgets.btnPTT);
+    }
     // Started minimized: only a minimized taskbar button until the user restores it.
     ::ShowWindow(FWindow, v.minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
     if (v.focusPTT && !v.minimized) ::SetFocus(FWidgets.btnPTT);
@@ -332,10 +335,23 @@ void TMainWindowWin32::Impl::ButtonPress(const MSG& msg) {
     }
 }
 
+// The window is no dialog, so the dialog keys would turn Enter on the button into an IDOK that
+// names no control of it; the button is clicked here instead, as Space clicks it. A held Enter
+// repeats its key-down, and every repeat would be one more click: the repeats do nothing.
+bool TMainWindowWin32::Impl::EnterOnButton(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || msg.hwnd != FWidgets.btnPTT)
+        return false;
+    const bool firstDown = (msg.lParam & 0x40000000) == 0;
+    if (firstDown && ::IsWindowEnabled(FWidgets.btnPTT))
+        Guard([this] { FForm->btnPTTUserClick(); });
+    return true;
+}
+
 void TMainWindowWin32::Impl::Run() {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ButtonPress(msg);
+        if (EnterOnButton(msg)) continue;
         // The dialog keys: Tab between the controls, Space and Enter on the focused button.
         if (::IsWindow(FWindow) && ::IsDialogMessageW(FWindow, &msg)) continue;
         ::TranslateMessage(&msg);

@@ -21,6 +21,15 @@
 //                             in which a screen reader looks for the static label of a control
 //   wintool responds TITLE    prints "responds=1" when the window's thread handles a message
 //                             within 10 s, "responds=0" when it is busy or hung
+//   wintool focus TITLE       prints the text of the control that has the keyboard focus in
+//                             the window's thread, "none" when none has it
+//   wintool away TITLE        takes the foreground from the window with a window of its own
+//                             and gives it back, as an operator switching to another program
+//                             and back does
+//   wintool key TITLE VK [N]  brings the window to the foreground and types key VK (a decimal
+//                             virtual-key code) as the keyboard does: N key-downs (a key held
+//                             long enough to repeat N - 1 times; 1 if not given), then its
+//                             key-up, all through the system's input queue
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 
@@ -121,13 +130,85 @@ int Children(HWND w) {
     return 0;
 }
 
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+int Focus(HWND w) {
+    HWND focus = FocusOf(w);
+    if (focus)
+        PrintText(focus);
+    else
+        std::printf("none\n");
+    return 0;
+}
+
+void SendKey(WORD vk, bool down) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &in, sizeof in);
+}
+
+// The keys go to the foreground window's focus, so the window is made the foreground first and
+// the keys wait until it is (up to 5 s): a key sent before would reach the window it leaves.
+int Key(HWND w, int vk, int downs) {
+    ::SetForegroundWindow(w);
+    for (int i = 0; i < 50 && (::GetForegroundWindow() != w || !FocusOf(w)); ++i) ::Sleep(100);
+    if (::GetForegroundWindow() != w) return 1;
+    for (int i = 0; i < downs; ++i) {
+        SendKey(static_cast<WORD>(vk), true);
+        ::Sleep(50);
+    }
+    SendKey(static_cast<WORD>(vk), false);
+    return 0;
+}
+
+void Pump(DWORD ms) {
+    const DWORD end = ::GetTickCount() + ms;
+    while (static_cast<LONG>(end - ::GetTickCount()) > 0) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::Sleep(20);
+    }
+}
+
+bool ForegroundWithin(HWND w, DWORD ms) {
+    for (DWORD waited = 0; ::GetForegroundWindow() != w && waited < ms; waited += 100) Pump(100);
+    return ::GetForegroundWindow() == w;
+}
+
+int Away(HWND w) {
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"wintool", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                   200, 100, nullptr, nullptr, nullptr, nullptr);
+    if (!other) return 1;
+    ::SetForegroundWindow(other);
+    const bool left = ForegroundWithin(other, 5000);
+    ::SetForegroundWindow(w);
+    const bool back = ForegroundWithin(w, 5000);
+    ::DestroyWindow(other);
+    return left && back ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
+    if (argc < 3) return 2;
     HWND w = Find(argv[2]);
     if (!w) return 1;
     const wchar_t* what = argv[1];
+    if (std::wcscmp(what, L"key") == 0 && (argc == 4 || argc == 5)) {
+        const int downs = argc == 5 ? static_cast<int>(std::wcstol(argv[4], nullptr, 10)) : 1;
+        return Key(w, static_cast<int>(std::wcstol(argv[3], nullptr, 10)), downs);
+    }
+    if (argc != 3) return 2;
+    if (std::wcscmp(what, L"focus") == 0) return Focus(w);
+    if (std::wcscmp(what, L"away") == 0) return Away(w);
     if (std::wcscmp(what, L"state") == 0) return State(w);
     if (std::wcscmp(what, L"minimize") == 0)
         return ::PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
