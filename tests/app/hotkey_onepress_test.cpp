@@ -129,6 +129,10 @@ const std::vector<Step> kReleaseAndTap{{10, Act::Down},  {10, Act::Tick}, {100, 
 const std::vector<Step> kReleaseAndPress{{10, Act::Down},  {10, Act::Tick},  {100, Act::Up},
                                          {120, Act::Down}, {150, Act::Tick}, {300, Act::Tick}};
 
+// Enter on the focused button, delivered and clicking it before the key state shows the press.
+const std::vector<Step> kEnterSeenLate{
+    {10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {80, Act::Up}};
+
 using V = std::vector<std::string>;
 const V kKeyed{"key"}, kNothing{}, kKeyedAndReleased{"key", "release"};
 
@@ -195,30 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
         // 50 ms old): Enter on the focused button is delivered and clicks it before the key
         // state shows the press, which the next question then finds. It is the same press.
         Case{"EnterOnTheButtonSeenLate", kEnterRow, false, false,
-             Merge(Ticks(150, 600),
-                   {{10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {80, Act::Up}}),
-             kKeyed, 0},
+             Merge(Ticks(150, 600), kEnterSeenLate), kKeyed, 0},
         Case{"EnterOnTheButtonSeenLateWhileHeld", kEnterRow, false, false,
              Merge(Ticks(150, 900),
                    {{10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {700, Act::Up}}),
              kKeyed, 0},
         // In hold-to-talk mode the button's click is a toggle, as when the button hears first.
         Case{"EnterOnTheButtonSeenLateHold", kEnterRow, true, false,
-             Merge(Ticks(150, 600),
-                   {{10, Act::ButtonPress}, {10, Act::Click}, {30, Act::Down}, {80, Act::Up}}),
-             kKeyed, 0},
+             Merge(Ticks(150, 600), kEnterSeenLate), kKeyed, 0},
         Case{"ButtonPressReleasedOutsideSeenLate", kLButtonRow, false, false,
              Merge(Ticks(150, 600),
                    {{10, Act::ButtonPress}, {20, Act::OutsideUp}, {30, Act::Down}, {40, Act::Up}}),
              kKeyed, 0},
         // Only that one press is taken for the late one: the next press counts.
         Case{"EnterOnTheButtonSeenLateThenTheHotKey", kEnterRow, false, false,
-             Merge(Ticks(150, 900), {{10, Act::ButtonPress},
-                                     {10, Act::Click},
-                                     {30, Act::Down},
-                                     {80, Act::Up},
-                                     {400, Act::Down},
-                                     {450, Act::Up}}),
+             Merge(Ticks(150, 900), Merge(kEnterSeenLate, {{400, Act::Down}, {450, Act::Up}})),
              kKeyedAndReleased, 0},
         // A press the key state never shows leaves no mark on a hot key press a while later.
         Case{"ButtonClickUnseenThenTheHotKeyLater", kEnterRow, false, false,

@@ -11,17 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
 readonly VK_TAB=9 VK_RETURN=13
-keyed='CreateFile \\.\COM12
-SetupComm 2048 2048
-SetCommState 9600 RTS=0 DTR=1
-SetCommTimeouts
-EscapeCommFunction RTS=0
-EscapeCommFunction DTR=1'
-released='EscapeCommFunction DTR=0
-EscapeCommFunction RTS=0
-PurgeComm 3
-PurgeComm 12
-CloseHandle'
+keyed=$serial_keyed released=$serial_released
 key() { wintool key "$caption" "$@"; }
 focus_is() { [[ $(wintool focus "$caption") == "$1" ]]; }
 focus_not() { ! focus_is "$1"; }

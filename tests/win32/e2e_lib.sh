@@ -69,6 +69,19 @@ until_ok() {
 state_is() { [[ $(state) == "$1" ]]; }
 window_gone() { ! wintool state "$caption" >/dev/null; }
 traced() { [[ $(tr -d '\r' <"$trace" 2>/dev/null) == "$1" ]]; }
+# The recording port's trace of a keying of COM12 with RTS=0 and DTR=1 in ptt.ini, and of the
+# release that follows it.
+serial_keyed='CreateFile \\.\COM12
+SetupComm 2048 2048
+SetCommState 9600 RTS=0 DTR=1
+SetCommTimeouts
+EscapeCommFunction RTS=0
+EscapeCommFunction DTR=1'
+serial_released='EscapeCommFunction DTR=0
+EscapeCommFunction RTS=0
+PurgeComm 3
+PurgeComm 12
+CloseHandle'
 
 # Starts the program (with ARGS for wine_t) in the background; its pid is $program.
 start_program() {

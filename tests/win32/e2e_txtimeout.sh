@@ -15,17 +15,7 @@ check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 balloons() { wintool balloons "$caption"; }
 check "no balloon before" test "$(balloons)" == 'balloons=0'
 
-keyed='CreateFile \\.\COM12
-SetupComm 2048 2048
-SetCommState 9600 RTS=0 DTR=1
-SetCommTimeouts
-EscapeCommFunction RTS=0
-EscapeCommFunction DTR=1'
-released='EscapeCommFunction DTR=0
-EscapeCommFunction RTS=0
-PurgeComm 3
-PurgeComm 12
-CloseHandle'
+keyed=$serial_keyed released=$serial_released
 
 # The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
 geom "$(main_window)"
