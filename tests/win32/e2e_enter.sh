@@ -29,6 +29,7 @@ start_with_hot_key() {
     start_program
     check "start-up box (hot key row $1)" dismiss_startup_box
     check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    geom "$(main_window)"
 }
 
 # The first-run hot key, ESC: Enter is the button's alone.
@@ -38,9 +39,11 @@ check "another window takes the foreground and gives it back" wintool away "$cap
 check "and the focus is still on the button" until_ok 10 focus_is 'Push to talk'
 key $VK_RETURN
 check "Enter keys the line" stays_traced "$keyed"
+check "the window shows On AIR" until_ok 10 shows_on_air
 key $VK_RETURN
 check "Enter again releases it" stays_traced "$keyed
 $released"
+check "the window shows Released" until_ok 10 shows_released
 key $VK_RETURN 6
 check "a held Enter (five repeats) keys once" stays_traced "$keyed
 $released
@@ -66,6 +69,7 @@ start_with_hot_key 7
 check "the focus is on the button" until_ok 10 focus_is 'Push to talk'
 key $VK_RETURN
 check "Enter as the hot key, on the button, keys once" stays_traced "$keyed"
+check "the window shows On AIR" until_ok 10 shows_on_air
 key $VK_RETURN
 check "and releases once" stays_traced "$keyed
 $released"

@@ -128,6 +128,16 @@ main_window() { xdotool search --name "^$caption\$" 2>/dev/null | head -1; }
 # A click on "Push to talk" (client (8,64) 297x25; the client area is 3,22 inside the frame) of
 # the window whose geometry geom read last.
 press() { xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1; }
+# The lime pixels of On AIR (client (232,8) 73x20) in that window: some while it shows the line
+# keyed, none while it shows Released.
+lime() {
+    shot indicator
+    convert "$shots/indicator.png" -crop "69x16+$((gx + 3 + 234))+$((gy + 22 + 10))" +repage \
+        -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+shows_on_air() { (($(lime) > 0)); }
+shows_released() { (($(lime) == 0)); }
 
 shot() { import -window root "$shots/$1.png"; }
 # The tray icon: the blue picture at the right end of the taskbar (the desktop's bottom 20 rows).

@@ -17,10 +17,9 @@ check "no balloon before" test "$(balloons)" == 'balloons=0'
 
 keyed=$serial_keyed released=$serial_released
 
-# The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
+# A click on "Push to talk" keys the line.
 geom "$(main_window)"
-wx=$((gx + 3)) wy=$((gy + 22))
-xdotool mousemove $((wx + 150)) $((wy + 76)) click 1
+press
 check "keyed, then released by the time-out alone" until_ok 30 traced "$keyed
 $released"
 # Wine's tray shows a balloon a moment after it is asked for, and a wine program started in
@@ -34,16 +33,9 @@ balloon_shown() {
     return 1
 }
 check "a balloon says why" balloon_shown
-# On AIR (client 232,8, 73x20) holds no lime: Released.
-lime() {
-    shot indicator
-    convert "$shots/indicator.png" -crop "69x16+$((wx + 234))+$((wy + 10))" +repage \
-        -fill black +opaque '#00FF00' -fill white -opaque '#00FF00' \
-        -format '%[fx:round(mean*w*h)]' info:
-}
-check "the window shows Released" until_ok 10 test "$(lime)" -eq 0
+check "the window shows Released" until_ok 10 shows_released
 
-xdotool mousemove $((wx + 150)) $((wy + 76)) click 1
+press
 check "the next click keys again, and the time-out releases again" until_ok 30 traced "$keyed
 $released
 $keyed
