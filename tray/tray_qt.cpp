@@ -302,8 +302,10 @@ void TTrayIcon::SetTxTimeout(int seconds) {
 }
 
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    // The notification server first: asking whether a tray is there waits on the tray host's
+    // answer, and a host that is busy or hung would hold up the window and lose the message.
     if (SendNotification(title, text)) return true;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);
     return true;
 }

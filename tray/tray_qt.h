@@ -46,7 +46,8 @@ public:
     // file) shows as an item of its own at its end, checked.
     void SetTxTimeout(int seconds);
     // A passing message beside the icon, through the desktop's notification server where one
-    // is there (the icon's status and pictures stay as they are); false when no tray is there.
+    // is there (the icon's status and pictures stay as they are), else through the tray; false
+    // when neither is there.
     bool ShowMessage(const QString& title, const QString& text);
     // Minimize on start: into the tray when one is there, else a minimized window that keeps its
     // taskbar entry.
