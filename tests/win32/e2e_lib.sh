@@ -32,6 +32,11 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 finish() {
+    # What was on screen at a failure, for a log that has no screenshots.
+    if ((failures)); then
+        echo "at the end: main window: $(state 2>/dev/null || echo 'not there')"
+        echo "at the end: box: $(wintool text Brelvia 2>/dev/null || echo 'none')"
+    fi
     "$WINESERVER" -k 2>/dev/null || true
     [[ -z $program ]] || wait "$program" 2>/dev/null || true
     rm -rf "$shots"
