@@ -50,9 +50,9 @@ void TfrmMain::FormCreate() {
 }
 
 bool TfrmMain::FormClose() {
-    FWantKeyed = false;
+    FOutput.WantReleased();
     // A keying or release still with the target: the close waits for its answer.
-    if (FKeyer->Pending()) {
+    if (FOutput.Busy()) {
         FCloseWaits = true;
         return false;
     }
@@ -66,15 +66,15 @@ bool TfrmMain::FormClose() {
     FReleaseAbandoned = false;
     try {
         try {
-            FKeyer->Release();
+            FOutput.Release();
             // Released on the worker: the close goes on once the target has confirmed it.
-            if (FKeyer->Pending() && !endUnconfirmed) {
+            if (FOutput.Busy() && !endUnconfirmed) {
                 FSaveAbandoned = !save;
                 FCloseWaits = true;
                 return false;
             }
         } catch (const std::exception&) {
-            if (!FKeyer->Unconfirmed()) throw;
+            if (FOutput.State() != TOutputState::Unconfirmed) throw;
             if (!endUnconfirmed) {
                 FReleaseAbandoned = true;
                 throw;
@@ -92,7 +92,7 @@ bool TfrmMain::FormClose() {
     } catch (const std::exception&) {
         // The close is abandoned and the window stays, but the port is closed whatever failed:
         // show it, unless the target may still transmit.
-        if (FTransmitting && !FKeyer->Unconfirmed()) ShowReleased();
+        ShowOutput();
         throw;
     }
     FCaptureWanted = false;
@@ -101,22 +101,16 @@ bool TfrmMain::FormClose() {
 }
 
 void TfrmMain::KeyerDone() {
-    if (FKeyer->Pending()) return;  // the rest is still under way
+    if (FOutput.Busy()) return;  // the rest is still under way
     const bool closeWaited = std::exchange(FCloseWaits, false);
+    TOutput::TFollow follow = TOutput::TFollow::Nothing;
     try {
-        FKeyer->Settle();
+        FOutput.Answered(follow, closeWaited);
     } catch (const std::exception&) {
-        ShowKeyerState();
-        // A failure is never followed by another try of the operator's presses: a release
-        // that was not confirmed is the watch's to try again.
-        FWantKeyed = FKeyer->Open();
-        if (!FTransmitting) {
-            // VOX keys again only after a quiet block, as after a keying that failed at once.
-            sTimer_Delay.Stop();
-            if (view.voxOn) FVoxWaitsForQuiet = true;
-        }
-        const bool quiet = std::exchange(FQuietRelease, false);
-        if (closeWaited && FKeyer->Unconfirmed()) {
+        ShowOutput();
+        // VOX keys again only after a quiet block, as after a keying that failed at once.
+        if (!FTransmitting && view.voxOn) FVoxWaitsForQuiet = true;
+        if (closeWaited && FOutput.State() == TOutputState::Unconfirmed) {
             // The first close whose release was not confirmed is abandoned with the report;
             // the next ends the program all the same (the release guard goes on trying).
             if (FReleaseAbandoned) {
@@ -124,50 +118,42 @@ void TfrmMain::KeyerDone() {
                 return;
             }
             FReleaseAbandoned = true;
-        } else if (quiet && !closeWaited) {
-            return;
         }
         throw;
     }
-    FQuietRelease = false;
-    ShowKeyerState();
+    ShowOutput();
     // Presses made while the target had not answered yet: the line follows the last of them.
-    if (FWantKeyed != FTransmitting && !FKeyer->Unconfirmed()) btnPTTClick();
+    if (follow != TOutput::TFollow::Nothing) btnPTTClick();
     if (closeWaited) {
-        if (FKeyer->Pending())
+        if (FOutput.Busy())
             FCloseWaits = true;
         else
             FCloseWanted = true;
     }
 }
 
-void TfrmMain::ShowKeyerState() {
-    if (FKeyer->Open() || FKeyer->Unconfirmed()) {
-        if (!FTransmitting) {
-            FKeyedAt = FClock->NowMs();
-            SetKeyedView(true);
-        }
-        // A release that was not confirmed: VOX's release timer has done its part, and the
-        // watch tries again.
-        if (FKeyer->Unconfirmed()) sTimer_Delay.Stop();
-    } else if (FTransmitting) {
+void TfrmMain::ShowOutput() {
+    const bool keyed = FOutput.ShowsKeyed();
+    if (keyed && !FTransmitting) {
+        FKeyedAt = FClock->NowMs();
+        SetKeyedView(true);
+    } else if (!keyed && (FTransmitting || view.pttCaption != kCaptionReleased)) {
         ShowReleased();
     }
+    // A release that was not confirmed: VOX's release timer has done its part, and the watch
+    // tries again.
+    if (FOutput.State() == TOutputState::Unconfirmed) sTimer_Delay.Stop();
 }
 
 void TfrmMain::SessionEnd() noexcept {
-    try {
-        FKeyer->Release();
-    } catch (const std::exception&) {
-        // The port is closed all the same; nothing is left to report to.
-    }
+    FOutput.ReleaseQuietly();
 }
 
 void TfrmMain::btnPTTClick() {
     // The target has not answered the keying or release under way: the press turns what the
     // line is to be, which follows once it has answered.
-    if (FKeyer->Pending()) {
-        FWantKeyed = !FWantKeyed;
+    if (FOutput.Busy()) {
+        FOutput.TurnWish();
         return;
     }
     if (view.pttCaption == kCaptionReleased)
@@ -197,45 +183,28 @@ void TfrmMain::Key() {
     request.rts = view.rtsChosen;
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
-    IKeyer& keyer = KeyerFor(request.target.kind);
-    FKeyer = &keyer;
-    FWantKeyed = true;
-    // Not keyed (yet): the keying waits on the worker, whose answer KeyerDone shows.
-    if (!keyer.Key(request)) {
-        FWantKeyed = keyer.Pending();
-        return;
+    try {
+        FOutput.Key(KeyerFor(request.target.kind), request);
+    } catch (const std::exception&) {
+        ShowOutput();
+        throw;
     }
-    FKeyedAt = FClock->NowMs();
-    SetKeyedView(true);
+    // Not shown keyed while the keying waits on the worker: KeyerDone shows its answer.
+    ShowOutput();
 }
 
 void TfrmMain::Release() {
-    FWantKeyed = false;
     try {
-        FKeyer->Release();
+        FOutput.Release();
     } catch (const std::exception&) {
         // Close ends closed even when a step failed: the window shows the true state, then the
         // failure is reported. A target that may still transmit stays shown keyed, and the
-        // watch tries the release again (VOX's release timer has done its part).
-        if (FKeyer->Unconfirmed())
-            sTimer_Delay.Stop();
-        else
-            ShowReleased();
+        // watch tries the release again.
+        ShowOutput();
         throw;
     }
     // On the worker, the line is shown keyed until the target has confirmed the release.
-    if (!FKeyer->Pending()) ShowReleased();
-}
-
-void TfrmMain::RetryRelease() {
-    if (!FTransmitting || !FKeyer->Unconfirmed() || FKeyer->Pending()) return;
-    try {
-        Release();
-    } catch (const std::exception&) {
-        // Reported when it first failed; the window goes on showing the line keyed.
-    }
-    // Likewise for the answer of a try on the worker.
-    if (FKeyer->Pending()) FQuietRelease = true;
+    ShowOutput();
 }
 
 void TfrmMain::ShowReleased() {
@@ -259,14 +228,19 @@ void TfrmMain::WatchTick() {
     // announces it: while capture is down, it is also tried again now and then.
     if (FCaptureWanted && !FCapture.Running() && ++FCaptureRetryTicks >= kCaptureRetryTicks)
         InputDevicesChanged();
-    RetryRelease();
-    WatchPort();
+    try {
+        FOutput.Watch();
+    } catch (const std::exception&) {
+        ShowOutput();
+        throw;
+    }
+    ShowOutput();
     WatchTxTimeout();
 }
 
 void TfrmMain::WatchTxTimeout() {
     // A release already tried and not confirmed is the watch's to try again.
-    if (!FTransmitting || view.txTimeout <= 0 || FKeyer->Unconfirmed() || FKeyer->Pending()) return;
+    if (FOutput.State() != TOutputState::Keyed || FOutput.Busy() || view.txTimeout <= 0) return;
     if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
     // Said before the release, so the reason shows even when the close then reports a failure.
     SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));
@@ -275,27 +249,6 @@ void TfrmMain::WatchTxTimeout() {
     if (view.voxOn) FVoxWaitsForQuiet = true;
     FPressHolds = false;
     Release();
-}
-
-void TfrmMain::WatchPort() {
-    if (!FTransmitting || FKeyer->Pending() || !FKeyer->Open()) return;
-    try {
-        FKeyer->CheckPresent();
-    } catch (const EComPort&) {
-        // The target has gone while keyed: close what is left of it (it ends closed, so the
-        // next press starts afresh) and show Released. The failed check is the one report;
-        // what the close then says about the vanished target adds nothing.
-        try {
-            FKeyer->Release();
-        } catch (const EComPort&) {
-        }
-        // On the worker, what is left may still answer the release: KeyerDone shows it.
-        if (FKeyer->Pending())
-            FQuietRelease = true;
-        else
-            ShowReleased();
-        throw;
-    }
 }
 
 void TfrmMain::cbEnabledVOXClick() {
@@ -307,7 +260,7 @@ void TfrmMain::cbEnabledVOXClick() {
     view.SetEnabled(TControl::btnPTT, !on);
     // A line keyed by the button or the hot key would otherwise stay keyed with the button
     // disabled: let VOX release it at its first quiet tick.
-    if (on && LineWanted() && !sTimer_Delay.Running())
+    if (on && FOutput.Wanted() && !sTimer_Delay.Running())
         sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));
     ResyncHotKey();
 }
@@ -335,7 +288,7 @@ void TfrmMain::VoxRule(int level) {
         FVoxWaitsForQuiet = false;
         return;
     }
-    if (LineWanted() || sTimer_Delay.Running() || FVoxWaitsForQuiet) return;
+    if (FOutput.Wanted() || sTimer_Delay.Running() || FVoxWaitsForQuiet) return;
     try {
         btnPTTClick();
     } catch (const std::exception&) {
@@ -352,7 +305,7 @@ void TfrmMain::sTimer_DelayTimer() {
     // the ticks that run only while VOX holds a line, so the idle program gains no timer.
     const bool stalled = FCapture.Running() && FClock->NowMs() - FLastBlockAt > kCaptureStallMs;
     if (stalled) view.micLevel = 0;
-    if (view.micLevel < view.sensitivity && LineWanted()) {
+    if (view.micLevel < view.sensitivity && FOutput.Wanted()) {
         sTimer_Delay.Stop();
         btnPTTClick();
         if (stalled && !FStallReported) {

@@ -17,6 +17,7 @@
 #include "keyline/keyer_gpio.h"
 #include "keyline/keyer_rigctld.h"
 #include "keyline/keyer_serial.h"
+#include "keyline/output.h"
 #include "keyline/portlist.h"
 #include "settings/profile.h"
 #include "voice/capture.h"
@@ -126,16 +127,10 @@ private:
     IKeyer& KeyerFor(TTargetKind kind);
     void Key();
     void Release();
-    // Whether the line is to be keyed: while a keying or release is still with the target, what
-    // the presses since asked for; otherwise whether it is keyed.
-    bool LineWanted() const { return FKeyer->Pending() ? FWantKeyed : FTransmitting; }
-    // Shows the state the target's answer left: keyed, keyed and unconfirmed, or released.
-    void ShowKeyerState();
+    // Shows what the output's state is now: keyed (or maybe keyed), or released.
+    void ShowOutput();
     void ShowReleased();
-    void WatchPort();
     void WatchTxTimeout();
-    // Tries again a release the target did not confirm, now and then while it stays so.
-    void RetryRelease();
     void SetKeyedView(bool keyed);
     void SayTrayMessage(const std::string& text);
     void VoxRule(int level);
@@ -159,8 +154,8 @@ private:
     TRigctldKeyer FRigctldKeyer;
     // FRigctldKeyer run on the worker, when there is one.
     std::unique_ptr<TAsyncKeyer> FRigctldOnWorker;
-    // The keyer of the target keyed last; it releases, and the watch asks it.
-    IKeyer* FKeyer = &FSerialKeyer;
+    // The keying state of the window's target.
+    TOutput FOutput;
     IKeyState& FKeys;
     IProfile& FProfile;
     TCapture FCapture;
@@ -174,14 +169,9 @@ private:
     bool FSaveAbandoned = false;
     // The last close was abandoned because the target did not confirm the release.
     bool FReleaseAbandoned = false;
-    // What the presses made while the target had not answered yet ask the line to be.
-    bool FWantKeyed = false;
     // The close waits for the target's answer to its release; then it is to happen again.
     bool FCloseWaits = false;
     bool FCloseWanted = false;
-    // The release under way follows a failure reported already (a target gone, a release not
-    // confirmed): its own failure is not reported again.
-    bool FQuietRelease = false;
     // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
     // while VOX was on: VOX waits for a quiet block before it keys again.
     bool FVoxWaitsForQuiet = false;

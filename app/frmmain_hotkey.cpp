@@ -84,7 +84,7 @@ void TfrmMain::HotKeyEdge(TEdge edge) {
     if (edge == TEdge::Up) {
         if (FPressOwner == TOwner::HotKey && FPressHolds) {
             FPressHolds = false;
-            if (LineWanted()) btnPTTClick();
+            if (FOutput.Wanted()) btnPTTClick();
         }
         return;
     }
@@ -104,7 +104,7 @@ void TfrmMain::HotKeyEdge(TEdge edge) {
     FCountedAt = FClock->NowMs();
     if (!view.holdToTalk) return btnPTTClick();
     FPressHolds = true;
-    if (!LineWanted()) btnPTTClick();
+    if (!FOutput.Wanted()) btnPTTClick();
     if (edge == TEdge::Tap) HotKeyEdge(TEdge::Up);
 }
 

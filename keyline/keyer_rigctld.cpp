@@ -36,17 +36,26 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
     FGuard.Keying(GuardTarget());
     int code = 0;
     const TAnswer answer = Command("T 1", code);
-    if (answer != TAnswer::Ok) {
-        // A late answer may still key the rig: "T 0" follows on the same connection, which
-        // rigctld runs after "T 1" even when this end has closed by then; on a new one when
-        // the connection dropped.
-        if (answer == TAnswer::Lost) {
-            CloseSocket();
-            FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
-        }
-        if (FSocket != kNoSocket) FNet.Send(FSocket, "T 0\n");
+    if (answer == TAnswer::Lost) {
+        // No answer in time, or the connection dropped: the rig may have keyed, and rigctld
+        // holds PTT after its client has gone. It is released as an unconfirmed release is,
+        // over a new connection that asks the rig itself; until that is confirmed, the rig may
+        // transmit, and the watch tries again.
         CloseSocket();
-        // Only a refusal says the rig did not key; otherwise the guard keeps it.
+        FUnconfirmed = true;
+        int releaseCode = 0;
+        if (ReleaseAgain(releaseCode, true) == TAnswer::Ok) {
+            FUnconfirmed = false;
+            FGuard.Released(GuardTarget());
+        }
+        Raise(answer, code);
+    }
+    if (answer != TAnswer::Ok) {
+        // "T 0" follows on the same connection, which rigctld runs after "T 1" even when this
+        // end has closed by then. Only a refusal says the rig did not key; after an answer that
+        // is no report, the guard keeps it.
+        FNet.Send(FSocket, "T 0\n");
+        CloseSocket();
         if (answer == TAnswer::Refused) FGuard.Released(GuardTarget());
         Raise(answer, code);
     }
@@ -55,27 +64,31 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
 
 void TRigctldKeyer::Release() {
     if (!Open() && !FUnconfirmed) return;
-    const bool again = !Open();
-    if (again) FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
     int code = 0;
-    TAnswer answer = Command("T 0", code);
-    if (answer == TAnswer::Lost && !again) {
-        // The connection has dropped (rigctld restarted, the network came back): one new
-        // connection carries the release.
+    TAnswer answer = TAnswer::Lost;
+    if (Open()) {
+        answer = Command("T 0", code);
         CloseSocket();
-        FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
-        if (FSocket != kNoSocket) answer = Command("T 0", code);
+        // The connection has dropped (rigctld restarted, the network came back): a new
+        // connection carries the release.
+        if (answer == TAnswer::Lost) answer = ReleaseAgain(code, false);
+    } else {
+        answer = ReleaseAgain(code, true);
     }
-    // After a release that was not confirmed, the rig itself must say it stopped.
-    if (answer == TAnswer::Ok && again) answer = AskNotTransmitting(code);
-    // rigctld that can no longer be reached is gone; one that is there and refused, or did not
-    // answer, leaves a rig that may still transmit.
-    const bool reached = FSocket != kNoSocket;
-    CloseSocket();
-    FUnconfirmed = answer != TAnswer::Ok && reached;
-    // Unconfirmed, the rig may still transmit: the guard keeps it until the program's end.
+    // rigctld holds PTT after its client has gone, so a rig that refused, did not answer or
+    // cannot be reached may still transmit: the next Release tries again, and the guard keeps
+    // it until then.
+    FUnconfirmed = answer != TAnswer::Ok;
     if (answer != TAnswer::Ok) Raise(answer, code);
     FGuard.Released(GuardTarget());
+}
+
+TRigctldKeyer::TAnswer TRigctldKeyer::ReleaseAgain(int& code, bool askRig) {
+    FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
+    TAnswer answer = Command("T 0", code);
+    if (answer == TAnswer::Ok && askRig) answer = AskNotTransmitting(code);
+    CloseSocket();
+    return answer;
 }
 
 TRigctldKeyer::TAnswer TRigctldKeyer::AskNotTransmitting(int& code) {

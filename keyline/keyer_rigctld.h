@@ -30,9 +30,9 @@ public:
 
     bool Key(const TKeyRequest& request) override;
     // Always tries "T 0", over a new connection once when the kept one has dropped; then
-    // closes. A rig that refused it or did not answer stays unconfirmed: the next Release
-    // connects again, sends "T 0" and asks "t" until the rig says it no longer transmits, or
-    // rigctld can no longer be reached.
+    // closes. A rig that refused it, did not answer or cannot be reached stays unconfirmed: the
+    // next Release connects again, sends "T 0" and asks "t" until the rig says it no longer
+    // transmits.
     void Release() override;
     void CheckPresent() override;
     bool Open() const override { return FSocket != kNoSocket; }
@@ -43,6 +43,10 @@ private:
     TAnswer Command(const char* command, int& code);
     // "t": Ok when the rig answers that it does not transmit.
     TAnswer AskNotTransmitting(int& code);
+    // Over a new connection: "T 0", then, with `askRig`, "t": after a release that was not
+    // confirmed, or a keying whose answer did not come, the rig itself must say it stopped.
+    // Closes again.
+    TAnswer ReleaseAgain(int& code, bool askRig);
     [[noreturn]] void Raise(TAnswer answer, int code) const;
     void CloseSocket();
     TGuardTarget GuardTarget() const { return RigctldGuardTarget(FHost, FPort); }

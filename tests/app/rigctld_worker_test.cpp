@@ -102,14 +102,16 @@ TEST_F(RigctldOnWorker, AHotKeyLetGoBeforeTheKeyingWasAnsweredReleases) {
     EXPECT_EQ(rig.net.Sent(), (Strings{"T 1", "T 0"}));
 }
 
+// No answer to "T 1": the rig may have keyed. Released over a new connection and confirmed by
+// the rig itself, the window shows Released; otherwise it shows the rig keyed (next test).
 TEST_F(RigctldOnWorker, AFailedKeyingIsReportedOnceTheRigHasNotAnswered) {
-    rig.net.answers = {""};  // no answer to "T 1"
+    rig.net.answers = {"", "RPRT 0", "0"};  // no answer to "T 1"
     frm.btnPTTClick();
     EXPECT_EQ(Answer(), "Связь с rigctld потеряна: localhost:4532");
     EXPECT_TRUE(ShownReleased());
     // Nothing follows by itself: the next press keys afresh.
     rig.worker.RunAll();
-    EXPECT_EQ(rig.net.Sent(), (Strings{"T 1", "T 0"}));
+    EXPECT_EQ(rig.net.Sent(), (Strings{"T 1", "T 0", "t"}));
     frm.btnPTTClick();
     EXPECT_EQ(Answer(), "");
     EXPECT_TRUE(ShownKeyed());
@@ -199,17 +201,85 @@ TEST_F(RigctldOnWorker, AnUnconfirmedReleaseIsTriedAgainAtEachTickUntilConfirmed
     EXPECT_EQ(rig.net.Sent().back(), "t");
 }
 
-// rigctld gone while keyed: one report from the watch, and the release that follows on the
-// worker adds none.
-TEST_F(RigctldOnWorker, ARigctldGoneWhileKeyedIsReportedOnce) {
+// A link lost while keyed: one report from the watch, the release that follows on the worker adds
+// none, and nothing keys again without a press, however often the link drops.
+TEST_F(RigctldOnWorker, ALostLinkIsReleasedOnceAndNeverKeyedAgainWithoutAPress) {
+    frm.btnPTTClick();
+    EXPECT_EQ(Answer(), "");
+    rig.net.lost = true;  // dropped; a new connection is taken
+    EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "Связь с rigctld потеряна: localhost:4532");
+    EXPECT_TRUE(ShownKeyed());  // until the release over a new connection is confirmed
+    EXPECT_EQ(Answer(), "");
+    EXPECT_TRUE(ShownReleased());
+    for (int tick = 0; tick < 20; ++tick) {
+        frm.WatchTick();
+        EXPECT_EQ(Answer(), "");
+    }
+    EXPECT_TRUE(ShownReleased());
+    EXPECT_EQ(rig.net.Sent(), (Strings{"T 1", "T 0", "T 0"}));
+    EXPECT_EQ(rig.net.openSockets, 0);
+    // A press keys again.
+    frm.btnPTTClick();
+    EXPECT_EQ(Answer(), "");
+    EXPECT_TRUE(ShownKeyed());
+}
+
+// A press made while the lost link's release was under way is a new press: it is followed.
+TEST_F(RigctldOnWorker, APressDuringTheReleaseOfALostLinkIsFollowed) {
     frm.btnPTTClick();
     EXPECT_EQ(Answer(), "");
     rig.net.lost = true;
-    rig.net.refuseConnects = 1;
+    EXPECT_NE(Raised([&] { frm.WatchTick(); }), "");
+    frm.btnPTTClick();
+    EXPECT_EQ(Answer(), "");  // released; the press keys again
+    EXPECT_EQ(Answer(), "");
+    EXPECT_TRUE(ShownKeyed());
+    EXPECT_EQ(rig.net.Sent(), (Strings{"T 1", "T 0", "T 0", "T 1"}));
+}
+
+// rigctld out of reach while keyed: its rig may go on transmitting (rigctld holds PTT after its
+// client has gone). The window shows it keyed after one report; the watch tries the release
+// quietly at each tick, one try at a time, and shows Released once the rig says it stopped.
+TEST_F(RigctldOnWorker, ARigctldOutOfReachWhileKeyedShowsKeyedUntilTheRigStopped) {
+    frm.btnPTTClick();
+    EXPECT_EQ(Answer(), "");
+    rig.net.lost = true;
+    rig.net.refuseConnects = 4;
     EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "Связь с rigctld потеряна: localhost:4532");
     EXPECT_EQ(Answer(), "");
+    EXPECT_TRUE(ShownKeyed());
+    EXPECT_TRUE(frm.WatchNeeded());
+    for (int tick = 0; tick < 3; ++tick) {
+        frm.WatchTick();
+        frm.WatchTick();  // one try at a time
+        EXPECT_EQ(rig.worker.jobs.size(), 1u);
+        EXPECT_EQ(Answer(), "");
+        EXPECT_TRUE(ShownKeyed());
+    }
+    rig.net.answers = {"RPRT 0", "0"};
+    frm.WatchTick();
+    EXPECT_EQ(Answer(), "");
     EXPECT_TRUE(ShownReleased());
+    EXPECT_FALSE(frm.WatchNeeded());
+    EXPECT_EQ(rig.net.Sent(), (Strings{"T 1", "T 0", "T 0", "t"}));
     EXPECT_EQ(rig.net.openSockets, 0);
+}
+
+// Out of reach, the first close is abandoned with the report; the next ends the program all
+// the same, and the release guard goes on trying.
+TEST_F(RigctldOnWorker, ACloseWhileOutOfReachIsAbandonedOnceNeverTwice) {
+    frm.btnPTTClick();
+    EXPECT_EQ(Answer(), "");
+    rig.net.lost = true;
+    rig.net.refuseConnects = 100;
+    EXPECT_NE(Raised([&] { frm.WatchTick(); }), "");
+    EXPECT_EQ(Answer(), "");
+    EXPECT_FALSE(frm.FormClose());
+    EXPECT_EQ(Answer(), "Связь с rigctld потеряна: localhost:4532");
+    EXPECT_TRUE(ShownKeyed());
+    EXPECT_FALSE(frm.CloseWanted());
+    EXPECT_TRUE(frm.FormClose());
+    EXPECT_EQ(rig.guard.calls, (Strings{"Keying rigctld localhost:4532"}));
 }
 
 }  // namespace

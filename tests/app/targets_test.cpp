@@ -145,24 +145,34 @@ TEST_F(Targets, AFailedKeyingIsReportedAndShowsReleased) {
     EXPECT_TRUE(frm.Transmitting());
 }
 
+// A target gone while keyed is noticed at the next tick, with one report. A GPIO pin goes with
+// its interface, and a rigctld link that comes back at once takes the release: both show
+// Released. A rigctld out of reach holds PTT for its rig, which may go on transmitting: the window
+// shows it keyed, and the watch tries the release quietly at each tick until the rig says it
+// stopped. Never a keying again without a press.
 TEST_F(Targets, ATargetGoneWhileKeyedIsReleasedAtTheNextTickWithOneReport) {
     struct Case {
+        const char* what;
         const char* port;
         std::function<void(Rig&)> unplug;
         const char* message;
+        bool mayTransmit;
     };
     const Case cases[] = {
-        {"gpio:hidraw3", [](Rig& r) { r.hid.idsError = r.hid.writeError = THidError::Gone; },
-         "Интерфейс GPIO отключён: hidraw3"},
-        {"rigctld:radio:4533",
+        {"GPIO interface unplugged", "gpio:hidraw3",
+         [](Rig& r) { r.hid.idsError = r.hid.writeError = THidError::Gone; },
+         "Интерфейс GPIO отключён: hidraw3", false},
+        {"rigctld link dropped, rigctld there", "rigctld:radio:4533",
+         [](Rig& r) { r.net.lost = true; }, "Связь с rigctld потеряна: radio:4533", false},
+        {"rigctld link dropped, rigctld out of reach", "rigctld:radio:4533",
          [](Rig& r) {
              r.net.lost = true;
-             r.net.refuseConnects = 1;
+             r.net.refuseConnects = 3;
          },
-         "Связь с rigctld потеряна: radio:4533"},
+         "Связь с rigctld потеряна: radio:4533", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.port);
+        SCOPED_TRACE(c.what);
         Rig r;
         r.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}};
         r.profile.exists = true;
@@ -172,13 +182,23 @@ TEST_F(Targets, ATargetGoneWhileKeyedIsReleasedAtTheNextTickWithOneReport) {
         ASSERT_TRUE(r.frm.Transmitting());
         c.unplug(r);
         EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), c.message);
-        EXPECT_FALSE(r.frm.Transmitting());
-        EXPECT_EQ(r.frm.view.pttCaption, kCaptionReleased);
+        EXPECT_EQ(r.frm.Transmitting(), c.mayTransmit);
+        EXPECT_EQ(r.frm.view.trayImage, c.mayTransmit ? 1 : 0);
         EXPECT_EQ(r.hid.openHandles, 0);
         EXPECT_EQ(r.net.openSockets, 0);
-        // Reported once: the next ticks have nothing to watch.
+        // Reported once: the next ticks have nothing to watch, or try the release quietly.
         EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), "");
+        EXPECT_EQ(r.frm.WatchNeeded(), c.mayTransmit);
+        if (!c.mayTransmit) continue;
+        EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), "");
+        EXPECT_TRUE(r.frm.Transmitting());
+        // rigctld back: the release is taken, and the rig itself says it stopped.
+        r.net.answers = {"RPRT 0", "0"};
+        EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), "");
+        EXPECT_FALSE(r.frm.Transmitting());
+        EXPECT_EQ(r.frm.view.pttCaption, kCaptionReleased);
         EXPECT_FALSE(r.frm.WatchNeeded());
+        EXPECT_EQ(r.net.Sent(), (Strings{"T 1", "T 0", "T 0", "t"}));
     }
 }
 

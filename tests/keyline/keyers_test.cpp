@@ -164,39 +164,61 @@ TEST(RigctldKeyerTest, AFailedKeyingReportsSendsTheReleaseAndEndsClosed) {
         std::deque<std::string> answers;
         const char* message;
         Strings calls;
+        bool mayTransmit;  // the release after it was not confirmed
     };
     const Case cases[] = {
         {"refused or absent",
          1,
          {},
          "Нет связи с rigctld: localhost:4532",
-         {"Connect localhost:4532 1000"}},
+         {"Connect localhost:4532 1000"},
+         false},
         {"the rig refuses",
          0,
          {"RPRT -11"},
          "rigctld отказал в команде PTT: localhost:4532, RPRT -11",
-         {"Connect localhost:4532 1000", "Send T 1", "Send T 0", "Close"}},
+         {"Connect localhost:4532 1000", "Send T 1", "Send T 0", "Close"},
+         false},
         {"not rigctld",
          0,
          {"HTTP/1.0 400"},
          "Непонятный ответ rigctld: localhost:4532",
-         {"Connect localhost:4532 1000", "Send T 1", "Send T 0", "Close"}},
-        // No answer in time: the connection is given up, and a new one carries the release.
-        {"no answer",
+         {"Connect localhost:4532 1000", "Send T 1", "Send T 0", "Close"},
+         false},
+        // No answer in time: the rig may have keyed. The connection is given up, and a new one
+        // carries the release and asks the rig whether it stopped.
+        {"no answer, the rig says it stopped",
          0,
-         {""},
+         {"", "RPRT 0", "0"},
          "Связь с rigctld потеряна: localhost:4532",
          {"Connect localhost:4532 1000", "Send T 1", "Close", "Connect localhost:4532 1000",
-          "Send T 0", "Close"}},
+          "Send T 0", "Send t", "Close"},
+         false},
+        {"no answer, and none to the release either",
+         0,
+         {"", ""},
+         "Связь с rigctld потеряна: localhost:4532",
+         {"Connect localhost:4532 1000", "Send T 1", "Close", "Connect localhost:4532 1000",
+          "Send T 0", "Close"},
+         true},
+        {"no answer, then rigctld out of reach",
+         -1,
+         {""},
+         "Связь с rigctld потеряна: localhost:4532",
+         {"Connect localhost:4532 1000", "Send T 1", "Close", "Connect localhost:4532 1000"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TFakeNetApi net;
-        net.refuseConnects = c.refuse;
+        // -1: the first connect is accepted, the next refused.
+        net.refuseConnects = c.refuse < 0 ? 1 : c.refuse;
+        net.acceptFirst = c.refuse < 0 ? 1 : 0;
         net.answers = c.answers;
         TRigctldKeyer keyer(net);
         EXPECT_EQ(Raised([&] { keyer.Key(Request("rigctld:localhost:4532")); }), c.message);
         EXPECT_FALSE(keyer.Open());
+        EXPECT_EQ(keyer.Unconfirmed(), c.mayTransmit);
         EXPECT_EQ(net.openSockets, 0);
         EXPECT_EQ(net.calls, c.calls);
     }
@@ -209,7 +231,8 @@ TEST(RigctldKeyerTest, ReleaseAlwaysTriesTheReleaseAndEndsClosed) {
         int refuse;                       // connects refused after the drop
         std::deque<std::string> answers;  // after the keying's
         const char* message;
-        Strings calls;  // after the keying's
+        Strings calls;     // after the keying's
+        bool mayTransmit;  // rigctld holds PTT after its client has gone
     };
     const Case cases[] = {
         {"the rig refuses",
@@ -217,19 +240,22 @@ TEST(RigctldKeyerTest, ReleaseAlwaysTriesTheReleaseAndEndsClosed) {
          0,
          {"RPRT -1"},
          "rigctld отказал в команде PTT: h:1, RPRT -1",
-         {"Send T 0", "Close"}},
+         {"Send T 0", "Close"},
+         true},
         {"dropped, rigctld back",
          true,
          0,
          {},
          "",
-         {"Send T 0", "Close", "Connect h:1 1000", "Send T 0", "Close"}},
-        {"dropped, rigctld gone",
+         {"Send T 0", "Close", "Connect h:1 1000", "Send T 0", "Close"},
+         false},
+        {"dropped, rigctld out of reach",
          true,
          1,
          {},
          "Связь с rigctld потеряна: h:1",
-         {"Send T 0", "Close", "Connect h:1 1000"}},
+         {"Send T 0", "Close", "Connect h:1 1000"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,14 +268,15 @@ TEST(RigctldKeyerTest, ReleaseAlwaysTriesTheReleaseAndEndsClosed) {
         net.answers = c.answers;
         EXPECT_EQ(Raised([&] { keyer.Release(); }), c.message);
         EXPECT_FALSE(keyer.Open());
+        EXPECT_EQ(keyer.Unconfirmed(), c.mayTransmit);
         EXPECT_EQ(net.openSockets, 0);
         EXPECT_EQ(net.calls, c.calls);
     }
 }
 
-// A rig that refused the release, or a rigctld that did not answer it, may still transmit: the
-// next Release connects again, sends "T 0" and asks "t" until the rig says it stopped, or until
-// rigctld cannot be reached at all.
+// A rig that refused the release, or a rigctld that did not answer it or cannot be reached, may
+// still transmit: the next Release connects again, sends "T 0" and asks "t" until the rig says
+// it stopped.
 TEST(RigctldKeyerTest, AReleaseTheRigDidNotConfirmIsTriedAgainUntilItSaysItStopped) {
     struct Case {
         const char* what;
@@ -282,12 +309,12 @@ TEST(RigctldKeyerTest, AReleaseTheRigDidNotConfirmIsTriedAgainUntilItSaysItStopp
          "rigctld отказал в команде PTT: h:1, RPRT -9",
          true,
          {"Connect h:1 1000", "Send T 0", "Close"}},
-        {"refused, then rigctld gone",
+        {"refused, then rigctld out of reach",
          {"RPRT -1"},
          1,
          {},
          "Связь с rigctld потеряна: h:1",
-         false,
+         true,
          {"Connect h:1 1000"}},
     };
     for (const Case& c : cases) {
@@ -368,7 +395,13 @@ TEST(KeyerGuardTest, TheGuardIsToldBeforeEachKeyingAndAfterEachConfirmedRelease)
         {"no answer to the keying",
          {""},
          false,
-         {"Connect h:1 1000", rig, "Send T 1", "Close", "Connect h:1 1000", "Send T 0", "Close"}},
+         {"Connect h:1 1000", rig, "Send T 1", "Close", "Connect h:1 1000", "Send T 0", "Send t",
+          "Close"}},
+        {"no answer to the keying, the rig says it stopped",
+         {"", "RPRT 0", "0"},
+         false,
+         {"Connect h:1 1000", rig, "Send T 1", "Close", "Connect h:1 1000", "Send T 0", "Send t",
+          "Close", done}},
         {"the release refused",
          {"RPRT 0", "RPRT -1"},
          false,

@@ -15,13 +15,16 @@ namespace brelvia::test {
 class TFakeNetApi : public INetApi, public TCallLog {
 public:
     int refuseConnects = 0;           // the next n connects are refused
+    int acceptFirst = 0;              // ... after this many more have been accepted
     bool lost = false;                // the open connection has dropped
     std::deque<std::string> answers;  // the next answers; "" for none (a time-out)
     int openSockets = 0;
 
     TSocket Connect(const std::string& host, int port, int timeoutMs) override {
         Record("Connect", host + ":" + std::to_string(port) + " " + std::to_string(timeoutMs));
-        if (refuseConnects > 0) {
+        if (acceptFirst > 0) {
+            --acceptFirst;
+        } else if (refuseConnects > 0) {
             --refuseConnects;
             return kNoSocket;
         }
