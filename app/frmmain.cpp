@@ -17,15 +17,11 @@ TfrmMain::TfrmMain(const TServices& s)
     : BComPort(s.comm),
       sTimer_Delay(s.sTimer_Delay),
       FPorts(s.ports),
-      FHid(s.hid ? *s.hid : FNoHid),
       FGuard(s.guard ? *s.guard : FNoGuard),
-      FGpioKeyer(FHid, FGuard),
-      FRigctldKeyer(s.net ? *s.net : FNoNet, FGuard),
+      FKinds(s.kinds),
       FKeys(s.keys),
       FProfile(s.profile),
-      FCapture(s.wave) {
-    if (s.worker) FRigctldOnWorker = std::make_unique<TAsyncKeyer>(FRigctldKeyer, *s.worker);
-}
+      FCapture(s.wave) {}
 
 void TfrmMain::FormCreate() {
     sTimer_Delay.Stop();
@@ -162,16 +158,11 @@ void TfrmMain::btnPTTClick() {
         Release();
 }
 
-IKeyer& TfrmMain::KeyerFor(TTargetKind kind) {
-    switch (kind) {
-        case TTargetKind::Gpio:
-            return FGpioKeyer;
-        case TTargetKind::Rigctld:
-            if (FRigctldOnWorker) return *FRigctldOnWorker;
-            return FRigctldKeyer;
-        default:
-            return FSerialKeyer;
-    }
+IKeyer& TfrmMain::KeyerFor(const std::string& name) {
+    if (ITargetKind* kind = KindOf(FKinds, name)) return kind->Keyer();
+    // Never the serial port for a name of another kind whose unit this program lacks.
+    if (ParseTarget(name).kind != TTargetKind::Serial) throw EComPort(msg::kNoSuchTarget + name);
+    return FSerialKeyer;
 }
 
 void TfrmMain::Key() {
@@ -184,7 +175,7 @@ void TfrmMain::Key() {
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
     try {
-        FOutput.Key(KeyerFor(request.target.kind), request);
+        FOutput.Key(KeyerFor(view.PortName()), request);
     } catch (const std::exception&) {
         ShowOutput();
         throw;
@@ -351,7 +342,7 @@ void TfrmMain::cbCommPort_ListDropDown() noexcept {
 }
 
 void TfrmMain::ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids) {
-    EnumTargets(FPorts, FHid, view.rigctldTargets, items, ids);
+    EnumTargets(FPorts, FKinds, view.rigctldTargets, items, ids);
 }
 
 void TfrmMain::AddRigctldTarget(const std::string& address) {

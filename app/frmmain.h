@@ -11,14 +11,12 @@
 #include "app/timer.h"
 #include "app/view.h"
 #include "hotkey/keystate.h"
-#include "keyline/absent.h"
 #include "keyline/comport.h"
-#include "keyline/keyer_async.h"
-#include "keyline/keyer_gpio.h"
-#include "keyline/keyer_rigctld.h"
 #include "keyline/keyer_serial.h"
 #include "keyline/output.h"
 #include "keyline/portlist.h"
+#include "keyline/releaseguard.h"
+#include "keyline/targetkind.h"
 #include "settings/profile.h"
 #include "voice/capture.h"
 
@@ -31,15 +29,12 @@ struct TServices {
     IKeyState& keys;
     IProfile& profile;
     ITimer& sTimer_Delay;  // the VOX release timer
-    // The other keying targets: USB sound interfaces' GPIO and rigctld. Without them, none of
-    // that kind is listed or can be keyed.
-    IHidApi* hid = nullptr;
-    INetApi* net = nullptr;
-    // The release guard, told of every GPIO and rigctld keying; without it nobody is told.
+    // The kinds of keying target beside the serial ports (USB sound interfaces' GPIO, rigctld),
+    // listed after the ports in this order. A kind that waits on a peer does so on a worker: the
+    // front-end calls KeyerDone once each job there has ended.
+    TTargetKinds kinds = {};
+    // The release guard the kinds tell of their keyings; without it nobody is told.
     IReleaseGuard* guard = nullptr;
-    // Where rigctld is talked to, so that no answer is waited for on the GUI thread; the
-    // front-end calls KeyerDone once each job there has ended. Without it, on the calling thread.
-    IWorker* worker = nullptr;
 };
 
 class TfrmMain {
@@ -124,7 +119,7 @@ private:
     bool FTransmitting = false;
     // Every keying target, serial ports first; raises as the port listing does.
     void ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids);
-    IKeyer& KeyerFor(TTargetKind kind);
+    IKeyer& KeyerFor(const std::string& name);
     void Key();
     void Release();
     // Shows what the output's state is now: keyed (or maybe keyed), or released.
@@ -144,16 +139,10 @@ private:
 
     ITimer& sTimer_Delay;
     IPortSource& FPorts;
-    THidApiAbsent FNoHid;
-    TNetApiAbsent FNoNet;
-    IHidApi& FHid;
     TNoReleaseGuard FNoGuard;
     IReleaseGuard& FGuard;
     TSerialKeyer FSerialKeyer{BComPort};
-    TGpioKeyer FGpioKeyer;
-    TRigctldKeyer FRigctldKeyer;
-    // FRigctldKeyer run on the worker, when there is one.
-    std::unique_ptr<TAsyncKeyer> FRigctldOnWorker;
+    const TTargetKinds FKinds;
     // The keying state of the window's target.
     TOutput FOutput;
     IKeyState& FKeys;

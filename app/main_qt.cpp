@@ -17,7 +17,10 @@
 #include "app/instance_posix.h"
 #include "app/language_qt.h"
 #include "app/window_qt.h"
+#include "keyline/absent.h"
 #include "keyline/hidapi_linux.h"
+#include "keyline/kind_gpio.h"
+#include "keyline/kind_rigctld.h"
 #include "keyline/portsource_sysfs.h"
 #include "keyline/targetlist.h"
 #include "settings/profile_file.h"
@@ -103,9 +106,13 @@ int ListPorts(const std::string& program) {
         brelvia::ReadSettingsValue(path, brelvia::kSettingsSection, "Rigctld"), port);
     brelvia::TPortSourceSysfs ports;
     brelvia::THidApiLinux hid;
+    brelvia::TNetApiAbsent net;  // listing asks nobody
+    brelvia::TNoReleaseGuard guard;
+    brelvia::TGpioKind gpio(hid, guard);
+    brelvia::TRigctldKind rigctldKind(net, guard);
     std::vector<std::string> items, ids;
     try {
-        brelvia::EnumTargets(ports, hid, rigctld, items, ids);
+        brelvia::EnumTargets(ports, {&gpio, &rigctldKind}, rigctld, items, ids);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
         return 1;

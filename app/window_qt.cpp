@@ -147,9 +147,8 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
                 this, [this] { KeyerDone(); }, Qt::QueuedConnection);
         });
     TPlatform& p = *FPlatform;
-    FForm =
-        std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
-                                             p.sTimer_Delay, &p.hid, &p.net, &p.guard, &p.worker});
+    FForm = std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
+                                                 p.sTimer_Delay, p.Kinds(), &p.guard});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));

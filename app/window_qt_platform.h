@@ -11,6 +11,8 @@
 #include "keyline/commapi_posix.h"
 #include "keyline/guardlink_posix.h"
 #include "keyline/hidapi_linux.h"
+#include "keyline/kind_gpio.h"
+#include "keyline/kind_rigctld.h"
 #include "keyline/netapi_posix.h"
 #include "keyline/portsource_sysfs.h"
 #include "keyline/worker.h"
@@ -54,6 +56,10 @@ struct TPlatform {
     TNetApiPosix net;
     // rigctld is talked to here, never on the GUI thread.
     TWorkerThread worker;
+    // The kinds of keying target beside the serial ports, as the port list shows them.
+    TGpioKind gpio{hid, guard};
+    TRigctldKind rigctld{net, guard, &worker};
+    TTargetKinds Kinds() { return {&gpio, &rigctld}; }
     TWaveInPulse wave;
     TKeySourceChoice keyChoice;
     IKeySource& keys;

@@ -48,8 +48,8 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
-    FForm = std::make_unique<TfrmMain>(TServices{FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer,
-                                                 &FHid, &FNet, &FGuardLink, &FWorker});
+    FForm = std::make_unique<TfrmMain>(TServices{
+        FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, {&FGpio, &FRigctld}, &FGuardLink});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);

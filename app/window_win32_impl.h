@@ -13,6 +13,8 @@
 #include "app/window_win32.h"
 #include "hotkey/keystate_win32.h"
 #include "keyline/guardlink_win32.h"
+#include "keyline/kind_gpio.h"
+#include "keyline/kind_rigctld.h"
 #include "keyline/netapi_win32.h"
 #include "keyline/portsource_win32.h"
 #include "keyline/worker.h"
@@ -164,6 +166,9 @@ private:
     // rigctld is talked to here, never on the window's thread; the window exists before the
     // first job is posted.
     TWorkerThread FWorker{[this] { ::PostMessageW(FWindow, kKeyerDoneMessage, 0, 0); }};
+    // The kinds of keying target beside the serial ports, as the port list shows them.
+    TGpioKind FGpio{FHid, FGuardLink};
+    TRigctldKind FRigctld{FNet, FGuardLink, &FWorker};
     TWaveInWin32 FWave;
     TKeyStateWin32 FKeys;
     TProfileWin32 FProfile;

@@ -19,6 +19,9 @@ inline constexpr const char* kPortOpen = "Нельзя менять свойст
 inline constexpr const char* kRegistry = "Ошибка обращения к системному реестру";
 // A press with no port selected in the list.
 inline constexpr const char* kNoPortChosen = "Порт не выбран";
+// A target of a kind this program cannot key here (a name from another platform's file); the
+// name follows.
+inline constexpr const char* kNoSuchTarget = "Такой вид цели здесь не поддерживается: ";
 
 // The USB sound interfaces' GPIO; the node's name follows ("hidraw0").
 inline constexpr const char* kGpioNotFound = "Интерфейс GPIO не найден: ";
@@ -48,16 +51,36 @@ inline constexpr const char* kCaptureStalled = "Микрофон переста�
 inline constexpr const char* kUnableToWrite = "Unable to write to ";
 
 // Every text above, for the translation of the reports (app/i18n holds the English catalogue).
-inline constexpr const char* kAll[] = {kNoPort,         kPortBusy,           kSetupComm,
-                                       kSetCommState,   kSetCommTimeouts,    kEscapeCommFunction,
-                                       kPurgeComm,      kGetCommModemStatus, kClearCommError,
-                                       kPortOpen,       kRegistry,           kNoPortChosen,
-                                       kGpioNotFound,   kGpioDenied,         kGpioNotInterface,
-                                       kGpioWrite,      kGpioGone,           kRigctldNoConnection,
-                                       kRigctldLost,    kRigctldBadAnswer,   kRigctldRefused,
-                                       kRigctldAddress, kNoInputDevice,      kCannotOpenInput,
-                                       kCannotPrepare,  kCannotStart,        kBufferError,
-                                       kCaptureStalled, kUnableToWrite};
+inline constexpr const char* kAll[] = {kNoPort,
+                                       kPortBusy,
+                                       kSetupComm,
+                                       kSetCommState,
+                                       kSetCommTimeouts,
+                                       kEscapeCommFunction,
+                                       kPurgeComm,
+                                       kGetCommModemStatus,
+                                       kClearCommError,
+                                       kPortOpen,
+                                       kRegistry,
+                                       kNoPortChosen,
+                                       kNoSuchTarget,
+                                       kGpioNotFound,
+                                       kGpioDenied,
+                                       kGpioNotInterface,
+                                       kGpioWrite,
+                                       kGpioGone,
+                                       kRigctldNoConnection,
+                                       kRigctldLost,
+                                       kRigctldBadAnswer,
+                                       kRigctldRefused,
+                                       kRigctldAddress,
+                                       kNoInputDevice,
+                                       kCannotOpenInput,
+                                       kCannotPrepare,
+                                       kCannotStart,
+                                       kBufferError,
+                                       kCaptureStalled,
+                                       kUnableToWrite};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -52,6 +52,10 @@
         <translation>No port selected</translation>
     </message>
     <message>
+        <source>Такой вид цели здесь не поддерживается: </source>
+        <translation>This kind of target is not supported here: </translation>
+    </message>
+    <message>
         <source>Интерфейс GPIO не найден: </source>
         <translation>GPIO interface not found: </translation>
     </message>

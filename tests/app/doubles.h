@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/frmmain.h"
+#include "keyline/kind_gpio.h"
+#include "keyline/kind_rigctld.h"
 #include "tests/support/fake_commapi.h"
 #include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_keystate.h"
@@ -28,12 +30,23 @@ struct Doubles {
     TFakeReleaseGuard guard;
 };
 
+// The kinds of keying target beside the serial ports, over the doubles; rigctld on `worker`
+// when there is one.
+struct Kinds {
+    Kinds(Doubles& d, IWorker* worker = nullptr)
+        : gpio(d.hid, d.guard), rigctld(d.net, d.guard, worker) {}
+    TGpioKind gpio;
+    TRigctldKind rigctld;
+    TTargetKinds List() { return {&gpio, &rigctld}; }
+};
+
 struct Rig : Doubles {
     Rig() {
         ports.SetPorts({"ttyUSB0", "ttyUSB1"});
         profile.exists = false;  // a first run unless a test stores settings
     }
-    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard}};
+    Kinds kinds{*this};
+    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard}};
 };
 
 // The same with a worker for rigctld, whose jobs run when the test says.
@@ -42,7 +55,8 @@ struct WorkerRig : Doubles {
     // What is still posted runs before the window goes, as the real worker's would.
     ~WorkerRig() { worker.RunAll(); }
     TFakeWorker worker;
-    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, &hid, &net, &guard, &worker}};
+    Kinds kinds{*this, &worker};
+    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard}};
 };
 
 }  // namespace brelvia::test

@@ -202,6 +202,29 @@ TEST_F(Targets, ATargetGoneWhileKeyedIsReleasedAtTheNextTickWithOneReport) {
     }
 }
 
+// Where the program has no unit for a kind of target (a build without it), a press on a target
+// of that kind reports it: its name never reaches the serial port, nor any other kind.
+TEST(TargetKinds, ATargetOfAKindTheProgramLacksIsReportedNeverOpenedAsAPort) {
+    for (const char* name : {"gpio:hidraw3", "rigctld:localhost:4532"}) {
+        SCOPED_TRACE(name);
+        Doubles d;
+        d.ports.SetPorts({"ttyUSB0"});
+        d.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}};
+        d.profile.exists = true;
+        d.profile.values = {{"CommPort", name}, {"Rigctld", "localhost:4532"}};
+        TfrmMain frm{TServices{d.comm, d.ports, d.wave, d.keys, d.profile, d.timer}};
+        frm.FormCreate();
+        if (frm.view.FindPort(name) < 0) frm.view.AddTarget(name);  // as a drop-down pick
+        frm.view.portIndex = frm.view.FindPort(name);
+        EXPECT_EQ(Raised([&] { frm.btnPTTClick(); }),
+                  std::string("Такой вид цели здесь не поддерживается: ") + name);
+        EXPECT_FALSE(frm.Transmitting());
+        EXPECT_TRUE(d.comm.calls.empty());
+        EXPECT_TRUE(d.hid.calls.empty());
+        EXPECT_TRUE(d.net.calls.empty());
+    }
+}
+
 TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
     for (bool sessionEnd : {false, true}) {
         SCOPED_TRACE(sessionEnd ? "session end" : "Close");

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "keyline/hidapi.h"
-#include "keyline/targetlist.h"
+#include "keyline/kind_gpio.h"
 
 namespace brelvia {
 namespace {
@@ -72,7 +72,11 @@ TEST_F(HidrawTree, ListsTheKeyingInterfacesInTheOrderOfTheirNumbers) {
     fs::create_directory(dir / "hidraw" / "stray");
     THidApiLinux hid((dir / "hidraw").string(), (dir / "dev").string());
     EXPECT_THAT(hid.List(), ::testing::SizeIs(3));
-    EXPECT_EQ(GpioTargets(hid), (std::vector<std::string>{"gpio:hidraw2", "gpio:hidraw10"}));
+    TNoReleaseGuard guard;
+    TGpioKind gpio(hid, guard);
+    std::vector<std::string> items;
+    gpio.List({}, items);
+    EXPECT_EQ(items, (std::vector<std::string>{"gpio:hidraw2", "gpio:hidraw10"}));
 }
 
 TEST_F(HidrawTree, NoHidrawAtAllListsNothing) {
