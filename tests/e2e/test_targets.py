@@ -251,7 +251,7 @@ class RigctldTest(PttTestCase):
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(rig.ptt(), "0")
 
-    def test_rigctld_killed_while_keyed_is_reported_once_and_shows_released(self):
+    def test_rigctld_killed_while_keyed_shows_on_air_until_it_is_back(self):
         rig = self.rigctld()
         app = self.start_rig(rig.port)
         app.click("btnPTT")
@@ -259,13 +259,17 @@ class RigctldTest(PttTestCase):
         rig.stop()
         text = harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
         self.assertIn("потеряна", text)
+        # rigctld holds PTT for its rig after its client has gone, so out of reach the rig may
+        # still transmit: the window says so, with one report, while the release is retried.
         watch(1.0)
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
-        self.assertFalse(app.on_air())
+        self.assertTrue(app.on_air())
 
-        # Back again: the next press keys it.
+        # Back again: the retried release is taken without a press, then a press keys it.
         rig2 = Rigctld(rig.port)
         self.addCleanup(rig2.stop)
+        harness.wait_until(lambda: not app.on_air(), "the window to show Released")
+        self.assertEqual(rig2.ptt(), "0")
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig2.ptt() == "1", "the rig to transmit")
 
@@ -313,10 +317,15 @@ class RigctldTest(PttTestCase):
         self.assertTrue(still_waiting, "the window answered only once the program gave up")
         self.assertFalse(app.on_air())
         harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
-        self.assertFalse(app.on_air())
+        # "T 1" went out and was never answered: the rig may transmit, and rigctld holds PTT
+        # after its client has gone. The window shows it so while the release is retried.
+        self.assertTrue(app.on_air())
 
-        # rigctld answers again: the next press keys, and shows it.
+        # rigctld answers again: the retried release is taken without a press, and the next
+        # press keys, and shows it.
         rig.fault = None
+        harness.wait_until(lambda: not app.on_air(), "the window to show Released")
+        self.assertFalse(rig.transmitting)
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig.transmitting, "the rig to transmit")
 
@@ -326,7 +335,8 @@ class RigctldTest(PttTestCase):
         app = self.start_rig(rig.port)
         app.click("btnPTT")
         harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
-        self.assertFalse(app.on_air())
+        # Whether the rig keyed, nothing has said: shown keyed while the release is retried.
+        self.assertTrue(app.on_air())
         self.assertIsNotNone(self.ping(app).round_trip())
 
     # The host's name goes to a name server that takes the query and never answers (the
