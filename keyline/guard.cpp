@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keyline/keyer_gpio.h"
 #include "keyline/keyer_rigctld.h"
 #include "keyline/target.h"
 
@@ -135,54 +136,44 @@ std::vector<TGuardTarget> TGuard::Held() const {
 }
 
 TGuard::TOutcome TGuard::Release(const TGuardTarget& t, std::string& why) {
-    return t.kind == TGuardKind::Rigctld ? ReleaseRigctld(t, why) : ReleaseGpio(t, why);
+    return t.kind == TGuardKind::Rigctld ? ReleaseRig(t, why) : ReleaseGpio(t, why);
 }
 
-TGuard::TOutcome TGuard::ReleaseRigctld(const TGuardTarget& t, std::string& why) {
-    const TSocket s = FNet.Connect(t.host, t.port, kRigctldConnectMs);
-    if (s == kNoSocket) {
-        why = "no connection";
-        return TOutcome::Failed;
-    }
-    std::string answer;
-    const bool sent = FNet.Send(s, "T 0\n");
-    const bool answered = sent && FNet.ReadLine(s, kRigctldAnswerMs, answer);
-    FNet.Close(s);
+TGuard::TOutcome TGuard::ReleaseRig(const TGuardTarget& t, std::string& why) {
+    // As the program's own keyer releases: "T 0" over a connection of its own.
     int code = 0;
-    if (!sent)
-        why = "the connection failed";
-    else if (!answered)
-        why = "no answer";
-    else if (!ParseRigctldReport(answer, code))
-        why = "an answer that is no report: " + Quoted(answer);
-    else if (code != 0)
-        why = "refused, RPRT " + std::to_string(code);
-    else
-        return TOutcome::Released;
+    std::string answer;
+    bool reached = false;
+    switch (ReleaseRigctld(FNet, t.host, t.port, false, code, answer, reached)) {
+        case TRigctldAnswer::Ok:
+            return TOutcome::Released;
+        case TRigctldAnswer::Refused:
+            why = "refused, RPRT " + std::to_string(code);
+            break;
+        case TRigctldAnswer::Bad:
+            why = "an answer that is no report: " + Quoted(answer);
+            break;
+        case TRigctldAnswer::Lost:
+            why = reached ? "no answer" : "no connection";
+            break;
+    }
     return TOutcome::Failed;
 }
 
 TGuard::TOutcome TGuard::ReleaseGpio(const TGuardTarget& t, std::string& why) {
     const auto gone = [](THidError e) { return e == THidError::NotFound || e == THidError::Gone; };
     THidError error = THidError::None;
-    const THidHandle h = FHid.Open(t.node, error);
+    // As the program's own keyer opens it: only a keying interface gets the report.
+    bool opened = false;
+    const THidHandle h = OpenKeyingInterface(FHid, t.node, error, opened);
     if (h == kNoHid) {
-        if (gone(error)) return TOutcome::Gone;
-        why = error == THidError::Denied ? "no permission to write the node" : "cannot open";
+        // Another device has taken the node's name: the interface that was keyed has gone.
+        if (gone(error) || (opened && error == THidError::None)) return TOutcome::Gone;
+        if (opened)
+            why = "the device does not answer";
+        else
+            why = error == THidError::Denied ? "no permission to write the node" : "cannot open";
         return TOutcome::Failed;
-    }
-    uint16_t vendor = 0, product = 0;
-    if (!FHid.GetIds(h, vendor, product, error)) {
-        FHid.Close(h);
-        if (gone(error)) return TOutcome::Gone;
-        why = "the device does not answer";
-        return TOutcome::Failed;
-    }
-    // Another device has taken the node's name: the interface that was keyed has gone, and
-    // this one gets no report.
-    if (!IsKeyingInterface(vendor, product)) {
-        FHid.Close(h);
-        return TOutcome::Gone;
     }
     const TGpioReport report = GpioReport(t.pin, false);
     const bool written = FHid.Write(h, report.data(), report.size(), error);

@@ -62,7 +62,7 @@ private:
     void TakeLine(const std::string& line, int64_t nowMs);
     void StartEnding(int64_t nowMs);
     TOutcome Release(const TGuardTarget& t, std::string& why);
-    TOutcome ReleaseRigctld(const TGuardTarget& t, std::string& why);
+    TOutcome ReleaseRig(const TGuardTarget& t, std::string& why);
     TOutcome ReleaseGpio(const TGuardTarget& t, std::string& why);
 
     INetApi& FNet;

@@ -20,6 +20,19 @@ const char* OpenMessage(THidError error) {
 
 }  // namespace
 
+THidHandle OpenKeyingInterface(IHidApi& api, const std::string& node, THidError& error,
+                               bool& opened) {
+    const THidHandle h = api.Open(node, error);
+    opened = h != kNoHid;
+    if (!opened) return kNoHid;
+    // The node's name may have passed to another device since the list was read.
+    uint16_t vendor = 0, product = 0;
+    error = THidError::None;
+    if (api.GetIds(h, vendor, product, error) && IsKeyingInterface(vendor, product)) return h;
+    api.Close(h);
+    return kNoHid;
+}
+
 TGpioKeyer::~TGpioKeyer() {
     try {
         Release();
@@ -35,15 +48,11 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
     FNode = request.target.device;
     FPin = GpioPinOrDefault(request.gpioPin);
     THidError error = THidError::None;
-    FHandle = FApi.Open(FNode, error);
-    if (FHandle == kNoHid) throw EComPort(OpenMessage(error) + FNode);
-    // The node's name may have passed to another device since the list was read: only a
-    // keying interface gets the report.
-    uint16_t vendor = 0, product = 0;
-    if (!FApi.GetIds(FHandle, vendor, product, error) || !IsKeyingInterface(vendor, product)) {
-        CloseHandle();
-        throw EComPort(msg::kGpioNotInterface + FNode);
-    }
+    bool opened = false;
+    FHandle = OpenKeyingInterface(FApi, FNode, error, opened);
+    // Only a keying interface gets the report.
+    if (FHandle == kNoHid)
+        throw EComPort((opened ? msg::kGpioNotInterface : OpenMessage(error)) + FNode);
     FGuard.Keying(GpioGuardTarget(FNode, FPin));
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.

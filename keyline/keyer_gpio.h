@@ -10,6 +10,13 @@
 
 namespace brelvia {
 
+// Opens `node` when it is a keying interface. kNoHid when it cannot be opened (`opened` false,
+// `error` says why), or when it opened but is not one: another device has the node's name now
+// (`error` None), or the device did not tell its ids (`error` says why). The keyer and the
+// release guard both open an interface this way.
+THidHandle OpenKeyingInterface(IHidApi& api, const std::string& node, THidError& error,
+                               bool& opened);
+
 class TGpioKeyer : public IKeyer {
 public:
     explicit TGpioKeyer(IHidApi& api) : FApi(api), FGuard(FNoGuard) {}

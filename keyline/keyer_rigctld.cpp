@@ -16,6 +16,46 @@ bool ParseRigctldReport(const std::string& line, int& code) {
     return true;
 }
 
+namespace {
+
+TRigctldAnswer SetCommand(INetApi& net, TSocket socket, const char* command, int& code,
+                          std::string& line) {
+    if (socket == kNoSocket) return TRigctldAnswer::Lost;
+    if (!net.Send(socket, std::string(command) + "\n") ||
+        !net.ReadLine(socket, kRigctldAnswerMs, line))
+        return TRigctldAnswer::Lost;
+    if (!ParseRigctldReport(line, code)) return TRigctldAnswer::Bad;
+    return code == 0 ? TRigctldAnswer::Ok : TRigctldAnswer::Refused;
+}
+
+// "t": Ok when the rig answers that it does not transmit.
+TRigctldAnswer AskNotTransmitting(INetApi& net, TSocket socket, int& code, std::string& line) {
+    if (!net.Send(socket, "t\n") || !net.ReadLine(socket, kRigctldAnswerMs, line))
+        return TRigctldAnswer::Lost;
+    if (line == "0") return TRigctldAnswer::Ok;
+    // "1": still transmitting, which is a refusal of the release; an error is its report.
+    if (line == "1") {
+        code = 0;
+        return TRigctldAnswer::Refused;
+    }
+    return ParseRigctldReport(line, code) && code != 0 ? TRigctldAnswer::Refused
+                                                       : TRigctldAnswer::Bad;
+}
+
+}  // namespace
+
+TRigctldAnswer ReleaseRigctld(INetApi& net, const std::string& host, int port, bool askRig,
+                              int& code, std::string& line, bool& reached) {
+    const TSocket socket = net.Connect(host, port, kRigctldConnectMs);
+    reached = socket != kNoSocket;
+    if (!reached) return TRigctldAnswer::Lost;
+    TRigctldAnswer answer = SetCommand(net, socket, "T 0", code, line);
+    if (answer == TRigctldAnswer::Ok && askRig)
+        answer = AskNotTransmitting(net, socket, code, line);
+    net.Close(socket);
+    return answer;
+}
+
 TRigctldKeyer::~TRigctldKeyer() {
     try {
         // An unconfirmed release is not tried again here, at the program's end: the release
@@ -84,24 +124,9 @@ void TRigctldKeyer::Release() {
 }
 
 TRigctldKeyer::TAnswer TRigctldKeyer::ReleaseAgain(int& code, bool askRig) {
-    FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
-    TAnswer answer = Command("T 0", code);
-    if (answer == TAnswer::Ok && askRig) answer = AskNotTransmitting(code);
-    CloseSocket();
-    return answer;
-}
-
-TRigctldKeyer::TAnswer TRigctldKeyer::AskNotTransmitting(int& code) {
     std::string line;
-    if (!FNet.Send(FSocket, "t\n") || !FNet.ReadLine(FSocket, kRigctldAnswerMs, line))
-        return TAnswer::Lost;
-    if (line == "0") return TAnswer::Ok;
-    // "1": still transmitting, which is a refusal of the release; an error is its report.
-    if (line == "1") {
-        code = 0;
-        return TAnswer::Refused;
-    }
-    return ParseRigctldReport(line, code) && code != 0 ? TAnswer::Refused : TAnswer::Bad;
+    bool reached = false;
+    return ReleaseRigctld(FNet, FHost, FPort, askRig, code, line, reached);
 }
 
 void TRigctldKeyer::CheckPresent() {
@@ -109,13 +134,8 @@ void TRigctldKeyer::CheckPresent() {
 }
 
 TRigctldKeyer::TAnswer TRigctldKeyer::Command(const char* command, int& code) {
-    if (FSocket == kNoSocket) return TAnswer::Lost;
     std::string line;
-    if (!FNet.Send(FSocket, std::string(command) + "\n") ||
-        !FNet.ReadLine(FSocket, kRigctldAnswerMs, line))
-        return TAnswer::Lost;
-    if (!ParseRigctldReport(line, code)) return TAnswer::Bad;
-    return code == 0 ? TAnswer::Ok : TAnswer::Refused;
+    return SetCommand(FNet, FSocket, command, code, line);
 }
 
 void TRigctldKeyer::Raise(TAnswer answer, int code) const {

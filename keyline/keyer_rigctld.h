@@ -18,6 +18,16 @@ inline constexpr int kRigctldAnswerMs = 1500;
 // "RPRT <n>": true with the code; anything else is not an answer to a set command.
 bool ParseRigctldReport(const std::string& line, int& code);
 
+// What rigctld made of a command: done, refused (with the rig's code), an answer that is no
+// report, or no answer at all (no connection, dropped, or not in time).
+enum class TRigctldAnswer { Ok, Refused, Bad, Lost };
+
+// A release over a connection of its own: "T 0" and, with `askRig`, "t", for the rig itself
+// to say it stopped; closed again. `line` is the last line read, `reached` whether a connection
+// was made. The keyer and the release guard both release this way.
+TRigctldAnswer ReleaseRigctld(INetApi& net, const std::string& host, int port, bool askRig,
+                              int& code, std::string& line, bool& reached);
+
 class TRigctldKeyer : public IKeyer {
 public:
     explicit TRigctldKeyer(INetApi& net) : FNet(net), FGuard(FNoGuard) {}
@@ -39,13 +49,10 @@ public:
     bool Unconfirmed() const override { return FUnconfirmed; }
 
 private:
-    enum class TAnswer { Ok, Refused, Bad, Lost };
+    using TAnswer = TRigctldAnswer;
     TAnswer Command(const char* command, int& code);
-    // "t": Ok when the rig answers that it does not transmit.
-    TAnswer AskNotTransmitting(int& code);
-    // Over a new connection: "T 0", then, with `askRig`, "t": after a release that was not
-    // confirmed, or a keying whose answer did not come, the rig itself must say it stopped.
-    // Closes again.
+    // Over a new connection, as ReleaseRigctld: with `askRig` after a release that was not
+    // confirmed, or a keying whose answer did not come.
     TAnswer ReleaseAgain(int& code, bool askRig);
     [[noreturn]] void Raise(TAnswer answer, int code) const;
     void CloseSocket();
