@@ -59,7 +59,7 @@ TEST_F(PortChoice, StoredPortNotListedIsKeptUnlessTheOperatorPicksAnother) {
 // With no port chosen, whatever presses the toggle opens nothing and is told so; the port the
 // operator then picks keys. Stored ports that are absent or that this machine cannot key alike.
 TEST_F(PortChoice, APressWithNoPortChosenKeysNothingUntilTheOperatorPicksOne) {
-    for (const char* stored : {"ttyUSB7", "rigctld:shack:99999", "gpio:hidraw9", ""}) {
+    for (const char* stored : {"ttyUSB7", "rigctld:shack:99999", "gpio:hidraw9"}) {
         SCOPED_TRACE(stored);
         Rig r;
         r.ports.SetPorts({"ttyUSB0", "ttyUSB1"});
@@ -92,12 +92,33 @@ TEST_F(PortChoice, APressWithNoPortChosenKeysNothingUntilTheOperatorPicksOne) {
     }
 }
 
-TEST_F(PortChoice, AFirstRunStillSelectsTheFirstListedPort) {
-    rig.profile.exists = false;
-    rig.frm.FormCreate();
-    EXPECT_EQ(view.PortName(), "ttyUSB0");
-    rig.frm.btnPTTClick();
-    EXPECT_TRUE(rig.frm.Transmitting());
+// Only a stored port that names something absent leaves the choice open: without one there is
+// nothing to keep, and the program chooses as a first run does.
+TEST_F(PortChoice, WithoutAStoredPortTheFirstListedPortIsChosenAndKeys) {
+    struct Case {
+        const char* name;
+        bool exists;
+        std::map<std::string, std::string> values;
+    };
+    const Case cases[] = {
+        {"first run", false, {}},
+        {"empty file", true, {}},
+        {"CommPort empty", true, {{"CommPort", ""}}},
+        {"other keys only", true, {{"RTS", "1"}, {"HotKey", "20"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.profile.exists = c.exists;
+        r.profile.values = c.values;
+        r.frm.FormCreate();
+        EXPECT_EQ(r.frm.view.PortName(), "ttyUSB0");
+        EXPECT_EQ(PressOpens(r), "CreateFile \\\\.\\ttyUSB0");
+        EXPECT_TRUE(r.frm.Transmitting());
+        r.frm.btnPTTClick();
+        r.frm.FormClose();
+        EXPECT_EQ(r.profile.values["CommPort"], "ttyUSB0");
+    }
 }
 
 TEST_F(PortChoice, PickingAPortEvenTheShownOneReplacesTheKeptOne) {

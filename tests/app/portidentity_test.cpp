@@ -13,6 +13,7 @@
 #include "keyline/absent.h"
 #include "keyline/comport.h"
 #include "keyline/portsource_sysfs.h"
+#include "settings/profile_file.h"
 #include "tests/settings/tempdir.h"
 #include "tests/support/fake_profile.h"
 
@@ -53,6 +54,15 @@ public:
         TView view = Loaded(profile);
         SaveSettings(profile, SettingsOf(view));
         return {view.PortName(), profile.values["CommPort"]};
+    }
+    // The same with a real file holding `text`.
+    Outcome LoadFile(const std::string& text) {
+        const std::string path = (fs::path(FDir.Path()) / "ptt.ini").string();
+        test::WriteText(path, text);
+        TProfileFile profile(path);
+        TView view = Loaded(profile);
+        SaveSettings(profile, SettingsOf(view));
+        return {view.PortName(), ReadSettingsValue(path, kSettingsSection, "CommPort")};
     }
     TView Loaded(IProfile& profile) {
         TView view;
@@ -122,7 +132,7 @@ TEST(PortIdentityTest, StoredPortResolvesToTheAdaptersCurrentKernelName) {
          "ttyS1"},
         {"plain name not listed", {}, "ttyUSB7", "", "ttyUSB7"},
         {"no udev names at all", {}, "ttyUSB1", "ttyUSB1", "ttyUSB1"},
-        {"empty", {{kRadioA, "ttyUSB1"}}, "", "", ""},
+        {"none stored: the first listed", {{kRadioA, "ttyUSB1"}}, "", "ttyS1", "ttyS1"},
     };
     for (const Case& c : cases) {
         PortTree tree({"ttyS1", "ttyUSB0", "ttyUSB1"}, c.ids);
@@ -193,6 +203,30 @@ TEST(PortIdentityTest, APressFollowsTheChosenAdapterToItsNameOfNow) {
         }
         EXPECT_EQ(view.PortName(), c.selected);
         EXPECT_EQ(SettingsOf(view).commPort, kRadioA);
+    }
+}
+
+// Only a stored port that names something absent selects nothing.
+TEST(PortIdentityTest, AFileThatStoresNoPortSelectsTheFirstListedOne) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string selected, saved;
+    } cases[] = {
+        {"empty file", "", "ttyS1", "ttyS1"},
+        {"no settings section", "[Other]\nCommPort=ttyUSB1\n", "ttyS1", "ttyS1"},
+        {"section without the key", "[BRELVIA_SETUP]\nRTS=1\n", "ttyS1", "ttyS1"},
+        {"CommPort=", "[BRELVIA_SETUP]\nCommPort=\nRTS=1\n", "ttyS1", "ttyS1"},
+        {"CommPort= blank", "[BRELVIA_SETUP]\nCommPort=   \n", "ttyS1", "ttyS1"},
+        {"an absent port", "[BRELVIA_SETUP]\nCommPort=ttyUSB7\n", "", "ttyUSB7"},
+        {"an absent adapter", "[BRELVIA_SETUP]\nCommPort=" + kRadioB + "\n", "", kRadioB},
+        {"a listed one", "[BRELVIA_SETUP]\nCommPort=" + kRadioA + "\n", "ttyUSB1", kRadioA},
+    };
+    for (const auto& c : cases) {
+        PortTree tree({"ttyS1", "ttyUSB0", "ttyUSB1"}, {{kRadioA, "ttyUSB1"}});
+        const PortTree::Outcome out = tree.LoadFile(c.text);
+        EXPECT_EQ(out.selected, c.selected) << c.name;
+        EXPECT_EQ(out.saved, c.saved) << c.name;
     }
 }
 
