@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/chosenport.h"
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
@@ -166,6 +167,9 @@ IKeyer& TfrmMain::KeyerFor(const std::string& name) {
 }
 
 void TfrmMain::Key() {
+    // The chosen adapter under the name the system gives it now, not the one the list was read
+    // with: another adapter may have taken that name since.
+    FollowChosenPort(FPorts, FKinds, view);
     // Never a port the operator did not choose: with none selected (the stored one is absent,
     // or the chosen adapter was pulled out) nothing is opened.
     if (view.PortName().empty()) throw EComPort(msg::kNoPortChosen);
@@ -326,19 +330,7 @@ void TfrmMain::cbCommPort_ListDropDown() noexcept {
     } catch (const std::exception&) {
         return;  // the list stays as it is shown; the start already reported a failing list
     }
-    const std::string selected = view.PortStoredName();
-    view.ports = std::move(ports);
-    view.portIds = std::move(ids);
-    // The selection follows its port, found by its lasting name where it has one. A kept port
-    // that is back is the operator's choice again; a selected port that has gone leaves no
-    // selection (never another port in its place) and is kept for the save instead.
-    view.portIndex = view.FindPort(selected);
-    if (const int kept = view.FindPort(view.keptPort); kept >= 0) {
-        view.portIndex = kept;
-        view.keptPort.clear();
-    } else if (view.portIndex < 0 && view.keptPort.empty()) {
-        view.keptPort = selected;
-    }
+    ShowListed(view, std::move(ports), std::move(ids));
 }
 
 void TfrmMain::ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids) {

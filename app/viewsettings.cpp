@@ -63,8 +63,9 @@ void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
     view.txTimeoutUnread = settings.txTimeoutUnread;
-    // A first run has no choice to follow: the first listed port, nothing when none is.
-    if (fromFile)
+    // A first run, or a file that stores no port, has no choice to follow: the first listed
+    // port, nothing when none is.
+    if (fromFile && !settings.commPort.empty())
         SelectPort(view, settings.commPort);
     else
         view.portIndex = view.ports.empty() ? -1 : 0;

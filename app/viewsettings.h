@@ -11,7 +11,7 @@ namespace brelvia {
 TSettings SettingsOf(const TView& view);
 // Shows loaded settings in the controls (`fromFile`: read from the file, not a first run). VOX
 // always starts unticked. A stored port that is not listed selects nothing and is kept for the
-// save; a first run selects the first item.
+// save; a first run, or a file that stores no port, selects the first item.
 void ShowSettings(const TSettings& settings, TView& view, bool fromFile);
 
 }  // namespace brelvia

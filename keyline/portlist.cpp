@@ -54,6 +54,10 @@ std::string IPortSource::StableName(const std::string&) {
     return {};
 }
 
+std::string IPortSource::PortNow(const std::string& name) {
+    return name;
+}
+
 std::vector<std::string> StableNames(IPortSource& source, const std::vector<std::string>& ports) {
     std::vector<std::string> names;
     names.reserve(ports.size());

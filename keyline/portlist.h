@@ -30,6 +30,11 @@ public:
     // The name that stays with the device behind `port` when the system numbers its ports
     // anew, or empty when the system knows none. The default knows none.
     virtual std::string StableName(const std::string& port);
+    // The port the system lists now under the name `name` stands for (a lasting name, or a
+    // port's own name), or empty when none is there. Asked at each keying, so that a port
+    // renumbered since the list was read is never taken for another. The default knows no
+    // lasting names: each port's name is its own identity, and comes back as it is.
+    virtual std::string PortNow(const std::string& name);
 };
 
 // Replaces `strings` with the sorted port names (each cut at its first zero character).

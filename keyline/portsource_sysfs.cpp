@@ -27,6 +27,11 @@ bool IsSerialPort(const fs::path& entry) {
     return fs::exists(fs::symlink_status(entry / "device", ec)) && !IsPhantom(entry);
 }
 
+// Whether `name` is one entry of a folder: nothing that climbs out of it.
+bool IsEntryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 }  // namespace
 
 TPortSourceSysfs::TPortSourceSysfs(std::string root, std::string byIdRoot)
@@ -76,6 +81,22 @@ std::string TPortSourceSysfs::StableName(const std::string& port) {
         if (target.filename() == port && (best.empty() || name < best)) best = name;
     }
     return best.empty() ? best : std::string(kSerialByIdFolder) + "/" + best;
+}
+
+std::string TPortSourceSysfs::PortNow(const std::string& name) {
+    const std::string byId = std::string(kSerialByIdFolder) + "/";
+    std::string port = name;
+    if (name.rfind(byId, 0) == 0) {
+        // Where the link leads at this moment: udev moves it with its adapter.
+        const std::string link = name.substr(byId.size());
+        std::error_code ec;
+        port.clear();
+        if (IsEntryName(link)) {
+            const fs::path target = fs::read_symlink(fs::path(FByIdRoot) / link, ec);
+            if (!ec) port = target.filename().string();
+        }
+    }
+    return IsEntryName(port) && IsSerialPort(fs::path(FRoot) / port) ? port : std::string();
 }
 
 }  // namespace brelvia

@@ -24,6 +24,9 @@ public:
     // "/dev/serial/by-id/<name>" of the link there that leads to /dev/<port>; the first by name
     // when several do, empty when none does.
     std::string StableName(const std::string& port) override;
+    // The serial port listed now that the by-id link `name` leads to, or `name` itself when it
+    // is a port listed now; empty otherwise.
+    std::string PortNow(const std::string& name) override;
 
 private:
     std::string FRoot;

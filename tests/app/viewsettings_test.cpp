@@ -68,7 +68,7 @@ TEST(ViewSettingsTest, FirstRunWithNoPortsSelectsNothing) {
 
 TEST(ViewSettingsTest, EmptyFileShowsEachKeysDefault) {
     const TView view = Load({});
-    EXPECT_EQ(view.portIndex, -1);  // no port stored, none chosen: unlike a first run
+    EXPECT_EQ(view.portIndex, 0);  // no port stored: chosen as a first run chooses
     EXPECT_FALSE(view.voxOn);
     EXPECT_EQ(view.delayLevel, 1000);  // unlike a first run
     EXPECT_TRUE(view.positionSet);
@@ -114,7 +114,8 @@ struct PortCase {
 class PortRuleTest : public ::testing::TestWithParam<PortCase> {};
 
 // A port the operator did not choose is never selected in its place: no match selects nothing.
-TEST_P(PortRuleTest, SelectsTheExactMatchElseNothing) {
+// Where the file stores none there is no choice to keep, and the first port is chosen.
+TEST_P(PortRuleTest, SelectsTheExactMatchElseNothingAndWithoutOneTheFirst) {
     const PortCase& c = GetParam();
     EXPECT_EQ(Load({{"CommPort", c.stored}}, FormView(c.ports)).portIndex, c.expected);
 }
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PortRuleTest,
                                            PortCase{{"COM1", "COM3", "COM4"}, "COM9", -1},
                                            PortCase{{"COM1", "COM3", "COM4"}, "com3", -1},
                                            PortCase{{"COM1", "COM3", "COM4"}, "COM3 ", -1},
-                                           PortCase{{"COM1", "COM3", "COM4"}, "", -1},
+                                           PortCase{{"COM1", "COM3", "COM4"}, "", 0},
                                            PortCase{{"COM3", "COM3"}, "COM3", 0},
                                            PortCase{{}, "COM3", -1}, PortCase{{}, "", -1}));
 

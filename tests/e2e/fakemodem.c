@@ -1,9 +1,10 @@
-/* A preloaded stand-in for the modem lines of one pseudo-terminal.
+/* A preloaded stand-in for the modem lines of USB serial adapters, each one pseudo-terminal.
  *
  * Ptys have no RTS or DTR, so TIOCMGET/TIOCMSET/TIOCMBIS/TIOCMBIC fail on them. This library
- * answers those four requests for the one device named by BRELVIA_FAKEMODEM_RDEV (the st_rdev
- * of the pty slave, in decimal), keeps the two lines per process, and appends one line per
- * event to the file named by BRELVIA_FAKEMODEM_TRACE:
+ * answers those four requests for the devices named by BRELVIA_FAKEMODEM_RDEV (the st_rdev of
+ * each adapter's pty slave, in decimal, separated by blanks), keeps the two lines of each
+ * adapter per process, and appends one line per event to that adapter's trace: the file named
+ * by the word of BRELVIA_FAKEMODEM_TRACE in the same place (paths separated by blanks):
  *
  *   <CLOCK_MONOTONIC ns> OPEN fd=<n> RTS=<r> DTR=<d>
  *   <ns> TIOCMBIS arg=<RTS+DTR|RTS|DTR|-> RTS=<0|1> DTR=<0|1>   (also TIOCMBIC, TIOCMSET)
@@ -17,10 +18,12 @@
  * port meets: an open raises both lines unless the port's line speed is 0; a change of the
  * speed away from 0 raises both, a change to 0 drops both; the last close drops both when the
  * settings hold HUPCL. The speed is the pty's own, which outlives each close as a USB adapter's
- * does, so the test sets the speed the port starts with.
+ * does, so the test sets the speed the port starts with. An adapter is known by its device
+ * number, whatever path it is opened by: the test may show it under another kernel name.
  *
- * Faults: BRELVIA_FAKEMODEM_FAULT may name a control file, read again at every request, whose
- * first word switches the device's behaviour while the program runs:
+ * Faults: BRELVIA_FAKEMODEM_FAULT may name a control file for each adapter (in the same places,
+ * separated by blanks), read again at every request, whose first word switches the adapter's
+ * behaviour while the program runs:
  *   nomodem    an adapter without modem control: every line request fails with ENOTTY
  *   unplugged  the adapter is gone: the open fails with ENOENT (its node has vanished), and on
  *              a descriptor opened before, every ioctl and termios request fails with EIO as on
@@ -30,7 +33,7 @@
  * Every other call passes through to the next definition (the C library). Trace lines are
  * formatted by hand and written with one write(2) on an O_APPEND descriptor, so they stay
  * whole and are safe from any context. The state is process-wide by nature: it stands for the
- * state of the device, of which there is one.
+ * state of the devices, of which there is one each.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -45,36 +48,74 @@
 #include "interpose.h"
 #include "open_family.h"
 
-static struct {
-    int lines;     /* TIOCM_RTS | TIOCM_DTR bits */
-    int trace_fd;  /* -1 until first use, -2 when no trace was asked for */
-    int have_rdev; /* -1 unknown, 0 none, 1 rdev valid */
+enum { MAX_ADAPTERS = 8, PATH_SIZE = 512 };
+
+struct adapter {
     dev_t rdev;
-    unsigned char open_fds[FD_TABLE_SIZE];
-} fm = {0, -1, -1, 0, {0}};
+    int lines;    /* TIOCM_RTS | TIOCM_DTR bits */
+    int trace_fd; /* -1 until first use, -2 when no trace was asked for */
+    char trace[PATH_SIZE];
+    char fault[PATH_SIZE];
+};
+
+static struct {
+    int count; /* adapters named in the environment, -1 before it was read */
+    struct adapter adapters[MAX_ADAPTERS];
+    unsigned char open_fds[FD_TABLE_SIZE]; /* 1 + the adapter's index, 0 for none */
+} fm = {-1, {{0}}, {0}};
 
 typedef int (*tcgetattr_fn)(int, struct termios*);
 typedef int (*tcsetattr_fn)(int, int, const struct termios*);
 typedef int (*tcflush_fn)(int, int);
 
-static int fake_rdev(dev_t* out) {
-    if (fm.have_rdev < 0) {
-        const char* s = getenv("BRELVIA_FAKEMODEM_RDEV");
-        char* end = NULL;
-        unsigned long long v = s ? strtoull(s, &end, 10) : 0;
-        fm.have_rdev = (s && *s && end && *end == '\0') ? 1 : 0;
-        fm.rdev = (dev_t)v;
+/* Word `n` of the blank-separated environment variable `env` into `out` ("" where none). */
+static void env_word(const char* env, int n, char* out, size_t size) {
+    const char* p = getenv(env);
+    size_t len = 0;
+    out[0] = '\0';
+    if (!p) return;
+    for (;; --n) {
+        while (*p == ' ') ++p;
+        for (len = 0; p[len] && p[len] != ' '; ++len) {
+        }
+        if (len == 0 || n == 0) break;
+        p += len;
     }
-    *out = fm.rdev;
-    return fm.have_rdev == 1;
+    if (len == 0 || len >= size) return;
+    memcpy(out, p, len);
+    out[len] = '\0';
 }
 
-static int is_fake_port(int fd) {
-    dev_t want;
+static void load_adapters(void) {
+    char word[PATH_SIZE];
+    fm.count = 0;
+    for (int i = 0; i < MAX_ADAPTERS; ++i) {
+        struct adapter* a = &fm.adapters[i];
+        char* end = NULL;
+        env_word("BRELVIA_FAKEMODEM_RDEV", i, word, sizeof word);
+        const unsigned long long v = strtoull(word, &end, 10);
+        if (!word[0] || !end || *end != '\0') return;
+        a->rdev = (dev_t)v;
+        a->trace_fd = -1;
+        env_word("BRELVIA_FAKEMODEM_TRACE", i, a->trace, sizeof a->trace);
+        env_word("BRELVIA_FAKEMODEM_FAULT", i, a->fault, sizeof a->fault);
+        fm.count = i + 1;
+    }
+}
+
+/* The adapter whose device `fd` is open on, or NULL. */
+static struct adapter* adapter_of(int fd) {
     struct stat st;
-    if (fd < 0 || !fake_rdev(&want)) return 0;
-    if (fstat(fd, &st) != 0) return 0;
-    return S_ISCHR(st.st_mode) && st.st_rdev == want;
+    if (fm.count < 0) load_adapters();
+    if (fd < 0 || fm.count == 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return NULL;
+    for (int i = 0; i < fm.count; ++i)
+        if (fm.adapters[i].rdev == st.st_rdev) return &fm.adapters[i];
+    return NULL;
+}
+
+/* Notes `fd` as a descriptor of adapter `a`. */
+static void note_fd(int fd, const struct adapter* a) {
+    if (in_fd_table(fd)) fm.open_fds[fd] = (unsigned char)(1 + (a - fm.adapters));
 }
 
 static const char* arg_name(int arg) {
@@ -82,9 +123,9 @@ static const char* arg_name(int arg) {
     return names[((arg & TIOCM_RTS) ? 2 : 0) | ((arg & TIOCM_DTR) ? 1 : 0)];
 }
 
-/* One event line: "<ns> <what>[ fd=<fd>][ arg=<lines>] RTS=<r> DTR=<d>[ HUPCL=<h>]";
+/* One event line of adapter `a`: "<ns> <what>[ fd=<fd>][ arg=<lines>] RTS=<r> DTR=<d>[ HUPCL=<h>]";
  * `arg` is -1 for events that are not line requests. */
-static void trace(const char* what, int fd, int arg, int hupcl) {
+static void trace(struct adapter* a, const char* what, int fd, int arg, int hupcl) {
     char buf[160];
     char* p = put_num(buf, monotonic_ns());
     *p++ = ' ';
@@ -94,29 +135,30 @@ static void trace(const char* what, int fd, int arg, int hupcl) {
         p = put_num(p, (unsigned long long)fd);
     }
     if (arg >= 0) p = put_str(p, arg_name(arg));
-    p = put_str(p, (fm.lines & TIOCM_RTS) ? " RTS=1" : " RTS=0");
-    p = put_str(p, (fm.lines & TIOCM_DTR) ? " DTR=1" : " DTR=0");
+    p = put_str(p, (a->lines & TIOCM_RTS) ? " RTS=1" : " RTS=0");
+    p = put_str(p, (a->lines & TIOCM_DTR) ? " DTR=1" : " DTR=0");
     if (hupcl >= 0) p = put_str(p, hupcl ? " HUPCL=1" : " HUPCL=0");
     *p++ = '\n';
-    trace_append(&fm.trace_fd, "BRELVIA_FAKEMODEM_TRACE", buf, (size_t)(p - buf));
+    trace_append_to(&a->trace_fd, a->trace, buf, (size_t)(p - buf));
 }
 
 enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
 
-/* The fault the control file names now. */
-static enum fault current_fault(void) {
+/* The fault adapter `a`'s control file names now. */
+static enum fault current_fault(const struct adapter* a) {
     char word[32];
-    if (!control_word("BRELVIA_FAKEMODEM_FAULT", word, sizeof word)) return FAULT_NONE;
+    if (!control_word_at(a->fault, word, sizeof word)) return FAULT_NONE;
     if (strncmp(word, "nomodem", 7) == 0) return FAULT_NOMODEM;
     if (strncmp(word, "unplugged", 9) == 0) return FAULT_UNPLUGGED;
     return FAULT_NONE;
 }
 
-/* A request on the fake port that the current fault refuses: -1 with errno set, else 0. */
-static int refused(int fd, int line_request) {
+/* A request on an adapter (`a`, NULL for another device) that its current fault refuses: -1
+ * with errno set, else 0. */
+static int refused(const struct adapter* a, int line_request) {
     enum fault f;
-    if (!is_fake_port(fd)) return 0;
-    f = current_fault();
+    if (!a) return 0;
+    f = current_fault(a);
     if (f == FAULT_UNPLUGGED) {
         errno = EIO;
         return -1;
@@ -136,44 +178,44 @@ static int speed_is_zero(int fd) {
     return next_tcgetattr(fd, &tio) == 0 && cfgetospeed(&tio) == B0;
 }
 
-/* After an open: notes a descriptor of the fake port, or fails the open when it is unplugged.
- * The port is known by its device number, whatever path it was opened by. */
+/* After an open: notes a descriptor of an adapter, or fails the open when it is unplugged. */
 static int note_open(const char* path, int fd) {
+    struct adapter* a = adapter_of(fd);
     (void)path;
-    if (fd < 0 || !is_fake_port(fd)) return fd;
-    if (current_fault() == FAULT_UNPLUGGED) {
+    if (!a) return fd;
+    if (current_fault(a) == FAULT_UNPLUGGED) {
         next_close(fd);
         errno = ENOENT;
         return -1;
     }
-    if (in_fd_table(fd)) fm.open_fds[fd] = 1;
-    fm.lines = speed_is_zero(fd) ? 0 : TIOCM_RTS | TIOCM_DTR;
-    trace("OPEN", fd, -1, -1);
+    note_fd(fd, a);
+    a->lines = speed_is_zero(fd) ? 0 : TIOCM_RTS | TIOCM_DTR;
+    trace(a, "OPEN", fd, -1, -1);
     return fd;
 }
 
-static int modem_ioctl(int fd, unsigned long req, int* arg) {
+static int modem_ioctl(struct adapter* a, int fd, unsigned long req, int* arg) {
     const int mask = TIOCM_RTS | TIOCM_DTR;
     if (!arg) {
         errno = EFAULT;
         return -1;
     }
-    if (in_fd_table(fd)) fm.open_fds[fd] = 1;
+    note_fd(fd, a);
     switch (req) {
         case TIOCMGET:
-            *arg = fm.lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
+            *arg = a->lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
             return 0;
         case TIOCMSET:
-            fm.lines = *arg & mask;
-            trace("TIOCMSET", -1, *arg, -1);
+            a->lines = *arg & mask;
+            trace(a, "TIOCMSET", -1, *arg, -1);
             return 0;
         case TIOCMBIS:
-            fm.lines |= *arg & mask;
-            trace("TIOCMBIS", -1, *arg, -1);
+            a->lines |= *arg & mask;
+            trace(a, "TIOCMBIS", -1, *arg, -1);
             return 0;
         default:
-            fm.lines &= ~(*arg & mask);
-            trace("TIOCMBIC", -1, *arg, -1);
+            a->lines &= ~(*arg & mask);
+            trace(a, "TIOCMBIC", -1, *arg, -1);
             return 0;
     }
 }
@@ -181,13 +223,14 @@ static int modem_ioctl(int fd, unsigned long req, int* arg) {
 int ioctl(int fd, unsigned long req, ...) {
     va_list ap;
     void* arg;
+    struct adapter* a = adapter_of(fd);
     va_start(ap, req);
     arg = va_arg(ap, void*);
     va_end(ap);
     const int line_request =
         req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC;
-    if (refused(fd, line_request)) return -1;
-    if (line_request && is_fake_port(fd)) return modem_ioctl(fd, req, (int*)arg);
+    if (refused(a, line_request)) return -1;
+    if (line_request && a) return modem_ioctl(a, fd, req, (int*)arg);
     return next_ioctl(fd, req, arg);
 }
 
@@ -197,24 +240,25 @@ static int next_tcgetattr(int fd, struct termios* tio) {
 }
 
 int tcgetattr(int fd, struct termios* tio) {
-    if (refused(fd, 0)) return -1;
+    if (refused(adapter_of(fd), 0)) return -1;
     return next_tcgetattr(fd, tio);
 }
 
 int tcsetattr(int fd, int when, const struct termios* tio) {
     static void* next;
+    struct adapter* a = adapter_of(fd);
     int was_zero, result;
-    if (refused(fd, 0)) return -1;
-    was_zero = is_fake_port(fd) ? speed_is_zero(fd) : -1;
+    if (refused(a, 0)) return -1;
+    was_zero = a ? speed_is_zero(fd) : -1;
     result = ((tcsetattr_fn)next_sym(&next, "tcsetattr"))(fd, when, tio);
     if (result == 0 && was_zero >= 0 && tio) {
         const int now_zero = cfgetospeed(tio) == B0;
         if (!was_zero && now_zero) {
-            fm.lines = 0;
-            trace("SPEED0", -1, -1, -1);
+            a->lines = 0;
+            trace(a, "SPEED0", -1, -1, -1);
         } else if (was_zero && !now_zero) {
-            fm.lines = TIOCM_RTS | TIOCM_DTR;
-            trace("SPEEDUP", -1, -1, -1);
+            a->lines = TIOCM_RTS | TIOCM_DTR;
+            trace(a, "SPEEDUP", -1, -1, -1);
         }
     }
     return result;
@@ -222,17 +266,18 @@ int tcsetattr(int fd, int when, const struct termios* tio) {
 
 int tcflush(int fd, int queue) {
     static void* next;
-    if (refused(fd, 0)) return -1;
+    if (refused(adapter_of(fd), 0)) return -1;
     return ((tcflush_fn)next_sym(&next, "tcflush"))(fd, queue);
 }
 
 int close(int fd) {
     if (in_fd_table(fd) && fm.open_fds[fd]) {
+        struct adapter* a = &fm.adapters[fm.open_fds[fd] - 1];
         struct termios tio;
         int hupcl = next_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
         fm.open_fds[fd] = 0;
-        trace("CLOSE", fd, -1, hupcl);
-        if (hupcl) fm.lines = 0; /* what the driver does at the last close */
+        trace(a, "CLOSE", fd, -1, hupcl);
+        if (hupcl) a->lines = 0; /* what the driver does at the last close */
     }
     return next_close(fd);
 }

@@ -273,6 +273,35 @@ class FakePort:
                 pass
 
 
+class Adapter:
+    """One USB serial adapter of the fake: a pty of its own (`port`) with its own trace of RTS
+    and DTR and its own fault, the kernel name it has while plugged in (`node`, None while it is
+    out) and, when it has a `name`, udev's stable name for it in /dev/serial/by-id (`link`)."""
+
+    def __init__(self, folder, stem, name="", node=None, speed=termios.B0):
+        self.port = FakePort(speed)
+        self.trace = Trace(os.path.join(folder, stem + ".trace"))
+        self.fault_file = os.path.join(folder, stem + ".fault")
+        self.node = node
+        self.link = f"usb-BRELVIA_Fake_Adapter_{name}-if00-port0" if name else ""
+        self.stable_name = "/dev/serial/by-id/" + self.link if name else ""
+
+    def set_fault(self, fault):
+        """Switches the adapter's fault while the program runs: "nomodem" (every line request
+        fails with ENOTTY), "unplugged" (gone: EIO on every request, the open fails) or ""
+        (none). The file is replaced in one step, so it is never read half written."""
+        temp = self.fault_file + ".new"
+        with open(temp, "w") as f:
+            f.write(fault)
+        os.replace(temp, self.fault_file)
+
+
+# Run in a program's mount namespace by Session.unplug and Session.plug; they refuse to run
+# anywhere else (the namespace's /dev is the tmpfs run-in-fakeport-ns.sh mounts), so a real
+# device node or sysfs entry is never touched.
+_IN_FAKE_NAMESPACE = "grep -q '^brelvia-dev /dev tmpfs ' /proc/self/mounts || exit 3; "
+
+
 def minimal_env():
     """The environment a test program starts from: nothing of the developer's own session."""
     keep = ("PATH", "LANG", "LC_ALL", "TZ")
@@ -314,6 +343,14 @@ class Trace:
         return (events[-1]["rts"], events[-1]["dtr"]) if events else None
 
 
+def _words(paths):
+    """Paths as one environment value, separated by blanks (none of them holds one)."""
+    paths = list(paths)
+    if any(" " in p for p in paths):
+        raise HarnessError(f"a path with a blank cannot be passed on: {paths}")
+    return " ".join(paths)
+
+
 class Audio:
     """A private PulseAudio server whose default input is a silent remapped source."""
 
@@ -342,7 +379,7 @@ class Session:
 
     def __init__(self, display, ttys="ttyBRV0", sysfs="list", audio=False, node="ttyBRV0",
                  input_devices=False, byid="", hidraw="", port_speed=termios.B0,
-                 syslog=False):
+                 syslog=False, adapter_name="", adapters=None):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="brelvia-e2e-")
         self.home = os.path.join(self.dir, "home")
@@ -350,9 +387,16 @@ class Session:
         self.runtime = os.path.join(self.dir, "runtime")
         for path in (self.home, self.config, self.runtime):
             os.makedirs(path, mode=0o700, exist_ok=True)
-        self.port = FakePort(port_speed)
-        self.trace = Trace(os.path.join(self.dir, "modem.trace"))
-        self.fault_file = os.path.join(self.dir, "modem.fault")
+        # The fake port is the first USB adapter, shown as /dev/`node` (listed when `ttys`
+        # names it); with an `adapter_name` it has a stable name in /dev/serial/by-id too. The
+        # further `adapters` (name -> node, None for one not plugged in at the start) each have
+        # their own stable name and are listed while plugged in.
+        self.adapters = [Adapter(self.dir, "modem", adapter_name, node, port_speed)]
+        self.adapters += [Adapter(self.dir, "modem-" + name, name, at)
+                          for name, at in (adapters or {}).items()]
+        self.port = self.adapters[0].port
+        self.trace = self.adapters[0].trace
+        self.fault_file = self.adapters[0].fault_file
         self.ttys = ttys
         self.sysfs = sysfs
         self.node = node
@@ -390,13 +434,45 @@ class Session:
                 return list(self.logged)
 
     def set_fault(self, fault):
-        """Switches the fake adapter's fault while the program runs: "nomodem" (every line
-        request fails with ENOTTY), "unplugged" (gone: EIO on every request, the open fails) or
-        "" (none). The file is replaced in one step, so it is never read half written."""
-        temp = self.fault_file + ".new"
-        with open(temp, "w") as f:
-            f.write(fault)
-        os.replace(temp, self.fault_file)
+        """Switches the first adapter's fault while the program runs (Adapter.set_fault)."""
+        self.adapters[0].set_fault(fault)
+
+    def unplug(self, proc, adapter):
+        """Pulls `adapter` out while the program `proc` runs: what is open on it fails as on a
+        hung-up terminal, then its /sys/class/tty entry, its /dev node and its stable name go,
+        in the program's own mount namespace."""
+        adapter.set_fault("unplugged")
+        node = adapter.node
+        script = (f"rm /sys/class/tty/{node}/device && rmdir /sys/class/tty/{node} && "
+                  f"umount -l /dev/{node} && rm /dev/{node}")
+        if adapter.link:
+            script += f" && rm /dev/serial/by-id/{adapter.link}"
+        self._in_namespace(proc, script)
+        adapter.node = None
+
+    def plug(self, proc, adapter, node):
+        """Plugs `adapter` in as `node` while the program `proc` runs: its /sys/class/tty entry,
+        its /dev node, then its stable name leading there, as udev makes it."""
+        script = (f"mkdir /sys/class/tty/{node} && "
+                  f"ln -s /sys/devices/none /sys/class/tty/{node}/device && "
+                  f"touch /dev/{node} && mount --bind {adapter.port.path} /dev/{node}")
+        if adapter.link:
+            script += (f" && mkdir -p /dev/serial/by-id && "
+                       f"ln -s ../../{node} /dev/serial/by-id/{adapter.link}")
+        self._in_namespace(proc, script)
+        adapter.node = node
+        adapter.set_fault("")
+
+    @staticmethod
+    def _in_namespace(proc, script):
+        # -r: the program's own root, which differs from the namespace's in a chroot.
+        done = subprocess.run(
+            ["nsenter", "-t", str(proc.pid), "-m", "-r", "--", "sh", "-c",
+             "set -e; " + _IN_FAKE_NAMESPACE + script],
+            capture_output=True, timeout=30)
+        if done.returncode != 0:
+            raise HarnessError(f"{script!r} in the program's namespace failed "
+                               f"({done.returncode}): {done.stderr.decode(errors='replace')}")
 
     def set_hid_fault(self, fault):
         """Switches the fake USB sound interfaces' fault while the program runs: "unplugged"
@@ -421,20 +497,24 @@ class Session:
         return out
 
     def env(self):
+        more = self.adapters[1:]
         env = self.display.env()
         env.update({
             "HOME": self.home,
             "XDG_CONFIG_HOME": self.config,
             "XDG_RUNTIME_DIR": self.runtime,
             "QT_QPA_PLATFORM": "xcb",
-            "BRELVIA_FAKEMODEM_RDEV": str(self.port.rdev),
-            "BRELVIA_FAKEMODEM_TRACE": self.trace.path,
-            "BRELVIA_FAKEMODEM_FAULT": self.fault_file,
+            "BRELVIA_FAKEMODEM_RDEV": " ".join(str(a.port.rdev) for a in self.adapters),
+            "BRELVIA_FAKEMODEM_TRACE": _words(a.trace.path for a in self.adapters),
+            "BRELVIA_FAKEMODEM_FAULT": _words(a.fault_file for a in self.adapters),
             "FAKEPORT_PTY": self.port.path,
-            "FAKEPORT_TTYS": self.ttys,
+            "FAKEPORT_TTYS": " ".join([self.ttys] + [a.node for a in more if a.node]),
             "FAKEPORT_SYSFS": self.sysfs,
             "FAKEPORT_NODE": self.node,
-            "FAKEPORT_BYID": self.byid,
+            "FAKEPORT_NODES": " ".join(f"{a.node}:{a.port.path}" for a in more if a.node),
+            "FAKEPORT_BYID": " ".join([self.byid] + [f"{a.link}:{a.node}"
+                                                     for a in self.adapters
+                                                     if a.link and a.node]).strip(),
             "FAKEPORT_HIDRAW": self.hidraw,
             "BRELVIA_FAKEHID_NODES": " ".join(
                 e.split(":", 1)[0] + "=" + e.split(":", 1)[1] for e in self.hidraw.split()),

@@ -116,14 +116,13 @@ static inline unsigned long long monotonic_ns(void) {
     return (unsigned long long)ts.tv_sec * 1000000000ULL + (unsigned long long)ts.tv_nsec;
 }
 
-/* Appends `line` to the trace file named by the environment variable `env`, with one write on
- * an O_APPEND descriptor so that lines from several processes stay whole. `*fd` starts at -1
- * and holds the descriptor once open, or -2 when no trace was asked for or it cannot be opened.
+/* Appends `line` to the trace file `path` (none when NULL or empty), with one write on an
+ * O_APPEND descriptor so that lines from several processes stay whole. `*fd` starts at -1 and
+ * holds the descriptor once open, or -2 when no trace was asked for or it cannot be opened.
  * errno is kept. */
-static inline void trace_append(int* fd, const char* env, const char* line, size_t n) {
+static inline void trace_append_to(int* fd, const char* path, const char* line, size_t n) {
     const int saved = errno;
     if (*fd == -1) {
-        const char* path = getenv(env);
         const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
         *fd = (path && *path) ? next_open(path, flags, 0644) : -2;
         if (*fd < 0) *fd = -2;
@@ -132,12 +131,16 @@ static inline void trace_append(int* fd, const char* env, const char* line, size
     errno = saved;
 }
 
-/* The start of the control file named by the environment variable `env`, as a string in `word`
- * of `size` bytes. The file is read again at every call, so that a test switches a fault while
- * the program runs. Returns 0, with `word` empty, when there is no such file or it is empty.
- * errno is kept. */
-static inline int control_word(const char* env, char* word, size_t size) {
-    const char* path = getenv(env);
+/* The same for the trace file named by the environment variable `env`. */
+static inline void trace_append(int* fd, const char* env, const char* line, size_t n) {
+    trace_append_to(fd, *fd == -1 ? getenv(env) : NULL, line, n);
+}
+
+/* The start of the control file `path` (none when NULL or empty), as a string in `word` of
+ * `size` bytes. The file is read again at every call, so that a test switches a fault while the
+ * program runs. Returns 0, with `word` empty, when there is no such file or it is empty. errno
+ * is kept. */
+static inline int control_word_at(const char* path, char* word, size_t size) {
     const int saved = errno;
     ssize_t n = 0;
     if (path && *path) {
@@ -151,4 +154,9 @@ static inline int control_word(const char* env, char* word, size_t size) {
     word[n] = '\0';
     errno = saved;
     return n > 0;
+}
+
+/* The same for the control file named by the environment variable `env`. */
+static inline int control_word(const char* env, char* word, size_t size) {
+    return control_word_at(getenv(env), word, size);
 }

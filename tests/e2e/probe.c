@@ -1,10 +1,12 @@
 /* A small stand-in for the program, used to check the end-to-end harness on its own: it keys
  * the fake port the way the program does and reports what it sees of the namespace.
  *
- *   probe list            print the /sys/class/tty entries and every /dev node
- *   probe key RTS DTR     open /dev/ttyBRV0, set HUPCL and raise both lines, then set each
- *                         line as asked (0/1), print "KEYED", and release on SIGTERM:
- *                         drops DTR then RTS, flushes, closes and exits 0
+ *   probe list            print the /sys/class/tty entries, every /dev node and each link of
+ *                         /dev/serial/by-id with where it leads
+ *   probe key RTS DTR [NODE]
+ *                         open /dev/NODE (ttyBRV0 unless named), set HUPCL and raise both
+ *                         lines, then set each line as asked (0/1), print "KEYED", and release
+ *                         on SIGTERM: drops DTR then RTS, flushes, closes and exits 0
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -29,9 +31,27 @@ static void print_dir(const char* path, const char* tag, const char* missing) {
     closedir(d);
 }
 
+static void print_links(const char* path) {
+    DIR* d = opendir(path);
+    struct dirent* e;
+    char link[512], target[256];
+    if (!d) return;
+    while ((e = readdir(d)) != NULL) {
+        ssize_t n;
+        if (e->d_name[0] == '.') continue;
+        snprintf(link, sizeof link, "%s/%s", path, e->d_name);
+        n = readlink(link, target, sizeof target - 1);
+        if (n < 0) continue;
+        target[n] = '\0';
+        printf("byid %s %s\n", e->d_name, target);
+    }
+    closedir(d);
+}
+
 static int list(void) {
     print_dir("/sys/class/tty", "entry", "no-sysfs");
     print_dir("/dev", "dev", "no-dev");
+    print_links("/dev/serial/by-id");
     return 0;
 }
 
@@ -39,11 +59,14 @@ static int set_line(int fd, unsigned long req, int bits) {
     return ioctl(fd, req, &bits);
 }
 
-static int key(int rts, int dtr) {
+static int key(int rts, int dtr, const char* node) {
     struct termios tio;
     sigset_t set;
     int sig = 0;
-    int fd = open("/dev/ttyBRV0", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char path[256];
+    int fd;
+    snprintf(path, sizeof path, "/dev/%s", node);
+    fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         perror("open");
         return 2;
@@ -75,7 +98,8 @@ static int key(int rts, int dtr) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "list") == 0) return list();
-    if (argc >= 4 && strcmp(argv[1], "key") == 0) return key(argv[2][0] == '1', argv[3][0] == '1');
-    fprintf(stderr, "usage: probe list | probe key RTS DTR\n");
+    if (argc >= 4 && strcmp(argv[1], "key") == 0)
+        return key(argv[2][0] == '1', argv[3][0] == '1', argc >= 5 ? argv[4] : "ttyBRV0");
+    fprintf(stderr, "usage: probe list | probe key RTS DTR [NODE]\n");
     return 1;
 }

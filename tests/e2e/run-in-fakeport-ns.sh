@@ -7,6 +7,8 @@
 # environment:
 #   FAKEPORT_PTY      path of the pty slave to show as /dev/$FAKEPORT_NODE (required)
 #   FAKEPORT_NODE     name of that node, default ttyBRV0
+#   FAKEPORT_NODES    more fake ports (further USB adapters), "name:pty" separated by spaces:
+#                     each pty slave shown as /dev/name; default none
 #   FAKEPORT_TTYS     sysfs entries to list, "name[:type]" separated by spaces, default
 #                     "ttyBRV0"; an entry with :0 gets a type file reading 0 (a phantom UART)
 #   FAKEPORT_SYSFS    "list" (default), "empty" (an empty /sys/class/tty) or "missing"
@@ -103,8 +105,10 @@ if [ -n "${FAKEPORT_INPUT:-}" ]; then
     mount --bind "$FAKEPORT_INPUT" /dev/input
 fi
 node=${FAKEPORT_NODE:-ttyBRV0}
-touch "/dev/$node"
-mount --bind "$FAKEPORT_PTY" "/dev/$node"
+for entry in "$node:$FAKEPORT_PTY" ${FAKEPORT_NODES:-}; do
+    touch "/dev/${entry%%:*}"
+    mount --bind "${entry#*:}" "/dev/${entry%%:*}"
+done
 for entry in ${FAKEPORT_HIDRAW:-}; do
     touch "/dev/${entry%%:*}"
     mount --bind "$stage/orig-dev/null" "/dev/${entry%%:*}"

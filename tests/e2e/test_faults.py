@@ -1,7 +1,9 @@
 """Faults an operator meets, end to end: an adapter without modem control, an adapter unplugged
-while keyed and plugged back, and a display that goes away. Whatever happens the line ends
-dropped, the window tells the truth, and the program can always be ended."""
+while keyed and plugged back, adapters swapped under their kernel names, and a display that goes
+away. Whatever happens the line ends dropped, the window tells the truth, and the program can
+always be ended."""
 
+import os
 import signal
 import time
 import unittest
@@ -81,6 +83,86 @@ class UnpluggedTest(FaultTestCase):
         app.close()
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(self.boxes(app), [])
+
+
+class SwappedAdaptersTest(FaultTestCase):
+    """Adapter A is chosen by its stable name as ttyBRV0. It is pulled out, adapter B is plugged
+    in and given ttyBRV0, and A comes back as ttyBRV1, all while the program runs and without
+    the port list dropping down."""
+
+    def start_with_a(self):
+        self.session = harness.Session(self.display, audio=True, adapter_name="A",
+                                       adapters={"B": None})
+        self.addCleanup(self.session.cleanup)
+        self.a, self.b = self.session.adapters
+        self.ini = os.path.join(self.session.config, "brelvia", "ptt.ini")
+        os.makedirs(os.path.dirname(self.ini))
+        with open(self.ini, "w") as f:
+            f.write(f"[BRELVIA_SETUP]\nCommPort={self.a.stable_name}\n")
+        app = harness.App(self.session, self.program)
+        app.wait_window()
+        return app
+
+    def swap(self, app, a_back=True):
+        self.session.unplug(app.proc, self.a)
+        self.session.plug(app.proc, self.b, "ttyBRV0")
+        if a_back:
+            self.session.plug(app.proc, self.a, "ttyBRV1")
+
+    def assert_press_keys_a(self, app):
+        before = len(self.a.trace.states())
+        app.click("btnPTT")
+        harness.wait_until(lambda: len(self.a.trace.states()) > before or self.b.trace.states(),
+                           "the press to open a port")
+        self.assertEqual(self.b.trace.states(), [], "the press opened adapter B")
+        harness.wait_until(lambda: self.a.trace.states()[before:] == KEYED_DTR_ONLY and
+                           app.on_air(), "adapter A keyed, and the window showing it")
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.a.trace.states()[before:] == KEYED_DTR_ONLY + RELEASED,
+                           "the release of adapter A")
+        harness.wait_until(lambda: not app.on_air(), "the indicator to go dark")
+
+    def close_keeping_a(self, app):
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.boxes(app), [])
+        self.assertEqual(self.b.trace.states(), [])
+        with open(self.ini) as f:
+            self.assertIn(f"CommPort={self.a.stable_name}\n", f.read())
+
+    def test_after_the_swap_a_press_keys_a_under_its_new_name(self):
+        app = self.start_with_a()
+        self.swap(app)
+        self.assert_press_keys_a(app)
+        self.close_keeping_a(app)
+
+    def test_with_a_away_a_press_keys_nothing_and_says_the_port_is_not_there(self):
+        app = self.start_with_a()
+        self.swap(app, a_back=False)
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.boxes(app) or self.b.trace.states(),
+                           "a report, or a port opened")
+        self.assertEqual(self.b.trace.states(), [], "the press opened adapter B")
+        self.read_one_box(app, "Попытка открыть несуществующий COM-порт.")
+        self.assertFalse(app.on_air())
+        self.assertEqual((self.a.trace.states(), self.b.trace.states()), ([], []))
+        # A back: the next press keys it.
+        self.session.plug(app.proc, self.a, "ttyBRV1")
+        self.assert_press_keys_a(app)
+        self.close_keeping_a(app)
+
+    def test_pulled_out_while_keyed_then_swapped_a_press_keys_a(self):
+        app = self.start_with_a()
+        self.key(app)
+        self.session.unplug(app.proc, self.a)
+        harness.wait_until(lambda: self.a.trace.states()[-1][0] == "CLOSE",
+                           "the vanished port to be closed")
+        self.read_one_box(app, "Ошибка функции GetCommModemStatus.")
+        self.assertFalse(app.on_air())
+        self.session.plug(app.proc, self.b, "ttyBRV0")
+        self.session.plug(app.proc, self.a, "ttyBRV1")
+        self.assert_press_keys_a(app)
+        self.close_keeping_a(app)
 
 
 class DisplayGoneTest(FaultTestCase):

@@ -10,6 +10,13 @@ import unittest
 import harness
 
 
+# The trace of "probe key 0 1" ended by SIGTERM.
+PROBE_KEYED_DTR = [
+    ("OPEN", None, 0, 0), ("TIOCMBIS", "RTS+DTR", 1, 1), ("TIOCMBIC", "RTS", 0, 1),
+    ("TIOCMBIS", "DTR", 0, 1), ("TIOCMBIC", "DTR", 0, 0), ("TIOCMBIC", "RTS", 0, 0),
+    ("CLOSE", None, 0, 0)]
+
+
 def probe():
     return harness.env_path("BRELVIA_E2E_PROBE")
 
@@ -56,13 +63,29 @@ class FakePortNamespaceTest(unittest.TestCase):
         self.assertTrue(session.port.hupcl())
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=30), 0)
-        self.assertEqual(session.trace.states(), [
-            ("OPEN", None, 0, 0), ("TIOCMBIS", "RTS+DTR", 1, 1), ("TIOCMBIC", "RTS", 0, 1),
-            ("TIOCMBIS", "DTR", 0, 1), ("TIOCMBIC", "DTR", 0, 0), ("TIOCMBIC", "RTS", 0, 0),
-            ("CLOSE", None, 0, 0)])
+        self.assertEqual(session.trace.states(), PROBE_KEYED_DTR)
         self.assertEqual(session.trace.events()[-1]["hupcl"], 1)
         times = [e["ns"] for e in session.trace.events()]
         self.assertEqual(times, sorted(times))
+
+    def test_each_adapter_has_its_own_node_stable_name_and_trace(self):
+        session = self.session(ttys="ttyBRV0", adapter_name="A",
+                               adapters={"B": "ttyBRV1", "C": None})
+        a, b, c = session.adapters
+        code, out = self.run_probe(session, "list")
+        self.assertEqual(code, 0)
+        lines = set(out.splitlines())
+        for line in ("entry ttyBRV0", "entry ttyBRV1", "dev ttyBRV0", "dev ttyBRV1",
+                     f"byid {a.link} ../../ttyBRV0", f"byid {b.link} ../../ttyBRV1"):
+            self.assertIn(line, lines)
+        self.assertFalse([l for l in lines if c.link in l or "ttyBRV2" in l], "C is not in")
+        # Keying B reaches B's trace alone.
+        proc = session.start(probe(), "key", "0", "1", "ttyBRV1", stdout=subprocess.PIPE)
+        self.assertEqual(proc.stdout.readline().strip(), b"KEYED")
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=30), 0)
+        self.assertEqual(b.trace.states(), PROBE_KEYED_DTR)
+        self.assertEqual((a.trace.states(), c.trace.states()), ([], []))
 
     def test_port_held_by_the_harness_is_busy_and_nothing_is_raised(self):
         session = self.session()

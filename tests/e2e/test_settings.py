@@ -171,6 +171,26 @@ class StoredPortTest(SettingsTestCase):
                 self.close(app)
                 self.assert_keys(path, dict(values, CommPort=stored))
 
+    def test_a_file_that_stores_no_port_selects_the_first_and_a_press_keys_it(self):
+        cases = {
+            "empty file": "",
+            "no settings section": "[Other]\nCommPort=ttyBRV1\n",
+            "CommPort=": "[BRELVIA_SETUP]\nCommPort=\nRTS=0\n",
+        }
+        for name, text in cases.items():
+            with self.subTest(case=name):
+                session = self.new_session(ttys="ttyBRV0 ttyBRV1", node="ttyBRV0")
+                path = sh.config_file(session)
+                sh.write_file(path, text)
+                app = self.start(session)
+                self.key_and_wait(app, session)
+                self.assertTrue(sh.no_box(app))
+                app.click("btnPTT")
+                harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE",
+                                   "the release")
+                self.close(app)
+                self.assertEqual(sh.stored(path)["CommPort"], "ttyBRV0")
+
     def test_listed_port_matching_exactly_is_selected(self):
         session = self.new_session(**TWO_PORTS)
         path = sh.config_file(session)

@@ -1,6 +1,7 @@
 // The port list's source (the registry key of serial ports), as a double: values as name/data
 // pairs, refused when they do not fit the offered buffers (the name with its terminating zero)
-// as the registry does; records "RegOpenKey", "RegEnumValue <index>" and "RegCloseKey".
+// as the registry does; records "RegOpenKey", "RegEnumValue <index>" and "RegCloseKey". The
+// lasting names of the ports listed are `stable`'s.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,16 @@ public:
     std::string StableName(const std::string& port) override {
         const auto it = stable.find(port);
         return it == stable.end() ? std::string() : it->second;
+    }
+
+    // As udev's links do: a lasting name leads to the listed port that has it now; a port's
+    // own name is itself while it is listed.
+    std::string PortNow(const std::string& name) override {
+        for (const Value& v : values) {
+            const std::string port = v.data.substr(0, v.data.find('\0'));
+            if (port == name || StableName(port) == name) return port;
+        }
+        return {};
     }
 
     void AddPorts(std::initializer_list<std::string> ports) {
