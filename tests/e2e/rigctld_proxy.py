@@ -11,7 +11,8 @@ The Linux suites import it; the Windows scripts run it and steer it through file
 It writes its port to FOLDER/port, appends "N LINE" to FOLDER/lines for each line that
 connection N (counted from 1) sent, and follows FOLDER/fault, read every 50 ms: "none",
 "drop-each" (a connection is dropped 0.5 s after each "T 1" it carried), "drop-once" (only the
-next such connection), or "cut" (dropped and refused, until the file says otherwise).
+next such connection), or "cut" (dropped and refused, until the file says otherwise). Once a
+fault is in force, FOLDER/applied says it.
 """
 
 import os
@@ -114,6 +115,8 @@ class RecordingProxy:
             pass
         finally:
             hang_up(source, sink)
+            # Each socket is the source of one of the two threads: it is closed once.
+            source.close()
             with self.lock:
                 if (source, sink) in self.live:
                     self.live.remove((source, sink))
@@ -152,12 +155,13 @@ class RecordingProxy:
         self.server.close()
 
 
-def follow(proxy, fault_file):
-    """Applies what `fault_file` says, each time it changes, for as long as the process runs."""
-    current = "none"
+def follow(proxy, folder):
+    """Applies what FOLDER/fault says each time it changes, and then writes it to
+    FOLDER/applied, for as long as the process runs."""
+    current = None
     while True:
         try:
-            with open(fault_file) as f:
+            with open(os.path.join(folder, "fault")) as f:
                 wanted = f.read().strip() or "none"
         except FileNotFoundError:
             wanted = "none"
@@ -169,7 +173,15 @@ def follow(proxy, fault_file):
             times = {"drop-each": None, "drop-once": 1}
             proxy.drop_after_key(DROP_DELAY if wanted in times else None, times.get(wanted))
             current = wanted
+            write_file(folder, "applied", wanted)
         time.sleep(0.05)
+
+
+def write_file(folder, name, text):
+    """Writes FOLDER/NAME in one step, so that it is never read half written."""
+    with open(os.path.join(folder, name + ".new"), "w") as f:
+        f.write(text)
+    os.replace(os.path.join(folder, name + ".new"), os.path.join(folder, name))
 
 
 def main(argv):
@@ -183,10 +195,8 @@ def main(argv):
         with open(lines, "a") as f:
             f.write(f"{number} {line}\n")
     proxy = RecordingProxy(rig_port, on_line=note)
-    with open(os.path.join(folder, "port.new"), "w") as f:
-        f.write(str(proxy.port))
-    os.replace(os.path.join(folder, "port.new"), os.path.join(folder, "port"))
-    follow(proxy, os.path.join(folder, "fault"))
+    write_file(folder, "port", str(proxy.port))
+    follow(proxy, folder)
 
 
 if __name__ == "__main__":
