@@ -1,7 +1,7 @@
 """How long the window stops answering while rigctld misbehaves. The real program talks to a
-rigctld stand-in at the socket boundary (tests/e2e/test_targets.py's RigStandIn) that is silent,
-floods, sends a 1 MiB line or trickles; meanwhile the window is pinged every 20 ms the way a
-window manager asks whether a program still answers (_NET_WM_PING), and each round trip is
+rigctld stand-in at the socket boundary (tests/e2e/rigctld_helpers.py's RigStandIn) that is
+silent, floods, sends a 1 MiB line or trickles; meanwhile the window is pinged every 20 ms the
+way a window manager asks whether a program still answers (_NET_WM_PING), and each round trip is
 timed. Prints numbers only; nothing here passes or fails.
 
 Cases: a keying while rigctld has a fault, and a close (whose release is sent) while it has one.
@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
                                 "e2e"))
 import harness  # noqa: E402
+import rigctld_helpers  # noqa: E402
 import test_targets  # noqa: E402
 import x11_helpers as xh  # noqa: E402
 
@@ -48,7 +49,7 @@ def sample(ping, seconds):
 
 
 def run_case(display, program, action, fault, seconds):
-    rig = test_targets.RigStandIn()
+    rig = rigctld_helpers.RigStandIn()
     session = harness.Session(display, audio=True)
     try:
         test_targets.write_settings(session, CommPort=f"rigctld:localhost:{rig.port}")

@@ -698,10 +698,18 @@ def clear_primary(display):
 
 def read_box(app, expected, timeout=60.0):
     """Waits for the program's message box and reads it until its text holds `expected`, then
-    dismisses it. The primary selection is emptied before each reading, so a text left there
-    by an earlier box is never taken for this one's; a triple click that a busy machine splits
-    into a double click (one word) is simply read again."""
+    dismisses it."""
     box = app.message_box()
+    text = box_text(app, box, expected, timeout)
+    app.dismiss(box)
+    return text
+
+
+def box_text(app, box, expected, timeout=60.0):
+    """Reads the open message box `box` until its text holds `expected`, and leaves it open.
+    The primary selection is emptied before each reading, so a text left there by an earlier
+    box is never taken for this one's; a triple click that a busy machine splits into a double
+    click (one word) is simply read again."""
     deadline = time.monotonic() + timeout
     text = ""
     while expected not in text:
@@ -714,7 +722,6 @@ def read_box(app, expected, timeout=60.0):
             text = ""
         finally:
             kill_group(owner)
-    app.dismiss(box)
     return text
 
 

@@ -6,14 +6,14 @@ release. A clean close, keyed or not, leaves no guard behind."""
 
 import os
 import signal
-import socket
 import sys
-import threading
 import time
 
 import harness
+from rigctld_helpers import Rigctld
+from rigctld_proxy import RecordingProxy
 from test_ptt import PttTestCase
-from test_targets import INTERFACE, KEYED, RELEASED, Rigctld, write_settings
+from test_targets import INTERFACE, KEYED, RELEASED, write_settings
 
 # How the program dies: a signal to it alone, or SIGKILL to its whole process group, as a
 # desktop ends a program that hangs.
@@ -29,87 +29,6 @@ RELEASE_WAIT = 10.0
 
 def report(what, seconds):
     print(f"\n    {what}: {seconds * 1000:.0f} ms", file=sys.stderr, end="")
-
-
-class RecordingProxy:
-    """A TCP proxy on a free localhost port in front of rigctld: each connection's lines from
-    the client are recorded with the monotonic time they arrived, and forwarded both ways."""
-
-    def __init__(self, rig_port):
-        self.rig_port = rig_port
-        self.port = 0
-        self.lock = threading.Lock()
-        self.connections = []  # [(accepted at, [(time, line), ...])]
-        self.resume()
-
-    def pause(self):
-        """Takes no connection any more (each is refused); those made go on."""
-        self.stop()
-
-    def resume(self):
-        """Takes connections again, on the same port."""
-        self.server = socket.create_server(("127.0.0.1", self.port))
-        self.port = self.server.getsockname()[1]
-        threading.Thread(target=self._accept, args=(self.server,), daemon=True).start()
-
-    def _accept(self, server):
-        while True:
-            try:
-                client, _ = server.accept()
-            except OSError:
-                return
-            lines = []
-            with self.lock:
-                self.connections.append((time.monotonic(), lines))
-            try:
-                upstream = socket.create_connection(("127.0.0.1", self.rig_port), timeout=5)
-            except OSError:
-                client.close()
-                continue
-            threading.Thread(target=self._forward, args=(client, upstream, lines),
-                             daemon=True).start()
-            threading.Thread(target=self._forward, args=(upstream, client, None),
-                             daemon=True).start()
-
-    def _forward(self, source, sink, lines):
-        pending = b""
-        try:
-            while True:
-                data = source.recv(4096)
-                if not data:
-                    break
-                if lines is not None:
-                    pending += data
-                    while b"\n" in pending:
-                        line, pending = pending.split(b"\n", 1)
-                        with self.lock:
-                            lines.append((time.monotonic(), line.decode(errors="replace")))
-                sink.sendall(data)
-        except OSError:
-            pass
-        finally:
-            for s in (source, sink):
-                try:
-                    s.shutdown(socket.SHUT_RDWR)
-                except OSError:
-                    pass
-
-    def lines_since(self, moment):
-        """Per connection accepted after `moment`: the lines it sent, with their times."""
-        with self.lock:
-            return [list(lines) for accepted, lines in self.connections if accepted >= moment]
-
-    def all_lines(self):
-        with self.lock:
-            return [line for _, lines in self.connections for _, line in lines]
-
-    def stop(self):
-        # The shutdown stops the listening, and wakes the thread that waits in accept.
-        try:
-            self.server.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.server.close()
 
 
 class GuardTestCase(PttTestCase):

@@ -159,6 +159,14 @@ icon_shown() {
     icon_x=$((480 + ix + iw / 2)) icon_y=$((460 + iy + ih / 2))
     echo "tray icon at $icon_x,$icon_y (${iw}x$ih)"
 }
+# icon_is red|blue: most of the shown icon's coloured pixels are of that hue (after icon_shown).
+icon_is() {
+    shot icon
+    local n
+    n=$(hue icon "$1" $((icon_x - 8)) $((icon_y - 8)) 16 16)
+    ((n >= 10)) && (($(hue icon "$([[ $1 == red ]] && echo blue || echo red)" \
+        $((icon_x - 8)) $((icon_y - 8)) 16 16) == 0))
+}
 # Pixels inside a rectangle of a screenshot whose colour is mostly red, or mostly blue:
 # hue NAME red|blue X Y W H
 hue() {
@@ -171,14 +179,14 @@ hue() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
-# The real rigctld with its dummy rig on a free localhost port ($port), ended when the script
-# exits; a script skips (77) where it is not installed.
-start_rigctld() {
+# The real rigctld with its dummy rig on a free localhost port, or on PORT when given ($port),
+# ended when the script exits; a script skips (77) where it is not installed.
+start_rigctld() {  # start_rigctld [PORT]
     if ! command -v rigctld >/dev/null; then
         echo "rigctld is not installed (scripts/install-deps.sh)"
         exit 77
     fi
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    port=${1:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
     rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" &
     rig=$!
     trap stop_rig EXIT
@@ -194,3 +202,13 @@ rig_ptt() {
     echo "$line"
 }
 rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }
+# The release guards of this run's prefix: the program's own executable started with the flag.
+guards() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' || continue
+        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+    done
+}
+guards_are() { [[ $(guards | wc -l) == "$1" ]]; }

@@ -12,13 +12,6 @@ check "start-up box" dismiss_startup_box
 check "window shown with its taskbar button" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 
 check "tray icon shown" until_ok 30 icon_shown
-icon_is() {  # icon_is red|blue: most of the icon's coloured pixels are of that hue
-    shot icon
-    local n
-    n=$(hue icon "$1" $((icon_x - 8)) $((icon_y - 8)) 16 16)
-    ((n >= 10)) && (($(hue icon "$([[ $1 == red ]] && echo blue || echo red)" \
-        $((icon_x - 8)) $((icon_y - 8)) 16 16) == 0))
-}
 check "icon blue while released" icon_is blue
 
 # The "Push to talk" button: client (8,64) 297x25; the client area is 3,22 inside the frame.
