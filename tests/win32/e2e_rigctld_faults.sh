@@ -2,8 +2,9 @@
 # End to end under wine (run through wine-env.sh --display): a rigctld that takes the program's
 # commands and never answers them. The window goes on handling messages while the program waits
 # for the answer (asked while rigctld still holds the connection), the keying is reported and
-# not shown, and a close while keyed waits for the release's answer, is abandoned once with the
-# report, and ends at the second close. The serial port is never touched.
+# shown as may-be-keyed until a retried release is confirmed, and a close while keyed waits for
+# the release's answer, is abandoned once with the report, and ends at the second close. The
+# serial port is never touched.
 set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
@@ -75,9 +76,15 @@ press
 check "the keying reaches rigctld" until_ok 30 came 'T 1'
 answers_while_held "$before" "rigctld holds the keying"
 reported_lost "the keying is reported"
+# "T 1" went out and was never answered: the rig may transmit (rigctld holds PTT after its
+# client has gone), and the window shows it so while the release is retried.
+check "On AIR while the release is not confirmed" until_ok 10 shows_on_air
 
-# Keyed while rigctld answers, then a close while it is silent.
+# rigctld answers again: the retried release is taken without a press. Keyed while it answers,
+# then a close while it is silent.
 echo none >"$state/fault"
+check "the retried release is taken" until_ok 30 shows_released
+check "the rig said it stopped" until_ok 30 came 't'
 press
 check "keyed once rigctld answers" until_ok 30 came 'T 1'
 until_ok 30 bash -c "[[ \$(grep -cx 'T 1' '$state/commands') == 2 ]]"
