@@ -35,6 +35,12 @@ inline constexpr const char* kRigctldBadAnswer = "Непонятный отве�
 inline constexpr const char* kRigctldRefused = "rigctld отказал в команде PTT: ";
 inline constexpr const char* kRigctldAddress = "Неверный адрес rigctld: ";
 
+// The release guard cannot be started while a target is keyed: should the program die, the
+// target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
+inline constexpr const char* kGuardUnavailable =
+    "Не удаётся запустить сторожевой процесс; при аварийном завершении программы останется в "
+    "передаче: ";
+
 // Audio capture.
 inline constexpr const char* kNoInputDevice = "Не найдено устройств ввода";
 inline constexpr const char* kCannotOpenInput = "Невозможно открыть устройство ввода";
@@ -57,7 +63,7 @@ inline constexpr const char* kAll[] = {kNoPort,         kPortBusy,           kSe
                                        kRigctldLost,    kRigctldBadAnswer,   kRigctldRefused,
                                        kRigctldAddress, kNoInputDevice,      kCannotOpenInput,
                                        kCannotPrepare,  kCannotStart,        kBufferError,
-                                       kCaptureStalled, kUnableToWrite};
+                                       kCaptureStalled, kUnableToWrite,      kGuardUnavailable};
 
 }  // namespace msg
 }  // namespace brelvia
