@@ -262,6 +262,7 @@ void TfrmMain::WatchTick() {
     RetryRelease();
     WatchPort();
     WatchTxTimeout();
+    FGuard.Check();
 }
 
 void TfrmMain::WatchTxTimeout() {
