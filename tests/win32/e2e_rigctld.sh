@@ -8,16 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 
 start_rigctld
-# The release guards of this run's prefix: the program's own executable started with the flag.
-guards() {
-    local p
-    for p in /proc/[0-9]*; do
-        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' || continue
-        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-        echo "${p#/proc/}"
-    done
-}
-guards_are() { [[ $(guards | wc -l) == "$1" ]]; }
 check "rigctld answers" until_ok 30 rig_is 0
 
 printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
