@@ -231,6 +231,7 @@ void TfrmMain::WatchTick() {
     }
     ShowOutput();
     WatchTxTimeout();
+    FGuard.Check();
 }
 
 void TfrmMain::WatchTxTimeout() {

@@ -38,6 +38,12 @@ inline constexpr const char* kRigctldBadAnswer = "Непонятный отве�
 inline constexpr const char* kRigctldRefused = "rigctld отказал в команде PTT: ";
 inline constexpr const char* kRigctldAddress = "Неверный адрес rigctld: ";
 
+// The release guard cannot be started while a target is keyed: should the program die, the
+// target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
+inline constexpr const char* kGuardUnavailable =
+    "Не удаётся запустить сторожевой процесс; при аварийном завершении программы останется в "
+    "передаче: ";
+
 // Audio capture.
 inline constexpr const char* kNoInputDevice = "Не найдено устройств ввода";
 inline constexpr const char* kCannotOpenInput = "Невозможно открыть устройство ввода";
@@ -80,7 +86,8 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kCannotStart,
                                        kBufferError,
                                        kCaptureStalled,
-                                       kUnableToWrite};
+                                       kUnableToWrite,
+                                       kGuardUnavailable};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -1,6 +1,11 @@
 #include "keyline/guardlink.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+
+#include "core/exception.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
@@ -13,10 +18,9 @@ void TGuardLink::Keying(const TGuardTarget& target) {
                      target.Label().c_str());
         return;
     }
-    if (Send(line)) return;
-    // The guard has died (or never started): a new one takes the keying.
-    Drop();
-    if (Start() && Send(line)) return;
+    if (std::find(FKeyed.begin(), FKeyed.end(), target) == FKeyed.end()) FKeyed.push_back(target);
+    // The guard has died (or never started): a new one takes the keying, and any before it.
+    if (Send(line) || Restart()) return;
     if (!FWarned)
         std::fprintf(stderr, "brelvia: no release guard runs: %s is not guarded\n",
                      target.Label().c_str());
@@ -25,8 +29,29 @@ void TGuardLink::Keying(const TGuardTarget& target) {
 
 void TGuardLink::Released(const TGuardTarget& target) {
     std::lock_guard<std::mutex> lock(FMutex);
+    std::erase(FKeyed, target);
     // A guard that cannot be told holds nothing this end still needs.
     Send(GuardLine({TGuardVerb::Released, target}));
+}
+
+void TGuardLink::Check() {
+    // The window's thread never waits here: a keying being told on the worker holds the lock
+    // only for as long as a line takes, and the next tick looks again.
+    std::unique_lock<std::mutex> lock(FMutex, std::try_to_lock);
+    if (!lock.owns_lock() || FKeyed.empty() || Running() || Restart()) return;
+    if (std::exchange(FUnguardedSaid, true)) return;
+    std::string labels;
+    for (const TGuardTarget& t : FKeyed) labels += (labels.empty() ? "" : ", ") + t.Label();
+    throw Exception(msg::kGuardUnavailable + labels);
+}
+
+bool TGuardLink::Restart() {
+    Drop();
+    if (!Start()) return false;
+    for (const TGuardTarget& t : FKeyed)
+        if (!Send(GuardLine({TGuardVerb::Keying, t}))) return false;
+    FUnguardedSaid = false;
+    return true;
 }
 
 }  // namespace brelvia

@@ -1,12 +1,14 @@
 // The program's side of the release guard, whatever carries its lines: tells the guard each
 // keying and each confirmed release, refuses a target the guard would not take, and starts a
-// guard again when the one it had has died. The channel itself (starting the guard process,
-// sending a line, dropping a dead guard) is each platform's: guardlink_posix.h,
-// guardlink_win32.h. Safe to call from any thread.
+// guard again when the one it had has died (noticed at the next keying, or by the window's
+// watch while a target is keyed), telling the new one what is keyed now. The channel itself
+// (starting the guard process, sending a line, asking whether it still runs, dropping a dead
+// guard) is each platform's: guardlink_posix.h, guardlink_win32.h. Safe to call from any thread.
 #pragma once
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "keyline/releaseguard.h"
 
@@ -16,6 +18,7 @@ class TGuardLink : public IReleaseGuard {
 public:
     void Keying(const TGuardTarget& target) final;
     void Released(const TGuardTarget& target) final;
+    void Check() final;
 
 protected:
     // The platform's channel, called with FMutex held. Start says itself on stderr why a guard
@@ -23,12 +26,23 @@ protected:
     virtual bool Start() = 0;
     // Writes the whole line at once; false when the guard cannot be told.
     virtual bool Send(const std::string& line) = 0;
+    // Whether the guard started last still runs, asked without waiting.
+    virtual bool Running() = 0;
     // Lets go of a guard that can no longer be told, without a goodbye.
     virtual void Drop() = 0;
 
     mutable std::mutex FMutex;
     // A guard that cannot start, or a keying left unguarded, was said on stderr already.
     bool FWarned = false;
+
+private:
+    // A new guard in place of the one that has died, told every keying it has to take over.
+    bool Restart();
+
+    // What the guard was told is keyed and not yet released: a new guard is told it again.
+    std::vector<TGuardTarget> FKeyed;
+    // The operator was told that a keyed target is unguarded; again only after a guard has run.
+    bool FUnguardedSaid = false;
 };
 
 }  // namespace brelvia

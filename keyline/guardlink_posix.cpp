@@ -106,6 +106,14 @@ bool TGuardLinkPosix::Send(const std::string& line) {
     return n == static_cast<ssize_t>(line.size());
 }
 
+bool TGuardLinkPosix::Running() {
+    if (FFd < 0) return false;
+    // The guard writes nothing: this end turns readable (its end of the file) or hung up only
+    // once the guard has closed its end, which it does by ending.
+    pollfd p{FFd, POLLIN, 0};
+    return poll(&p, 1, 0) <= 0;
+}
+
 pid_t TGuardLinkPosix::Pid() const {
     std::lock_guard<std::mutex> lock(FMutex);
     return FPid;

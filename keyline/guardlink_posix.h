@@ -33,6 +33,8 @@ public:
 private:
     bool Start() override;
     bool Send(const std::string& line) override;
+    // The guard's end of the socket closes only as the guard ends.
+    bool Running() override;
     // Closes this end without a goodbye; the guard is reaped once it has ended.
     void Drop() override;
     void Reap(bool waitBriefly);

@@ -80,6 +80,10 @@ bool TGuardLinkWin32::Send(const std::string& line) {
            written == line.size();
 }
 
+bool TGuardLinkWin32::Running() {
+    return FProcess && ::WaitForSingleObject(static_cast<HANDLE>(FProcess), 0) == WAIT_TIMEOUT;
+}
+
 void TGuardLinkWin32::Drop() {
     if (FWrite) ::CloseHandle(static_cast<HANDLE>(FWrite));
     FWrite = nullptr;

@@ -26,6 +26,8 @@ public:
 private:
     bool Start() override;
     bool Send(const std::string& line) override;
+    // Until the guard's process handle is signalled.
+    bool Running() override;
     void Drop() override;
 
     void* FWrite = nullptr;    // the pipe's write end

@@ -57,6 +57,12 @@ public:
     virtual void Keying(const TGuardTarget& target) = 0;
     // The target's release was confirmed (or it has gone, and its keying with it).
     virtual void Released(const TGuardTarget& target) = 0;
+    // The window's watch, at each of its ticks while the line is keyed; never waits (while the
+    // guard is being told something on another thread, the next tick looks). A guard that has
+    // died while a target is keyed is replaced at once, and told what is keyed now. Unlike the
+    // calls above it raises, for the operator: once, when no guard can be started while a
+    // target is keyed, and not again until a guard has run since.
+    virtual void Check() = 0;
 };
 
 // Where there is no guard (a platform without one, tests of other things): nothing is told.
@@ -64,6 +70,7 @@ class TNoReleaseGuard : public IReleaseGuard {
 public:
     void Keying(const TGuardTarget&) override {}
     void Released(const TGuardTarget&) override {}
+    void Check() override {}
 };
 
 }  // namespace brelvia

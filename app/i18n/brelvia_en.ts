@@ -96,6 +96,10 @@
         <translation>Invalid rigctld address: </translation>
     </message>
     <message>
+        <source>Не удаётся запустить сторожевой процесс; при аварийном завершении программы останется в передаче: </source>
+        <translation>The release guard cannot be started; should the program crash, this stays keyed: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/messages.h"
 #include "tests/app/doubles.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/raised.h"
@@ -131,6 +132,32 @@ TEST_F(Targets, TheReleaseGuardHearsOfEveryGpioAndRigctldKeyingAndItsEnd) {
                 label.empty() ? Strings{} : Strings{"Keying " + label, "Released " + label};
             EXPECT_EQ(r.guard.calls, told);
         }
+    }
+}
+
+// The watch runs while a GPIO pin or a rig is keyed and asks the release guard at each tick;
+// a guard that cannot be started again is the watch's report, and leaves the line keyed.
+TEST_F(Targets, TheWatchAsksTheReleaseGuardAtEachTickWhileKeyed) {
+    const std::string unguarded = std::string(msg::kGuardUnavailable) + "rigctld radio:4533";
+    for (const char* port : {"gpio:hidraw3", "rigctld:radio:4533"}) {
+        SCOPED_TRACE(port);
+        Rig r;
+        r.hid.nodes = {{"hidraw3", 0x0d8c, 0x013c}};
+        r.profile.exists = true;
+        r.profile.values = {{"CommPort", port}, {"Rigctld", "radio:4533"}};
+        r.frm.FormCreate();
+        r.frm.btnPTTClick();
+        ASSERT_TRUE(r.frm.Transmitting());
+        ASSERT_TRUE(r.frm.WatchNeeded());
+        const int before = r.guard.checks;
+        r.frm.WatchTick();
+        r.frm.WatchTick();
+        EXPECT_EQ(r.guard.checks, before + 2);
+        r.guard.unguarded = unguarded;
+        EXPECT_EQ(Raised([&] { r.frm.WatchTick(); }), unguarded);
+        EXPECT_TRUE(r.frm.Transmitting());
+        EXPECT_EQ(r.frm.view.pttCaption, kCaptionKeyed);
+        EXPECT_EQ(r.guard.calls.size(), 1u);  // the keying only: nothing released
     }
 }
 

@@ -2,7 +2,9 @@
 a proxy of the test's own that records every line each connection sends) or a USB sound
 interface's GPIO pin (the fake hidraw node's trace), and then dies: killed, crashed or aborted.
 The guard it started releases the target within a second and ends; it sends nothing but the
-release. A clean close, keyed or not, leaves no guard behind."""
+release. A guard killed itself while the program keys is replaced at once by one that takes the
+keying over, or the window says it cannot be. A clean close, keyed or not, leaves no guard
+behind."""
 
 import os
 import signal
@@ -135,6 +137,97 @@ class GuardRetriesTest(GuardTestCase):
                             for e in entries), entries)
         self.assertTrue(any(e.startswith("<13>") and f"released rigctld {address}" in e
                             for e in entries), entries)
+
+
+class GuardReplacedTest(GuardTestCase):
+    """The guard itself killed while the program keys: the program starts a new one at once,
+    told what is keyed, so a death of the program that follows still releases the target."""
+
+    def kill_guard(self):
+        """Kills the program's guard by its pid; returns the pid of the one started after it."""
+        killed = self.guard[0]
+        died = time.monotonic()
+        os.kill(killed, signal.SIGKILL)
+        new = harness.wait_until(lambda: [p for p in self.session.guards() if p != killed],
+                                 "a new guard")
+        report("a new guard after the guard's death", time.monotonic() - died)
+        self.assertEqual(len(new), 1)
+        return new
+
+    def test_rigctld_is_released_after_the_guard_and_then_the_program_are_killed(self):
+        rig, proxy = self.rig_behind_proxy()
+        app = self.start_with(CommPort=f"rigctld:127.0.0.1:{proxy.port}")
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        self.kill_guard()
+        died = time.monotonic()
+        os.kill(app.proc.pid, signal.SIGKILL)
+        harness.wait_until(lambda: rig.ptt() == "0", "the rig to receive",
+                           timeout=RELEASE_WAIT, interval=0.02)
+        report("rigctld, guard then program killed: the rig read 0 (polled)",
+               time.monotonic() - died)
+        after = harness.wait_until(lambda: proxy.lines_since(died), "the new guard's line")
+        self.assertEqual([[line for _, line in c] for c in after], [["T 0"]])
+        self.assertNotEqual(app.proc.wait(timeout=harness.DEFAULT_TIMEOUT), 0)
+        self.assert_guard_ends()
+        self.assertEqual(proxy.all_lines().count("T 1"), 1)
+
+    def test_gpio_pin_drops_after_the_guard_and_then_the_program_are_killed(self):
+        app = self.start_with(hidraw=INTERFACE, CommPort="gpio:hidraw0")
+        app.click("btnPTT")
+        harness.wait_until(lambda: KEYED in self.session.hid_events() and app.on_air(),
+                           "the keyed pin")
+        self.kill_guard()
+        keyed = len(self.session.hid_events())
+        os.kill(app.proc.pid, signal.SIGKILL)
+        expected = [("OPEN", "hidraw0", ""), RELEASED, ("CLOSE", "hidraw0", "")]
+        harness.wait_until(lambda: self.session.hid_events()[keyed:] == expected,
+                           "the new guard's release", timeout=RELEASE_WAIT, interval=0.02)
+        self.assertNotEqual(app.proc.wait(timeout=harness.DEFAULT_TIMEOUT), 0)
+        self.assert_guard_ends()
+
+    def test_after_a_guard_killed_the_release_and_close_are_the_programs_alone(self):
+        rig, proxy = self.rig_behind_proxy()
+        app = self.start_with(CommPort=f"rigctld:127.0.0.1:{proxy.port}")
+        for keying in range(2):
+            with self.subTest(keying=keying):
+                app.click("btnPTT")
+                harness.wait_until(lambda: app.on_air() and rig.ptt() == "1",
+                                   "the rig to transmit")
+                self.guard = self.kill_guard()
+                sent = len(proxy.all_lines())
+                app.click("btnPTT")
+                harness.wait_until(lambda: not app.on_air() and rig.ptt() == "0",
+                                   "the rig to receive")
+                self.assertEqual(proxy.all_lines()[sent:], ["T 0"])
+        sent = len(proxy.all_lines())
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.session.guards(), [], "a guard left behind")
+        self.assertEqual(proxy.all_lines()[sent:], [])
+        self.assertEqual(rig.ptt(), "0")
+        # No guard had anything to release, nor anything to say.
+        self.assertNotIn("brelvia-guard", self.session.stderr_text())
+
+    def test_a_guard_that_cannot_start_again_is_reported_in_the_window(self):
+        rig, proxy = self.rig_behind_proxy()
+        app = self.start_with(CommPort=f"rigctld:127.0.0.1:{proxy.port}")
+        app.click("btnPTT")
+        harness.wait_until(lambda: app.on_air() and rig.ptt() == "1", "the rig to transmit")
+        os.remove(os.path.join(os.path.dirname(self.session.copy_program(self.program)),
+                               harness.GUARD))
+        os.kill(self.guard[0], signal.SIGKILL)
+        text = (f"Не удаётся запустить сторожевой процесс; при аварийном завершении программы "
+                f"останется в передаче: rigctld 127.0.0.1:{proxy.port}.")
+        harness.read_box(app, text)
+        # The line stays keyed: the operator decides.
+        self.assertTrue(app.on_air())
+        self.assertEqual(rig.ptt(), "1")
+        app.click("btnPTT")
+        harness.wait_until(lambda: not app.on_air() and rig.ptt() == "0", "the rig to receive")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(self.session.stderr_text().count("the release guard cannot start"), 1)
 
 
 class GuardEndsWithTheProgramTest(GuardTestCase):

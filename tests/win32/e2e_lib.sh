@@ -179,6 +179,18 @@ hue() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# The release guards of this run's prefix (their pids): the program's own executable started
+# with the flag.
+guards() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' || continue
+        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+    done
+}
+guards_are() { [[ $(guards | wc -l) == "$1" ]]; }
+
 # The real rigctld with its dummy rig on a free localhost port, or on PORT when given ($port),
 # ended when the script exits; a script skips (77) where it is not installed.
 start_rigctld() {  # start_rigctld [PORT]
@@ -202,13 +214,3 @@ rig_ptt() {
     echo "$line"
 }
 rig_is() { [[ $(rig_ptt 2>/dev/null) == "$1" ]]; }
-# The release guards of this run's prefix: the program's own executable started with the flag.
-guards() {
-    local p
-    for p in /proc/[0-9]*; do
-        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' || continue
-        tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-        echo "${p#/proc/}"
-    done
-}
-guards_are() { [[ $(guards | wc -l) == "$1" ]]; }

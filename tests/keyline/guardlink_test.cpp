@@ -1,0 +1,159 @@
+// The program's side of the release guard over a double of its channel: a guard that dies while
+// something is keyed is replaced at the window's next check (or the next keying) and told what
+// is keyed then, and only that; the window hears once, not at every tick, that no guard can be
+// started for what is keyed; and the window's check never waits for a keying being told.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/messages.h"
+#include "tests/support/fake_guardchannel.h"
+#include "tests/support/raised.h"
+
+namespace brelvia {
+namespace {
+
+using test::Raised;
+using test::TFakeGuardChannel;
+using Strings = std::vector<std::string>;
+
+const TGuardTarget kRig = RigctldGuardTarget("127.0.0.1", 4532);
+const TGuardTarget kPin = GpioGuardTarget("hidraw0", 3);
+const std::string kRigKeying = "KEYING rigctld 127.0.0.1 4532";
+const std::string kPinKeying = "KEYING gpio /dev/hidraw0 3";
+
+TEST(GuardLinkTest, AGuardThatDiesWhileKeyedIsReplacedAtTheCheckAndToldWhatIsKeyedNow) {
+    struct Case {
+        const char* what;
+        std::function<void(TFakeGuardChannel&)> before;  // before the guard dies, or across it
+        Strings told;                                    // what the new guard hears
+    };
+    const Case cases[] = {
+        {"one target keyed", [](TFakeGuardChannel& l) { l.Keying(kRig); }, {kRigKeying}},
+        {"two keyed, one released before the death",
+         [](TFakeGuardChannel& l) {
+             l.Keying(kRig);
+             l.Keying(kPin);
+             l.Released(kRig);
+         },
+         {kPinKeying}},
+        {"two keyed, one released after the death",
+         [](TFakeGuardChannel& l) {
+             l.Keying(kRig);
+             l.Keying(kPin);
+             l.Kill();
+             l.Released(kPin);
+         },
+         {kRigKeying}},
+        {"keyed again after its release",
+         [](TFakeGuardChannel& l) {
+             l.Keying(kPin);
+             l.Released(kPin);
+             l.Keying(kPin);
+         },
+         {kPinKeying}},
+        {"keyed twice",
+         [](TFakeGuardChannel& l) {
+             l.Keying(kRig);
+             l.Keying(kRig);
+         },
+         {kRigKeying}},
+        {"beside a target the guard would refuse",
+         [](TFakeGuardChannel& l) {
+             l.Keying(RigctldGuardTarget("rig+1", 4532));
+             l.Keying(kPin);
+         },
+         {kPinKeying}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeGuardChannel link;
+        c.before(link);
+        link.Kill();
+        EXPECT_EQ(Raised([&] { link.Check(); }), "");
+        ASSERT_EQ(link.guards.size(), 2u);
+        EXPECT_EQ(link.guards.back(), c.told);
+        EXPECT_TRUE(link.Alive());
+        // The new guard runs: the next checks leave it be.
+        link.Check();
+        link.Check();
+        EXPECT_EQ(link.Count("Start"), 2);
+    }
+}
+
+TEST(GuardLinkTest, NoGuardIsStartedWhileOneRunsOrWhileNothingIsKeyed) {
+    TFakeGuardChannel link;
+    link.Keying(kRig);
+    for (int tick = 0; tick < 3; ++tick) link.Check();
+    EXPECT_EQ(link.calls, (Strings{"Start"}));
+    link.Released(kRig);
+    link.Kill();
+    for (int tick = 0; tick < 3; ++tick) link.Check();
+    EXPECT_EQ(link.calls, (Strings{"Start"}));
+    // The next keying starts the guard it needs.
+    link.Keying(kPin);
+    EXPECT_EQ(link.calls, (Strings{"Start", "Drop", "Start"}));
+    EXPECT_EQ(link.guards.back(), (Strings{kPinKeying}));
+}
+
+TEST(GuardLinkTest, AKeyingToADeadGuardStartsOneToldOfEveryTargetKeyed) {
+    TFakeGuardChannel link;
+    link.Keying(kRig);
+    link.Kill();
+    link.Keying(kPin);
+    ASSERT_EQ(link.guards.size(), 2u);
+    EXPECT_EQ(link.guards.back(), (Strings{kRigKeying, kPinKeying}));
+}
+
+TEST(GuardLinkTest, NoGuardThatCanStartIsReportedOnceNotAtEveryTick) {
+    TFakeGuardChannel link;
+    link.Keying(kRig);
+    link.Keying(kPin);
+    link.Kill();
+    link.fail = {"Start"};
+    Strings reports;
+    for (int tick = 0; tick < 5; ++tick)
+        if (const std::string r = Raised([&] { link.Check(); }); !r.empty()) reports.push_back(r);
+    EXPECT_EQ(reports, (Strings{std::string(msg::kGuardUnavailable) +
+                                "rigctld 127.0.0.1:4532, GPIO 3 of /dev/hidraw0"}));
+    // Each tick tried: a guard that can start again takes over at once.
+    EXPECT_EQ(link.Count("Start"), 1 + 5);
+    link.fail.clear();
+    EXPECT_EQ(Raised([&] { link.Check(); }), "");
+    EXPECT_EQ(link.guards.back(), (Strings{kRigKeying, kPinKeying}));
+    // Once a guard has run again, losing it for good is said again, once.
+    link.Kill();
+    link.fail = {"Start"};
+    reports.clear();
+    for (int tick = 0; tick < 5; ++tick)
+        if (const std::string r = Raised([&] { link.Check(); }); !r.empty()) reports.push_back(r);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(GuardLinkTest, TheCheckDoesNotWaitForAKeyingBeingToldOnAnotherThread) {
+    TFakeGuardChannel link;
+    link.Keying(kRig);
+    link.Kill();
+    std::promise<void> held, done;
+    std::thread worker([&] {
+        const auto lock = link.Hold();
+        held.set_value();
+        done.get_future().wait();
+    });
+    held.get_future().wait();
+    link.Check();
+    EXPECT_EQ(link.Count("Start"), 1);
+    done.set_value();
+    worker.join();
+    // The next tick looks again.
+    link.Check();
+    EXPECT_EQ(link.Count("Start"), 2);
+    EXPECT_EQ(link.guards.back(), (Strings{kRigKeying}));
+}
+
+}  // namespace
+}  // namespace brelvia
