@@ -80,10 +80,10 @@ class LinkLostWhileKeyedTest(LinkTestCase):
 
 
 class OutOfReachWhileKeyedTest(LinkTestCase):
-    def out_of_reach(self, variant):
+    def keyed_out_of_reach(self, variant):
         """A rig keyed by a press, then out of reach in the way `variant` says; returns the
-        program, its tray icon, the open report box and a function that brings rigctld back,
-        which returns the rig as it is then."""
+        program, its tray icon, and a function that brings rigctld back and returns the rig
+        and the proxy (None without one)."""
         rig = self.rigctld()
         proxy = None
         if variant == "the proxy refuses":
@@ -98,26 +98,27 @@ class OutOfReachWhileKeyedTest(LinkTestCase):
             proxy.cut()
         else:
             rig.stop()
-        lost_at = time.monotonic()
-        box = self.report_box(app)
-        # Out of reach, the rig may transmit: the window and the tray say so all along.
-        while time.monotonic() < lost_at + OUTAGE:
-            self.assertTrue(app.on_air(), "the window shows Released while the rig may transmit")
-            self.assertEqual(xh.icon_colour(self.display, icon), "red")
-        self.assertEqual(self.boxes(app), [box])
 
         def back():
             if proxy:
                 proxy.resume()
                 return rig, proxy
             return self.rigctld(rig.port), None
-        return app, icon, box, back
+        return app, icon, back
 
     # The report stays open while rigctld comes back: it keeps nothing from being retried.
     def test_shown_keyed_while_out_of_reach_and_released_once_back_without_a_press(self):
         for variant in ("the proxy refuses", "rigctld restarted"):
             with self.subTest(variant=variant):
-                app, icon, box, back = self.out_of_reach(variant)
+                app, icon, back = self.keyed_out_of_reach(variant)
+                lost_at = time.monotonic()
+                box = self.report_box(app)
+                # Out of reach, the rig may transmit: the window and the tray say so all along.
+                while time.monotonic() < lost_at + OUTAGE:
+                    self.assertTrue(app.on_air(),
+                                    "the window shows Released while the rig may transmit")
+                    self.assertEqual(xh.icon_colour(self.display, icon), "red")
+                self.assertEqual(self.boxes(app), [box])
                 rig, proxy = back()
                 # Back, the rig is released without a press. rigctld started again has
                 # forgotten the keying: the rig reads 0 from the start, and must never be
@@ -138,20 +139,21 @@ class OutOfReachWhileKeyedTest(LinkTestCase):
                     self.assertEqual(proxy.all_lines().count("T 1"), 1)
                 # The one report, still open.
                 self.assertEqual(self.boxes(app), [box])
-                self.assertIn("rigctld", harness.box_text(app, box, "rigctld"))
+                self.assertIn("rigctld", harness.box_text(app, box, self.address))
                 app.dismiss(box)
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
 
     def test_out_of_reach_the_first_close_is_abandoned_the_second_ends_and_the_guard_releases(
             self):
-        app, _, box, back = self.out_of_reach("the proxy refuses")
-        app.dismiss(box)
+        app, _, back = self.keyed_out_of_reach("the proxy refuses")
+        harness.read_box(app, self.address)  # the loss
         app.close()
-        text = harness.read_box(app, self.address)
-        self.assertIn("rigctld", text)
-        self.assertTrue(app.on_air(), "the abandoned close shows the rig released")
+        harness.wait_until(lambda: app.proc.poll() is not None or self.boxes(app),
+                           "the close to end the program or be reported")
         self.assertIsNone(app.proc.poll(), "the first close ended the program")
+        self.assertIn("rigctld", harness.read_box(app, self.address))
+        self.assertTrue(app.on_air(), "the abandoned close shows the rig released")
         app.close()
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(len(self.session.guards()), 1, "no guard goes on trying")
