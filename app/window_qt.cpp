@@ -177,13 +177,13 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         Sync();
     });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
-            [this] { Guard([this] { FForm->sTimer_DelayTimer(); }); });
+            [this] { GuardTick([this] { FForm->sTimer_DelayTimer(); }); });
     WatchHotKey();
     // The port watch: every 150 ms while there is something to watch (Sync starts and stops it).
     FWatch = new QTimer(this);
     FWatch->setInterval(150);
     connect(FWatch, &QTimer::timeout, this, [this] {
-        if (FForm->WatchNeeded()) Guard([this] { FForm->WatchTick(); });
+        if (FForm->WatchNeeded()) GuardTick([this] { FForm->WatchTick(); });
     });
     Sync();
 }
@@ -305,6 +305,18 @@ void TMainWindow::Guard(F&& handler) {
     } catch (const std::exception& e) {
         Sync();
         Report(e.what());
+    }
+    Sync();
+}
+
+template <class F>
+void TMainWindow::GuardTick(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        QTimer::singleShot(0, this, [this, text = std::string(e.what())] {
+            if (!FClosed) Report(text.c_str());
+        });
     }
     Sync();
 }

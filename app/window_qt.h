@@ -70,6 +70,11 @@ private:
     template <class F>
     void Guard(F&& handler);
     void GuardFn(const std::function<void()>& handler);
+    // The same for a timer's tick, whose report opens from an event of its own once the tick
+    // has returned: Qt fires no timer again while its own tick is still running, and a box
+    // left open must never hold back the watch's retries or the release tick.
+    template <class F>
+    void GuardTick(F&& handler);
     void Report(const char* message);
     // Shows the view elements that changed since the last call.
     void Sync();
