@@ -593,7 +593,8 @@ class Session:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        self.port.close()
+        for adapter in self.adapters:
+            adapter.port.close()
         if self.devlog:
             self.devlog.close()
         if self.audio:
