@@ -8,6 +8,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -33,6 +34,14 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def listening(port):
+    """A server socket on `port` of localhost (0: a free one), or None while it is taken."""
+    try:
+        return socket.create_server(("127.0.0.1", port))
+    except OSError:
+        return None
 
 
 class Rigctld:
@@ -77,14 +86,17 @@ class RigStandIn:
     "silent" reads every command and answers none; "flood" answers with bytes that never end
     in a line end, for as long as the program reads; "long" answers with a 1 MiB line;
     "trickle" sends a byte every 50 ms and never a line end. `commands` lists what came;
-    `hung_up` is set once the program has closed a connection."""
+    `hung_up` is set once the program has closed a connection. Given a `port`, it listens on
+    that one (a rigctld started again where the last one was)."""
 
-    def __init__(self):
+    def __init__(self, port=0):
         self.fault = None
         self.transmitting = False
         self.commands = []
         self.hung_up = threading.Event()
-        self.server = socket.create_server(("127.0.0.1", 0))
+        self.connections = []
+        # The port of one that has just stopped is free once its listening socket has gone.
+        self.server = harness.wait_until(lambda: listening(port), f"port {port} to be free")
         self.port = self.server.getsockname()[1]
         self.stopped = False
         threading.Thread(target=self.serve, daemon=True).start()
@@ -96,6 +108,7 @@ class RigStandIn:
                 conn, _ = self.server.accept()
             except OSError:
                 continue
+            self.connections.append(conn)
             threading.Thread(target=self.talk, args=(conn,), daemon=True).start()
 
     def answer(self, command):
@@ -140,6 +153,15 @@ class RigStandIn:
             except OSError:
                 pass  # the program hung up on a flood
         self.hung_up.set()
+
+    def drop(self):
+        """Ends every connection made so far from this end, as a link that breaks or a rigctld
+        that ends; new ones are taken as before."""
+        for conn in self.connections:
+            try:
+                conn.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass  # ended already
 
     def stop(self):
         self.stopped = True
@@ -269,8 +291,8 @@ class RigctldTest(PttTestCase):
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig2.ptt() == "1", "the rig to transmit")
 
-    def stand_in(self):
-        rig = RigStandIn()
+    def stand_in(self, port=0):
+        rig = RigStandIn(port)
         self.addCleanup(rig.stop)
         return rig
 
@@ -297,6 +319,44 @@ class RigctldTest(PttTestCase):
         harness.wait_until(lambda: not app.on_air() and not rig.transmitting,
                            "the rig to stop and the window to show it")
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+
+    # A report of the port watch left open holds neither the watch nor the release it tries
+    # again. rigctld's link drops while keyed and the release over a new connection is refused:
+    # the report that the link was lost opens (moved off the window, so that On AIR shows, and
+    # left open), and the window goes on showing the rig keyed. Then the rig takes the release:
+    # the same rigctld accepts again, or one started anew on its port reads 0. The window shows
+    # Released within a few watch ticks, the box still open.
+    def test_a_report_left_open_holds_no_retry_of_the_release(self):
+        for back in ("rigctld accepts again", "rigctld started again"):
+            with self.subTest(back=back):
+                rig = self.stand_in()
+                app = self.start_rig(rig.port)
+                app.click("btnPTT")
+                harness.wait_until(lambda: app.on_air() and rig.transmitting,
+                                   "the rig to transmit")
+                rig.fault = "refuse"
+                rig.drop()
+                box = app.message_box()
+                self.display.run("xdotool", "windowmove", "--sync", str(box), "600", "500")
+                harness.wait_until(lambda: "T 0" in rig.commands, "the release to be tried")
+                watch(2.0)
+                self.assertTrue(app.on_air())
+                self.assertTrue(rig.transmitting)
+                if back == "rigctld accepts again":
+                    rig.fault = None
+                else:
+                    rig.stop()
+                    rig.drop()
+                    rig = self.stand_in(rig.port)
+                since = time.monotonic()
+                harness.wait_until(lambda: not app.on_air() and not rig.transmitting,
+                                   "the rig to stop and the window to show it, the box open")
+                took = time.monotonic() - since
+                print(f"\n    {back}: Released {took * 1000:.0f} ms later, the box still open",
+                      file=sys.stderr, end="")
+                self.assertIn("T 0", rig.commands)
+                self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [box])
+                harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
 
     # The window is asked whether it answers (_NET_WM_PING) while rigctld holds the program's
     # command unanswered: it must answer before the program gives up on rigctld (hangs up).
