@@ -36,6 +36,11 @@ void THost::ShowNext() {
     Run([this] { FForm.ReportClosed(); });
 }
 
+void THost::ShowWaiting() {
+    // The posted calls of these reports find none left to show.
+    while (!FWaiting.empty()) ShowNext();
+}
+
 void THost::Sync() {
     FMirror.Push();
     const bool needed = FForm.WatchNeeded();

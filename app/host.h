@@ -50,6 +50,8 @@ public:
     // The window is asked to close: true when it is to go. False when the close was abandoned
     // (reported) or waits for the target to answer the release (KeyerDone tells when).
     bool Close();
+    // Shows the reports waiting, one after another, now: the start's, before the window opens.
+    void ShowWaiting();
     // Whether an error report is on screen; a press of the hot key may then be meant for it.
     bool ReportShown() const { return FShown > 0; }
 

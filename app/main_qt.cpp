@@ -194,9 +194,10 @@ int main(int argc, char** argv) {
     WatchShowRequests(showRequests, window);
     gWindow = &window;
     std::atexit(EndWithTheDisplay);
-    // A start-up error is reported from the main loop, once the window has opened.
     window.Start();
-    app.exec();
+    // The session may already have ended while a start-up error box ran its own loop; an exit
+    // asked for before the main loop runs would be lost, so do not enter it then.
+    if (!window.Ended()) app.exec();
     gWindow = nullptr;
     return 0;
 }

@@ -296,7 +296,10 @@ void TMainWindow::Connect() {
 void TMainWindow::Start() {
     TView& v = FForm->view;
     FHost->Run([this] { FForm->FormCreate(); });
+    FHost->ShowWaiting();
     FollowHotKeyRow();
+    // A termination signal handled while a start-up error was on screen ends the program here.
+    if (FClosed) return;
     if (v.positionSet) {
         // A stored corner from which no screen shows a grip of the title bar would leave the
         // window out of reach: it comes up centred on the primary screen instead.

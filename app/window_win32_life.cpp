@@ -81,6 +81,7 @@ void TMainWindowWin32::Run() {
 void TMainWindowWin32::Impl::Start() {
     TView& v = FForm->view;
     FHost->Run([this] { FForm->FormCreate(); });
+    FHost->ShowWaiting();
     if (v.width > 0 && v.positionSet) {
         // A stored corner from which no monitor shows a grip of the title bar would leave the
         // window out of reach: it comes up centred on the primary monitor's work area instead.

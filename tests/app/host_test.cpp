@@ -172,6 +172,18 @@ TEST(Host, ReportsComeInTheirOrderAndNeverTwoOfOneText) {
     EXPECT_FALSE(h.host.ReportShown());
 }
 
+// What the start raises is shown before the window opens, and once.
+TEST(Host, TheStartsReportIsShownAtOnceWhenAskedFor) {
+    HostRig h;
+    h.rig.wave.devices = 0;
+    h.Start(kRigctld);
+    EXPECT_TRUE(h.box.calls.empty());
+    h.host.ShowWaiting();
+    EXPECT_EQ(h.box.calls, Strings{"Show Не найдено устройств ввода."});
+    h.poster.RunAll();
+    EXPECT_EQ(h.box.calls, Strings{"Show Не найдено устройств ввода."});
+}
+
 // The hot key pressed to close a box (ESC, the first-run row) toggles nothing: once the box
 // has closed, the key state is asked about the press that closed it.
 TEST(Host, ThePressThatClosesABoxKeysNothing) {
