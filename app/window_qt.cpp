@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,11 +21,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "app/controls_qt.h"
-#include "app/errorreport.h"
-#include "app/language_qt.h"
 #include "app/placement.h"
 #include "app/titlebar_qt.h"
 #include "app/window_qt_platform.h"
@@ -130,16 +126,17 @@ void Label(QLabel* label, QWidget* control) {
 TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      FTitle(std::move(title)) {
+      FTitle(std::move(title)),
+      FReportBox(*this, FTitle) {
     // Returned buffers go to the capture; an input device that comes (back), or a sound server
     // that does, starts capture that is down again.
     FPlatform = std::make_unique<TPlatform>(
         this, exeDir,
         [this] {
-            if (FForm) Guard([this] { FForm->MMWimData(); });
+            if (FHost) FHost->Run([this] { FForm->MMWimData(); });
         },
         [this] {
-            if (FForm) Guard([this] { FForm->InputDevicesChanged(); });
+            if (FHost) FHost->Run([this] { FForm->InputDevicesChanged(); });
         },
         // On the worker's thread: the news goes to the GUI thread's queue.
         [this] {
@@ -165,35 +162,32 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
                    Label4, FTray.get()},
         FTitle);
     FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
+    FHost = std::make_unique<THost>(*FForm, *FMirror, FPoster, FReportBox, p.watch);
+    connect(&p.watch.Timer(), &QTimer::timeout, this, [this] { FHost->WatchTick(); });
     Connect();
     FTray->AddHoldToTalk([this](bool on) {
         FMirror->Input(&TView::holdToTalk, on);
-        Sync();
+        FHost->Sync();
     });
     FTray->AddItem("mnuAddRigctld", kAddRigctldCaption, [this] { AskRigctldTarget(); });
     FTray->AddTxTimeout([this](int seconds) {
         FMirror->Input(&TView::txTimeout, seconds);
         FForm->TxTimeoutChange();
-        Sync();
+        FHost->Sync();
     });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
-            [this] { GuardTick([this] { FForm->sTimer_DelayTimer(); }); });
+            [this] { FHost->Run([this] { FForm->sTimer_DelayTimer(); }); });
     WatchHotKey();
-    // The port watch: every 150 ms while there is something to watch (Sync starts and stops it).
-    FWatch = new QTimer(this);
-    FWatch->setInterval(150);
-    connect(FWatch, &QTimer::timeout, this, [this] {
-        if (FForm->WatchNeeded()) GuardTick([this] { FForm->WatchTick(); });
-    });
-    Sync();
+    FHost->Sync();
 }
 
 TMainWindow::~TMainWindow() {
     if (sTimer) sTimer->stop();
-    FWatch->stop();
+    FPlatform->watch.Stop();
     FPlatform->sTimer_Delay.Stop();
     // The logic goes first (its port closes while the comm service still exists); the audio
     // service may still run the event loop while it is torn down, and must find no logic then.
+    FHost.reset();
     FForm.reset();
 }
 
@@ -202,7 +196,7 @@ void TMainWindow::BuildControls() {
     cbCommPort_List = Place(new TPortCombo(this,
                                            [this] {
                                                FForm->cbCommPort_ListDropDown();
-                                               Sync();
+                                               FHost->Sync();
                                            }),
                             "cbCommPort_List", 40, 8, 89, 21);
     cbRTS = Place(new QCheckBox("RTS", this), "cbRTS", 136, 8, 49, 17);
@@ -280,7 +274,7 @@ void TMainWindow::Connect() {
     connect(cbDTR, &QCheckBox::toggled, this, [&m](bool on) { m.Input(&TView::dtrChosen, on); });
     connect(cbHotKey, &QComboBox::currentIndexChanged, this, [this](int i) {
         FMirror->Input(&TView::hotKeyIndex, i);
-        Guard([this] { FForm->cbHotKeyChange(); });
+        FHost->Run([this] { FForm->cbHotKeyChange(); });
         FollowHotKeyRow();
     });
     connect(cbMinimizeOnStart, &QCheckBox::toggled, this,
@@ -292,74 +286,16 @@ void TMainWindow::Connect() {
             [&m](int x) { m.Input(&TView::delayLevel, x); });
     connect(cbEnabledVOX, &QCheckBox::clicked, this, [this](bool on) {
         FMirror->Input(&TView::voxOn, on);
-        Guard([this] { FForm->cbEnabledVOXClick(); });
+        FHost->Run([this] { FForm->cbEnabledVOXClick(); });
     });
     connect(btnPTT, &QPushButton::clicked, this,
-            [this] { Guard([this] { FForm->btnPTTUserClick(); }); });
-}
-
-template <class F>
-void TMainWindow::Guard(F&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        Sync();
-        Report(e.what());
-    }
-    Sync();
-}
-
-template <class F>
-void TMainWindow::GuardTick(F&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        QTimer::singleShot(0, this, [this, text = std::string(e.what())] {
-            if (!FClosed) Report(text.c_str());
-        });
-    }
-    Sync();
-}
-
-void TMainWindow::GuardFn(const std::function<void()>& handler) {
-    Guard(handler);
-}
-
-void TMainWindow::Report(const char* message) {
-    const std::string text = ReportText(message);
-    if (!FReports.Opening(text)) return;  // on screen already
-    // A box of its own loop: timers and capture go on while it is open.
-    QMessageBox box(QMessageBox::Critical, FTitle, TranslatedReport(text), QMessageBox::Ok,
-                    isVisible() ? this : nullptr);
-    QWidget* outer = FReportBox;
-    FReportBox = &box;
-    box.exec();
-    FReportBox = outer;
-    FReports.Closed(text);
-    // The hot key that closed the box does not count as a press.
-    FForm->view.reportActive = false;
-    try {
-        FForm->ReportClosed();
-    } catch (const std::exception& e) {
-        Sync();
-        Report(e.what());
-    }
-}
-
-void TMainWindow::Sync() {
-    FMirror->Push();
-    // Every change of the state passes here: the watch runs only while the line is keyed or
-    // capture is down, so an idle program has no timer of its own.
-    if (FWatch && FForm) {
-        const bool needed = FForm->WatchNeeded();
-        if (needed && !FWatch->isActive()) FWatch->start();
-        if (!needed && FWatch->isActive()) FWatch->stop();
-    }
+            [this] { FHost->Run([this] { FForm->btnPTTUserClick(); }); });
 }
 
 void TMainWindow::Start() {
     TView& v = FForm->view;
-    Guard([this] { FForm->FormCreate(); });
+    FHost->Run([this] { FForm->FormCreate(); });
+    FHost->ShowWaiting();
     FollowHotKeyRow();
     // A termination signal handled while a start-up error was on screen ends the program here.
     if (FClosed) return;
@@ -385,20 +321,9 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     // The frame's top-left corner; Qt keeps it while the window is minimized or hidden.
     v.left = x();
     v.top = y();
-    try {
-        if (!FForm->FormClose()) {
-            // The target has not yet answered the release: the window stays, and closes once
-            // it has confirmed it.
-            event->ignore();
-            Sync();
-            return;
-        }
-    } catch (const std::exception& e) {
-        event->ignore();
-        Sync();
-        Report(e.what());
-        return;
-    }
+    // The close was abandoned, or waits until the target has confirmed the release: the window
+    // stays.
+    if (!FHost->Close()) return event->ignore();
     FClosed = true;
     event->accept();
     QCoreApplication::exit(0);
@@ -410,13 +335,12 @@ void TMainWindow::AskRigctldTarget() {
         isVisible() ? this : nullptr, FTitle, "rigctld address (host:port):", QLineEdit::Normal,
         QString("%1:%2").arg(kRigctldDefaultHost).arg(kRigctldDefaultPort), &ok);
     if (!ok) return;
-    Guard([this, address] { FForm->AddRigctldTarget(address.trimmed().toStdString()); });
+    FHost->Run([this, address] { FForm->AddRigctldTarget(address.trimmed().toStdString()); });
 }
 
 void TMainWindow::KeyerDone() {
-    if (!FForm || FClosed) return;
-    Guard([this] { FForm->KeyerDone(); });
-    if (FForm->CloseWanted()) close();
+    if (!FHost || FClosed) return;
+    if (FHost->KeyerDone()) close();
 }
 
 void TMainWindow::BringBack() {

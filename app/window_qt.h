@@ -8,8 +8,10 @@
 #include <string>
 
 #include "app/buttonkeys.h"
-#include "app/errorreport.h"
 #include "app/frmmain.h"
+#include "app/host.h"
+#include "app/poster_qt.h"
+#include "app/reportbox_qt.h"
 
 class QCheckBox;
 class QComboBox;
@@ -66,18 +68,6 @@ private:
     void BuildVoxGroup();
     void SetTabOrder();
     void Connect();
-    // Runs one event of the logic; an exception goes to the error report.
-    template <class F>
-    void Guard(F&& handler);
-    void GuardFn(const std::function<void()>& handler);
-    // The same for a timer's tick, whose report opens from an event of its own once the tick
-    // has returned: Qt fires no timer again while its own tick is still running, and a box
-    // left open must never hold back the watch's retries or the release tick.
-    template <class F>
-    void GuardTick(F&& handler);
-    void Report(const char* message);
-    // Shows the view elements that changed since the last call.
-    void Sync();
     // The hot key: asked at each key event (or every 150 ms where they cannot be had).
     void WatchHotKey();
     void AskHotKey();
@@ -93,10 +83,11 @@ private:
     std::unique_ptr<TViewControlsQt> FControls;
     std::unique_ptr<TViewMirror> FMirror;  // shows the view in the widgets, only what changed
     QTimer* sTimer = nullptr;
-    QTimer* FWatch = nullptr;
-    // The error report on screen, if any (the latest of them), and the texts of all that are.
-    QWidget* FReportBox = nullptr;
-    TOpenReports FReports;
+    TReportBoxQt FReportBox;
+    // Runs the logic's handlers, shows the reports and the view.
+    std::unique_ptr<THost> FHost;
+    // The host's posted calls; gone first, so none runs after the host.
+    TPosterQt FPoster;
     // Space and Enter on the focused btnPTT, once per press.
     TButtonKeys FButtonKeys;
 

@@ -123,8 +123,8 @@ void TMainWindow::TellHotKeyReach() {
 }
 
 void TMainWindow::AskHotKey() {
-    FForm->view.reportActive = FReportBox && FReportBox->isActiveWindow();
-    GuardFn([this] { FForm->sTimerTimer(); });
+    FForm->view.reportActive = FReportBox.Active();
+    FHost->Run([this] { FForm->sTimerTimer(); });
 }
 
 namespace {
@@ -186,13 +186,13 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            GuardFn([this] { FForm->btnPTTPress(VK_LBUTTON); });
+            FHost->Run([this] { FForm->btnPTTPress(VK_LBUTTON); });
     } else if (type == QEvent::MouseButtonRelease) {
         // Released outside the button, the press clicks nothing.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
             !btnPTT->rect().contains(mouse->position().toPoint()))
-            GuardFn([this] { FForm->btnPTTReleasedOutside(VK_LBUTTON); });
+            FHost->Run([this] { FForm->btnPTTReleasedOutside(VK_LBUTTON); });
     } else if (type == QEvent::FocusOut) {
         FButtonKeys.Reset();
     } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
@@ -207,7 +207,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::KeyRelease) {
             FButtonKeys.Release(vk, key->timestamp(), key->isAutoRepeat());
         } else if (FButtonKeys.Press(vk, key->timestamp(), key->isAutoRepeat())) {
-            GuardFn([this, vk] { FForm->btnPTTPress(vk); });
+            FHost->Run([this, vk] { FForm->btnPTTPress(vk); });
             btnPTT->click();
         }
         return true;

@@ -47,7 +47,8 @@ struct TPlatform {
           keyChoice(ChooseKeySource()),
           keys(*keyChoice.source),
           profile(SettingsPath(exeDir)),
-          sTimer_Delay(owner) {}
+          sTimer_Delay(owner),
+          watch(owner) {}
     // First made, last gone: it hears every release the others make as they go.
     TGuardLinkPosix guard;
     TCommApiPosix comm;
@@ -68,6 +69,8 @@ struct TPlatform {
     IKeyState& HotKeys() { return keys.Blind() ? static_cast<IKeyState&>(windowKeys) : keys; }
     TProfileFile profile;
     TTimerQt sTimer_Delay;
+    // The port watch: every 150 ms while there is something to watch.
+    TTimerQt watch;
 };
 
 }  // namespace brelvia

@@ -3,9 +3,6 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
-#include <exception>
-
-#include "app/errorreport.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -47,6 +44,9 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
     : FComm(comm), FHid(hid), FProfile(exeFolder + kSettingsFile), FTitle(std::move(title)) {
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
+    FWatchTimer.SetWindow(FWindow);
+    FPoster.SetWindow(FWindow);
+    FReportBox.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
     FForm = std::make_unique<TfrmMain>(TServices{
         FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, {&FGpio, &FRigctld}, &FGuardLink});
@@ -54,14 +54,16 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);
     FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
+    FHost = std::make_unique<THost>(*FForm, *FMirror, FPoster, FReportBox, FWatchTimer);
     ::SetTimer(FWindow, kPollTimer, 150, nullptr);
-    Sync();
+    FHost->Sync();
 }
 
 TMainWindowWin32::Impl::~Impl() {
     FTray.reset();
     if (FWindow && ::IsWindow(FWindow)) ::DestroyWindow(FWindow);
     // The port component closes a port that is still open as it goes.
+    FHost.reset();
     FForm.reset();
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(FFont), static_cast<HGDIOBJ>(FBoldFont),
                       static_cast<HGDIOBJ>(FBlack)})
@@ -77,7 +79,7 @@ LRESULT CALLBACK TMainWindowWin32::Impl::WndProc(HWND hwnd, UINT msg, WPARAM wp,
     auto* self = reinterpret_cast<Impl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     // Messages before the window is ours to handle (creation) or while the logic is not yet
     // built go to the system's default handling.
-    if (!self || !self->FForm) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    if (!self || !self->FHost) return ::DefWindowProcW(hwnd, msg, wp, lp);
     return self->Handle(msg, wp, lp);
 }
 
@@ -90,22 +92,18 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (lp) SpinChanged(reinterpret_cast<HWND>(lp));
             return 0;
         case WM_TIMER:
-            if (wp == kPollTimer) {
-                // The port watch first: a port that has gone is closed before the hot key is
-                // asked.
-                if (FForm->WatchNeeded()) Guard([this] { FForm->WatchTick(); });
-                HotKeyTick();
-            }
-            if (wp == kDelayTimer) Guard([this] { FForm->sTimer_DelayTimer(); });
+            if (wp == kPollTimer) HotKeyTick();
+            if (wp == kWatchTimer) FHost->WatchTick();
+            if (wp == kDelayTimer) FHost->Run([this] { FForm->sTimer_DelayTimer(); });
             if (wp == kTrayRetryTimer) RetryTray();
             return 0;
         case MM_WIM_DATA:
-            Guard([this] { FForm->MMWimData(); });
+            FHost->Run([this] { FForm->MMWimData(); });
             return 0;
         case WM_DEVICECHANGE:
             // A device came or went (DBT_DEVNODES_CHANGED and the like): capture that is down
             // starts again when it can.
-            Guard([this] { FForm->InputDevicesChanged(); });
+            FHost->Run([this] { FForm->InputDevicesChanged(); });
             return TRUE;
         case WM_CTLCOLORSTATIC:
             return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
@@ -116,10 +114,11 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             RestoreFromTray();
             return 0;
         case kKeyerDoneMessage:
-            if (FClosed) return 0;
-            Guard([this] { FForm->KeyerDone(); });
             // A close that waited for the target's release happens now.
-            if (FForm->CloseWanted()) Close();
+            if (!FClosed && FHost->KeyerDone()) Close();
+            return 0;
+        case kCallMessage:
+            FPoster.Deliver();
             return 0;
         case WM_SYSCOMMAND:
             // Into the tray only while the icon is there; otherwise an ordinary minimize keeps
@@ -156,6 +155,7 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             ::KillTimer(FWindow, kPollTimer);
             ::KillTimer(FWindow, kTrayRetryTimer);
             FDelayTimer.Stop();
+            FWatchTimer.Stop();
             if (FTray) FTray->Remove();
             ::PostQuitMessage(0);
             return 0;
@@ -182,7 +182,7 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
     if (id == IdPort && code == CBN_DROPDOWN) {
         // The list is read again from the registry each time it drops down.
         FForm->cbCommPort_ListDropDown();
-        Sync();
+        FHost->Sync();
         return;
     }
     // A pick of the port already shown (CBN_SELENDOK alone) is the operator's choice too.
@@ -198,7 +198,7 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
         if (id == IdHotKey) {
             m.Input(&TView::hotKeyIndex,
                     static_cast<int>(::SendMessageW(FWidgets.cbHotKey, CB_GETCURSEL, 0, 0)));
-            Guard([this] { FForm->cbHotKeyChange(); });
+            FHost->Run([this] { FForm->cbHotKeyChange(); });
         }
         return;
     }
@@ -215,17 +215,17 @@ void TMainWindowWin32::Impl::Command(int id, int code) {
             break;
         case IdVOX:
             m.Input(&TView::voxOn, Checked(FWidgets.cbEnabledVOX));
-            Guard([this] { FForm->cbEnabledVOXClick(); });
+            FHost->Run([this] { FForm->cbEnabledVOXClick(); });
             break;
         case IdPTT:
-            Guard([this] { FForm->btnPTTUserClick(); });
+            FHost->Run([this] { FForm->btnPTTUserClick(); });
             break;
     }
 }
 
 // The up-down controls' ranges are the view's, so their positions need no clamping.
 void TMainWindowWin32::Impl::SpinChanged(HWND upDown) {
-    if (FSyncing) return;
+    if (FControls->Setting()) return;
     const int value = static_cast<int>(::SendMessageW(upDown, UDM_GETPOS32, 0, 0));
     if (upDown == FWidgets.seSensitivityUpDown) FMirror->Input(&TView::sensitivity, value);
     if (upDown == FWidgets.seDelayLevelUpDown) FMirror->Input(&TView::delayLevel, value);
@@ -249,48 +249,12 @@ LRESULT TMainWindowWin32::Impl::ColorStatic(HDC dc, HWND control) {
                             reinterpret_cast<LPARAM>(control));
 }
 
-void TMainWindowWin32::Impl::Guard(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        Sync();
-        Report(e.what());
-    }
-    Sync();
-}
-
-void TMainWindowWin32::Impl::Report(const std::string& message) {
-    // The box runs its own loop: timers and capture go on while it is open. Over a window on
-    // screen it is that window's; while the window is hidden in the tray or minimized it is the
-    // whole program's (task-modal: every window of the program is disabled), so the window
-    // cannot be restored and used behind it.
-    const std::string text = ReportText(message);
-    if (!FReports.Opening(text)) return;  // on screen already
-    const bool onScreen = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow);
-    UINT flags = MB_OK | MB_ICONERROR;
-    if (!onScreen) flags |= MB_TASKMODAL;
-    ::MessageBoxW(onScreen ? FWindow : nullptr, Widen(text).c_str(), FTitle.c_str(), flags);
-    FReports.Closed(text);
-    // The hot key that closed the box does not count as a press.
-    FForm->view.reportActive = false;
-    try {
-        FForm->ReportClosed();
-    } catch (const std::exception& e) {
-        Sync();
-        Report(e.what());
-    }
-}
-
 void TMainWindowWin32::Impl::HotKeyTick() {
     DWORD pid = 0;
     const HWND front = ::GetForegroundWindow();
     const bool ours = front && ::GetWindowThreadProcessId(front, &pid) == ::GetCurrentThreadId();
-    FForm->view.reportActive = FReports.Any() && ours;
-    Guard([this] { FForm->sTimerTimer(); });
-}
-
-void TMainWindowWin32::Impl::RetryTray() {
-    if (!FTray->RetryTick()) ::KillTimer(FWindow, kTrayRetryTimer);
+    FForm->view.reportActive = FHost->ReportShown() && ours;
+    FHost->Run([this] { FForm->sTimerTimer(); });
 }
 
 }  // namespace brelvia

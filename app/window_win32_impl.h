@@ -7,8 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "app/errorreport.h"
 #include "app/frmmain.h"
+#include "app/host.h"
+#include "app/poster_win32.h"
+#include "app/reportbox_win32.h"
 #include "app/viewmirror.h"
 #include "app/window_win32.h"
 #include "hotkey/keystate_win32.h"
@@ -48,7 +50,7 @@ struct TControlsWin32 {
     HWND pbMicSignalLevel, Label4, seDelay_Level, seDelayLevelUpDown, Hint;
 };
 
-// The controls behind the view mirror (window_win32_state.cpp).
+// The controls behind the view mirror (window_win32_view.cpp).
 class TViewControlsWin32 : public IViewControls {
 public:
     // `title` heads the balloon messages of the tray icon.
@@ -74,11 +76,16 @@ public:
     void ShowEnabled(TControl control, bool enabled) override;
     // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.
     void ShowLineTips(int index);
+    // An up-down's position is being set: that is no turn of its arrows.
+    bool Setting() const { return FSetting; }
 
 private:
+    void SetPosition(HWND upDown, int value);
+
     const TControlsWin32& FWidgets;
     TTrayIconWin32& FTray;
     std::wstring FTitle;
+    bool FSetting = false;
 };
 
 // Control ids (above IDOK and IDCANCEL, which the dialog keys send).
@@ -109,15 +116,18 @@ inline constexpr UINT kTrayMessage = WM_APP + 1;
 inline constexpr UINT kShowMessage = WM_APP + 2;
 // Posted by the worker: a job of it has ended.
 inline constexpr UINT kKeyerDoneMessage = WM_APP + 3;
+// A call posted to the window's queue (TPosterWin32).
+inline constexpr UINT kCallMessage = WM_APP + 4;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
 // A tray icon the shell refused is offered again at each tick (TTrayIconWin32::RetryTick).
 inline constexpr UINT_PTR kTrayRetryTimer = 3;
+inline constexpr UINT_PTR kWatchTimer = 4;  // the port watch, which the host starts and stops
 
 struct TMainWindowWin32::Impl {
     Impl(ICommApi& comm, IHidApi& hid, const std::string& exeFolder, std::wstring title);
     ~Impl();
-    // What TMainWindowWin32's Start and Run do (window_win32_state.cpp).
+    // What TMainWindowWin32's Start and Run do (window_win32_life.cpp, window_win32_keys.cpp).
     void Start();
     void Run();
 
@@ -136,25 +146,26 @@ struct TMainWindowWin32::Impl {
     void Command(int id, int code);
     void SpinChanged(HWND upDown);
     LRESULT ColorStatic(HDC dc, HWND control);
+    // Asks the hot key (the 150 ms tick); a report in the foreground takes its presses.
+    void HotKeyTick();
+
+    // The tray icon (window_win32_tray.cpp).
     void TrayMouse(LPARAM lp);
     void AskRigctldTarget();
     void RetryTray();
     void HideToTray();
     void RestoreFromTray();
+
+    // The close and the end of the session (window_win32_life.cpp).
     void Close();
     void EndSession();
     void StorePosition();
-    // Runs one event of the logic; an exception goes to the error report.
-    void Guard(const std::function<void()>& handler);
-    void Report(const std::string& message);
-    // Shows the view elements that changed since the last call.
-    void Sync();
+
+    // Presses of btnPTT in the message loop (window_win32_keys.cpp).
     void ButtonPress(const MSG& msg);
     // Enter on the focused btnPTT: its first key-down clicks the button once, its repeats
     // nothing. True when the message was this key and is handled.
     bool EnterOnButton(const MSG& msg);
-    // Asks the hot key (the 150 ms tick); a report in the foreground takes its presses.
-    void HotKeyTick();
 
 private:
     ICommApi& FComm;
@@ -173,21 +184,24 @@ private:
     TKeyStateWin32 FKeys;
     TProfileWin32 FProfile;
     TTimerWin32 FDelayTimer{kDelayTimer};
+    TTimerWin32 FWatchTimer{kWatchTimer};
+    TPosterWin32 FPoster{kCallMessage};
     std::unique_ptr<TfrmMain> FForm;
     std::unique_ptr<TTrayIconWin32> FTray;
     std::unique_ptr<TViewControlsWin32> FControls;
     std::unique_ptr<TViewMirror> FMirror;  // shows the view in the controls, only what changed
 
     std::wstring FTitle;
+    TReportBoxWin32 FReportBox{FTitle};
+    // Runs the logic's handlers, shows the reports and the view.
+    std::unique_ptr<THost> FHost;
     HWND FWindow = nullptr;
     TControlsWin32 FWidgets{};
     HFONT FFont = nullptr, FBoldFont = nullptr;
     HBRUSH FBlack = nullptr;
     UINT FTaskbarCreated = 0;
-    bool FSyncing = false;
     bool FClosed = false;
     HWND FFocus = nullptr;  // the control that had the focus when the window was deactivated
-    TOpenReports FReports;  // the error reports on screen
 };
 
 // UTF-16 for the system's wide calls: the program's texts are UTF-8; anything that is not (an

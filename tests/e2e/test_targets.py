@@ -8,14 +8,17 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
+import time
 import unittest
 
 import harness
 import settings_helpers
 import x11_helpers as xh
-from rigctld_helpers import Rigctld, RigStandIn, free_port
+from rigctld_helpers import Rigctld, free_port
 from test_faults import watch
+from rig_standin import RigStandIn
 from test_ptt import PttTestCase
 
 INTERFACE = "hidraw0:0d8c:013c"
@@ -155,8 +158,8 @@ class RigctldTest(PttTestCase):
         app.click("btnPTT")
         harness.wait_until(lambda: app.on_air() and rig2.ptt() == "1", "the rig to transmit")
 
-    def stand_in(self):
-        rig = RigStandIn()
+    def stand_in(self, port=0):
+        rig = RigStandIn(port)
         self.addCleanup(rig.stop)
         return rig
 
@@ -183,6 +186,44 @@ class RigctldTest(PttTestCase):
         harness.wait_until(lambda: not app.on_air() and not rig.transmitting,
                            "the rig to stop and the window to show it")
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
+
+    # A report of the port watch left open holds neither the watch nor the release it tries
+    # again. rigctld's link drops while keyed and the release over a new connection is refused:
+    # the report that the link was lost opens (moved off the window, so that On AIR shows, and
+    # left open), and the window goes on showing the rig keyed. Then the rig takes the release:
+    # the same rigctld accepts again, or one started anew on its port reads 0. The window shows
+    # Released within a few watch ticks, the box still open.
+    def test_a_report_left_open_holds_no_retry_of_the_release(self):
+        for back in ("rigctld accepts again", "rigctld started again"):
+            with self.subTest(back=back):
+                rig = self.stand_in()
+                app = self.start_rig(rig.port)
+                app.click("btnPTT")
+                harness.wait_until(lambda: app.on_air() and rig.transmitting,
+                                   "the rig to transmit")
+                rig.fault = "refuse"
+                rig.drop()
+                box = app.message_box()
+                self.display.run("xdotool", "windowmove", "--sync", str(box), "600", "500")
+                harness.wait_until(lambda: "T 0" in rig.commands, "the release to be tried")
+                watch(2.0)
+                self.assertTrue(app.on_air())
+                self.assertTrue(rig.transmitting)
+                if back == "rigctld accepts again":
+                    rig.fault = None
+                else:
+                    rig.stop()
+                    rig.drop()
+                    rig = self.stand_in(rig.port)
+                since = time.monotonic()
+                harness.wait_until(lambda: not app.on_air() and not rig.transmitting,
+                                   "the rig to stop and the window to show it, the box open")
+                took = time.monotonic() - since
+                print(f"\n    {back}: Released {took * 1000:.0f} ms later, the box still open",
+                      file=sys.stderr, end="")
+                self.assertIn("T 0", rig.commands)
+                self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [box])
+                harness.read_box(app, f"Связь с rigctld потеряна: localhost:{rig.port}.")
 
     # The window is asked whether it answers (_NET_WM_PING) while rigctld holds the program's
     # command unanswered: it must answer before the program gives up on rigctld (hangs up).

@@ -95,6 +95,8 @@ start_program() {
 }
 # Confirms the start-up box about the missing input device (no audio driver in the prefix).
 box() { xdotool search --name '^Brelvia$' 2>/dev/null | head -1; }
+box_up() { [[ -n $(box) ]]; }
+box_says() { [[ $(wintool text Brelvia) == "$1" ]]; }
 # The box's OK button is pressed through the helper, never by a key: a Return sent to a box that
 # is already going away stays in the program's input under wine and answers the next box the
 # moment it opens.
@@ -204,6 +206,24 @@ start_rigctld() {  # start_rigctld [PORT]
     trap stop_rig EXIT
 }
 stop_rig() { kill "$rig" 2>/dev/null || true; wait "$rig" 2>/dev/null || true; }
+
+# A stand-in for rigctld (rigctld_standin.py says how it is steered) in the folder $state, on
+# a free localhost port ($port), ended when the script exits.
+start_standin() {
+    state=$(mktemp -d)
+    echo none >"$state/fault"
+    python3 "$(dirname "$0")/rigctld_standin.py" "$state" &
+    rig=$!
+    trap stop_standin EXIT
+    until_ok 30 test -s "$state/port" || return 1
+    port=$(cat "$state/port")
+}
+stop_standin() {
+    stop_rig
+    rm -rf "$state"
+}
+# Whether the stand-in's command $1 came.
+came() { grep -qx -- "$1" "$state/commands" 2>/dev/null; }
 # The rig's transmit state as rigctld tells it: 0 or 1.
 rig_ptt() {
     local line

@@ -9,45 +9,8 @@ set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
-# The stand-in: answers "T 1", "T 0" and "t" while $state/fault holds "none", takes them and
-# answers nothing while it holds "silent"; every command goes to $state/commands, and each
-# connection the program closes adds a line to $state/hangups.
-state=$(mktemp -d)
-echo none >"$state/fault"
-port_file=$state/port
-python3 - "$state" <<'PY' &
-import os, socket, sys, threading
-state = sys.argv[1]
-server = socket.create_server(("127.0.0.1", 0))
-with open(os.path.join(state, "port.tmp"), "w") as f:
-    f.write(str(server.getsockname()[1]))
-os.rename(os.path.join(state, "port.tmp"), os.path.join(state, "port"))
-def note(name, text):
-    with open(os.path.join(state, name), "a") as f:
-        f.write(text + "\n")
-def talk(conn):
-    with conn, conn.makefile("rb") as lines:
-        for line in lines:
-            command = line.decode().strip()
-            note("commands", command)
-            if open(os.path.join(state, "fault")).read().strip() == "silent":
-                continue
-            answer = {"T 1": "RPRT 0", "T 0": "RPRT 0", "t": "0"}.get(command, "RPRT -11")
-            conn.sendall((answer + "\n").encode())
-    note("hangups", "closed")
-while True:
-    conn, _ = server.accept()
-    threading.Thread(target=talk, args=(conn,), daemon=True).start()
-PY
-rig=$!
-stop_rig() { kill "$rig" 2>/dev/null || true; wait "$rig" 2>/dev/null || true; rm -rf "$state"; }
-trap stop_rig EXIT
-check "the stand-in listens" until_ok 30 test -s "$port_file"
-port=$(cat "$port_file")
-came() { grep -qx -- "$1" "$state/commands" 2>/dev/null; }
+check "the stand-in listens" start_standin
 hangups() { [[ -f $state/hangups ]] && wc -l <"$state/hangups" || echo 0; }
-box_says() { [[ $(wintool text Brelvia) == "$1" ]]; }
-box_up() { [[ -n $(box) ]]; }
 # Asks the window whether it handles messages while rigctld holds the connection (the program
 # has not hung up since $1 hang-ups): it must answer before the program gives up.
 answers_while_held() {
@@ -99,5 +62,5 @@ check "the window stays" state_is 'visible=1 iconic=0 taskbar=1'
 wintool close "$caption"
 check "the second close ends the program" exited_zero
 check "the serial port was never opened" test ! -s "$trace"
-stop_rig
+stop_standin
 finish
