@@ -47,51 +47,18 @@ void TfrmMain::FormCreate() {
 }
 
 bool TfrmMain::FormClose() {
-    FOutput.WantReleased();
-    // A keying or release still with the target: the close waits for its answer.
-    if (FOutput.Busy()) {
-        FCloseWaits = true;
-        return false;
-    }
-    // A close that follows one abandoned by a failed save ends without saving: the operator has
-    // been told the settings cannot be written and must never be kept from ending the program.
-    const bool save = FSettingsLoaded && !FSaveAbandoned;
-    FSaveAbandoned = false;
-    // Likewise a close that follows one abandoned by a release the target did not confirm
-    // ends all the same: the release guard goes on trying it after the program.
-    const bool endUnconfirmed = FReleaseAbandoned;
-    FReleaseAbandoned = false;
+    bool ends = false;
     try {
-        try {
-            FOutput.Release();
-            // Released on the worker: the close goes on once the target has confirmed it.
-            if (FOutput.Busy() && !endUnconfirmed) {
-                FSaveAbandoned = !save;
-                FCloseWaits = true;
-                return false;
-            }
-        } catch (const std::exception&) {
-            if (FOutput.State() != TOutputState::Unconfirmed) throw;
-            if (!endUnconfirmed) {
-                FReleaseAbandoned = true;
-                throw;
-            }
-        }
         // Without a load the controls hold the form's values, not the user's: keep the file.
-        if (save) {
-            try {
-                SaveSettings(FProfile, SettingsOf(view));
-            } catch (const std::exception&) {
-                FSaveAbandoned = true;
-                throw;
-            }
-        }
+        ends =
+            FClosing.Close(FSettingsLoaded, [this] { SaveSettings(FProfile, SettingsOf(view)); });
     } catch (const std::exception&) {
         // The close is abandoned and the window stays, but the port is closed whatever failed:
         // show it, unless the target may still transmit.
         ShowOutput();
         throw;
     }
+    if (!ends) return false;
     FCaptureWanted = false;
     FCapture.Stop();
     return true;
@@ -99,7 +66,7 @@ bool TfrmMain::FormClose() {
 
 void TfrmMain::KeyerDone() {
     if (FOutput.Busy()) return;  // the rest is still under way
-    const bool closeWaited = std::exchange(FCloseWaits, false);
+    const bool closeWaited = FClosing.TakeWaiting();
     TOutput::TFollow follow = TOutput::TFollow::Nothing;
     try {
         FOutput.Answered(follow, closeWaited);
@@ -107,26 +74,13 @@ void TfrmMain::KeyerDone() {
         ShowOutput();
         // VOX keys again only after a quiet block, as after a keying that failed at once.
         if (!FTransmitting && view.voxOn) FVoxWaitsForQuiet = true;
-        if (closeWaited && FOutput.State() == TOutputState::Unconfirmed) {
-            // The first close whose release was not confirmed is abandoned with the report;
-            // the next ends the program all the same (the release guard goes on trying).
-            if (FReleaseAbandoned) {
-                FCloseWanted = true;
-                return;
-            }
-            FReleaseAbandoned = true;
-        }
+        if (closeWaited && !FClosing.AbandonsTheClose()) return;
         throw;
     }
     ShowOutput();
     // Presses made while the target had not answered yet: the line follows the last of them.
     if (follow != TOutput::TFollow::Nothing) btnPTTClick();
-    if (closeWaited) {
-        if (FOutput.Busy())
-            FCloseWaits = true;
-        else
-            FCloseWanted = true;
-    }
+    if (closeWaited) FClosing.Answered();
 }
 
 void TfrmMain::ShowOutput() {

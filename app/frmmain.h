@@ -11,6 +11,7 @@
 #include "app/timer.h"
 #include "app/view.h"
 #include "hotkey/keystate.h"
+#include "keyline/closing.h"
 #include "keyline/comport.h"
 #include "keyline/keyer_serial.h"
 #include "keyline/output.h"
@@ -56,7 +57,7 @@ public:
     void KeyerDone();
     // After KeyerDone: a close waited for the release, which the target has confirmed; the
     // front-end closes again. True once.
-    bool CloseWanted() { return std::exchange(FCloseWanted, false); }
+    bool CloseWanted() { return FClosing.CloseWanted(); }
     // The push-to-talk toggle: keys on the caption "Push to talk", releases on any other.
     void btnPTTClick();
     // The VOX enabling rules; the front-end calls it after the user ticks or unticks VOX.
@@ -145,6 +146,7 @@ private:
     const TTargetKinds FKinds;
     // The keying state of the window's target.
     TOutput FOutput;
+    TClosing FClosing{FOutput};
     IKeyState& FKeys;
     IProfile& FProfile;
     TCapture FCapture;
@@ -154,13 +156,6 @@ private:
     // Ticks of sTimer since capture was last tried; while it is down it is tried every 3 s.
     static constexpr int kCaptureRetryTicks = 20;
     int FCaptureRetryTicks = 0;
-    // The last close was abandoned because the settings could not be written.
-    bool FSaveAbandoned = false;
-    // The last close was abandoned because the target did not confirm the release.
-    bool FReleaseAbandoned = false;
-    // The close waits for the target's answer to its release; then it is to happen again.
-    bool FCloseWaits = false;
-    bool FCloseWanted = false;
     // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
     // while VOX was on: VOX waits for a quiet block before it keys again.
     bool FVoxWaitsForQuiet = false;
