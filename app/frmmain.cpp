@@ -116,7 +116,8 @@ void TfrmMain::btnPTTClick() {
 IKeyer& TfrmMain::KeyerFor(const std::string& name) {
     if (ITargetKind* kind = KindOf(FKinds, name)) return kind->Keyer();
     // Never the serial port for a name of another kind whose unit this program lacks.
-    if (ParseTarget(name).kind != TTargetKind::Serial) throw EComPort(msg::kNoSuchTarget + name);
+    if (ParseTarget(name).kind != TTargetKind::Serial)
+        throw ETargetError(msg::kNoSuchTarget + name);
     return FSerialKeyer;
 }
 
@@ -295,7 +296,7 @@ void TfrmMain::ListTargets(std::vector<std::string>& items, std::vector<std::str
 void TfrmMain::AddRigctldTarget(const std::string& address) {
     std::string host;
     int port = 0;
-    if (!ParseHostPort(address, host, port)) throw EComPort(msg::kRigctldAddress + address);
+    if (!ParseHostPort(address, host, port)) throw ERigctld(msg::kRigctldAddress + address);
     const std::string name = RigctldTargetName(host, port);
     view.rigctldStored = true;
     view.AddTarget(name);

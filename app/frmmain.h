@@ -13,6 +13,7 @@
 #include "hotkey/keystate.h"
 #include "keyline/closing.h"
 #include "keyline/comport.h"
+#include "keyline/keyer_rigctld.h"
 #include "keyline/keyer_serial.h"
 #include "keyline/output.h"
 #include "keyline/portlist.h"

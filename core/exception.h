@@ -13,4 +13,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A keying target failed: the serial port (EComPort), a GPIO interface (EGpio), rigctld
+// (ERigctld), or a target of a kind the program cannot key. Reported as every failure is; the
+// watch and the keying state take any of them alike.
+class ETargetError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 }  // namespace brelvia

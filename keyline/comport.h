@@ -11,9 +11,9 @@
 
 namespace brelvia {
 
-class EComPort : public Exception {
+class EComPort : public ETargetError {
 public:
-    using Exception::Exception;
+    using ETargetError::ETargetError;
 };
 
 enum TBaudRate : uint8_t {

@@ -1,7 +1,8 @@
 // A thing that keys a transmitter: a serial port's RTS/DTR lines, a USB sound interface's GPIO
-// pin, or a radio through rigctld. Every kind follows the same rules: a failure raises EComPort
-// with a clear text and leaves nothing keyed; every release ends closed, even when a step
-// fails; a target that vanishes while keyed is noticed by CheckPresent.
+// pin, or a radio through rigctld. Every kind follows the same rules: a failure raises the
+// kind's own ETargetError with a clear text and leaves nothing keyed; every release ends
+// closed, even when a step fails; a target that vanishes while keyed is noticed by
+// CheckPresent.
 #pragma once
 
 #include "keyline/target.h"
@@ -18,12 +19,12 @@ struct TKeyRequest {
 class IKeyer {
 public:
     virtual ~IKeyer() = default;
-    // Opens the target and keys it. True when keyed; raises EComPort, closed, on failure.
+    // Opens the target and keys it. True when keyed; raises ETargetError, closed, on failure.
     virtual bool Key(const TKeyRequest& request) = 0;
     // Unkeys and closes. Every step is tried and the target always ends closed; then the first
     // failure raises. Does nothing when not open.
     virtual void Release() = 0;
-    // While open: raises EComPort when the target has gone (unplugged, connection lost).
+    // While open: raises ETargetError when the target has gone (unplugged, connection lost).
     virtual void CheckPresent() = 0;
     virtual bool Open() const = 0;
     // After a Release that raised: true while the target is still there and may still

@@ -3,8 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "keyline/comport.h"
-
 namespace brelvia {
 
 TAsyncKeyer::~TAsyncKeyer() {
@@ -44,14 +42,14 @@ bool TAsyncKeyer::Pending() const {
 }
 
 void TAsyncKeyer::Settle() {
-    std::string failure;
+    std::exception_ptr failure;
     {
         const std::lock_guard<std::mutex> hold(FLock);
-        if (FUnderWay > 0 || !FFailed) return;
-        FFailed = false;
-        failure = std::move(FFailure);
+        if (FUnderWay > 0 || !FFailure) return;
+        failure = std::exchange(FFailure, nullptr);
     }
-    throw EComPort(failure);
+    // As the operation raised it, of its own kind.
+    std::rethrow_exception(failure);
 }
 
 void TAsyncKeyer::Post(std::function<void()> operation) {
@@ -60,19 +58,14 @@ void TAsyncKeyer::Post(std::function<void()> operation) {
         ++FUnderWay;
     }
     FWorker.Post([this, operation = std::move(operation)] {
-        bool failed = false;
-        std::string failure;
+        std::exception_ptr failure;
         try {
             operation();
-        } catch (const std::exception& e) {
-            failed = true;
-            failure = e.what();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
         }
         const std::lock_guard<std::mutex> hold(FLock);
-        if (failed && !FFailed) {
-            FFailed = true;
-            FFailure = std::move(failure);
-        }
+        if (failure && !FFailure) FFailure = failure;
         FOpen = FInner.Open();
         FUnconfirmed = FInner.Unconfirmed();
         --FUnderWay;

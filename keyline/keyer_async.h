@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,8 +45,7 @@ private:
     int FUnderWay = 0;
     bool FOpen = false;
     bool FUnconfirmed = false;
-    bool FFailed = false;
-    std::string FFailure;
+    std::exception_ptr FFailure;
 };
 
 }  // namespace brelvia

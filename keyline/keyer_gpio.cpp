@@ -1,7 +1,5 @@
 #include "keyline/keyer_gpio.h"
 
-#include "keyline/comport.h"
-
 namespace brelvia {
 
 namespace {
@@ -52,14 +50,14 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
     FHandle = OpenKeyingInterface(FApi, FNode, error, opened);
     // Only a keying interface gets the report.
     if (FHandle == kNoHid)
-        throw EComPort((opened ? msg::kGpioNotInterface : OpenMessage(error)) + FNode);
+        throw EGpio((opened ? msg::kGpioNotInterface : OpenMessage(error)) + FNode);
     FGuard.Keying(GpioGuardTarget(FNode, FPin));
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.
         THidError dropError = THidError::None;
         if (WriteReport(false, dropError) || dropError == THidError::Gone) Dropped();
         CloseHandle();
-        throw EComPort(msg::kGpioWrite + FNode);
+        throw EGpio(msg::kGpioWrite + FNode);
     }
     return true;
 }
@@ -72,18 +70,18 @@ void TGpioKeyer::Release() {
     if (FUnconfirmed) {
         // The interface is there and did not take the drop: the pin may still be up. The node
         // stays open, and the next Release writes the drop again.
-        throw EComPort(msg::kGpioWrite + FNode);
+        throw EGpio(msg::kGpioWrite + FNode);
     }
     CloseHandle();
     Dropped();
-    if (!dropped) throw EComPort(msg::kGpioGone + FNode);
+    if (!dropped) throw EGpio(msg::kGpioGone + FNode);
 }
 
 void TGpioKeyer::CheckPresent() {
     if (!Open()) return;
     uint16_t vendor = 0, product = 0;
     THidError error = THidError::None;
-    if (!FApi.GetIds(FHandle, vendor, product, error)) throw EComPort(msg::kGpioGone + FNode);
+    if (!FApi.GetIds(FHandle, vendor, product, error)) throw EGpio(msg::kGpioGone + FNode);
 }
 
 bool TGpioKeyer::WriteReport(bool keyed, THidError& error) {

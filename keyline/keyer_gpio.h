@@ -3,12 +3,18 @@
 
 #include <string>
 
+#include "core/exception.h"
 #include "core/messages.h"
 #include "keyline/hidapi.h"
 #include "keyline/keyer.h"
 #include "keyline/releaseguard.h"
 
 namespace brelvia {
+
+class EGpio : public ETargetError {
+public:
+    using ETargetError::ETargetError;
+};
 
 // Opens `node` when it is a keying interface. kNoHid when it cannot be opened (`opened` false,
 // `error` says why), or when it opened but is not one: another device has the node's name now

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "keyline/comport.h"
-
 namespace brelvia {
 
 bool ParseRigctldReport(const std::string& line, int& code) {
@@ -70,9 +68,9 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
     if (Open()) return true;
     FHost = request.target.host;
     FPort = request.target.port;
-    if (FPort <= 0) throw EComPort(msg::kRigctldNoConnection + request.target.Label());
+    if (FPort <= 0) throw ERigctld(msg::kRigctldNoConnection + request.target.Label());
     FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
-    if (FSocket == kNoSocket) throw EComPort(msg::kRigctldNoConnection + request.target.Label());
+    if (FSocket == kNoSocket) throw ERigctld(msg::kRigctldNoConnection + request.target.Label());
     FGuard.Keying(GuardTarget());
     int code = 0;
     const TAnswer answer = Command("T 1", code);
@@ -145,11 +143,11 @@ void TRigctldKeyer::Raise(TAnswer answer, int code) const {
     t.port = FPort;
     switch (answer) {
         case TAnswer::Refused:
-            throw EComPort(msg::kRigctldRefused + t.Label() + ", RPRT " + std::to_string(code));
+            throw ERigctld(msg::kRigctldRefused + t.Label() + ", RPRT " + std::to_string(code));
         case TAnswer::Bad:
-            throw EComPort(msg::kRigctldBadAnswer + t.Label());
+            throw ERigctld(msg::kRigctldBadAnswer + t.Label());
         default:
-            throw EComPort(msg::kRigctldLost + t.Label());
+            throw ERigctld(msg::kRigctldLost + t.Label());
     }
 }
 

@@ -4,12 +4,18 @@
 
 #include <string>
 
+#include "core/exception.h"
 #include "core/messages.h"
 #include "keyline/keyer.h"
 #include "keyline/netapi.h"
 #include "keyline/releaseguard.h"
 
 namespace brelvia {
+
+class ERigctld : public ETargetError {
+public:
+    using ETargetError::ETargetError;
+};
 
 // How long a connection may take to be made, and an answer to come.
 inline constexpr int kRigctldConnectMs = 1000;

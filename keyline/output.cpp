@@ -105,7 +105,7 @@ void TOutput::Watch() {
     if (FState != TOutputState::Keyed) return;
     try {
         FKeyer->CheckPresent();
-    } catch (const EComPort&) {
+    } catch (const ETargetError&) {
         // The failed check is the one report; what the release of what is left says adds
         // nothing. A lost link never keys again by itself: only a new press keys.
         FState = TOutputState::Lost;

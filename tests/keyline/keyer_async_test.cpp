@@ -62,8 +62,8 @@ TEST(AsyncKeyerTest, KeysAndReleasesOnTheWorkerAndRaisesItsFailuresHereOnce) {
     keyer.Release();
     finished.WaitFor(2);
     EXPECT_TRUE(keyer.Unconfirmed());
-    EXPECT_THROW(keyer.Settle(), EComPort);
-    EXPECT_NO_THROW(keyer.Settle());  // once
+    EXPECT_THROW(keyer.Settle(), ERigctld);  // of its own kind, as the rig raised it
+    EXPECT_NO_THROW(keyer.Settle());         // once
 
     net.answers = {"RPRT 0", "0"};
     keyer.Release();

@@ -31,7 +31,7 @@ TKeyRequest Request(const std::string& name, int pin = kGpioPinDefault) {
 std::string Raised(const std::function<void()>& f) {
     try {
         f();
-    } catch (const EComPort& e) {
+    } catch (const ETargetError& e) {
         return e.what();
     }
     return "";
@@ -425,7 +425,7 @@ TEST(KeyerGuardTest, TheGuardIsToldBeforeEachKeyingAndAfterEachConfirmedRelease)
             keyer.Key(Request("rigctld:h:1"));
             net.lost = c.lostBeforeRelease;
             keyer.Release();
-        } catch (const EComPort&) {
+        } catch (const ETargetError&) {
         }
         EXPECT_EQ(log, c.calls);
     }
@@ -480,7 +480,7 @@ TEST(KeyerGuardTest, TheGpioPinIsGuardedFromBeforeItRisesUntilItIsDown) {
             keyer.Key(Request("gpio:hidraw0"));
             hid.writeError = c.releaseError;
             keyer.Release();
-        } catch (const EComPort&) {
+        } catch (const ETargetError&) {
         }
         EXPECT_EQ(log, c.calls);
     }
