@@ -20,7 +20,11 @@ void TGuardLink::Keying(const TGuardTarget& target) {
     }
     if (std::find(FKeyed.begin(), FKeyed.end(), target) == FKeyed.end()) FKeyed.push_back(target);
     // The guard has died (or never started): a new one takes the keying, and any before it.
-    if (Send(line) || Restart()) return;
+    if (Send(line)) return;
+    if (Restart()) {
+        FUnguardedSaid = false;
+        return;
+    }
     if (!FWarned)
         std::fprintf(stderr, "brelvia: no release guard runs: %s is not guarded\n",
                      target.Label().c_str());
@@ -38,7 +42,22 @@ void TGuardLink::Check() {
     // The window's thread never waits here: a keying being told on the worker holds the lock
     // only for as long as a line takes, and the next tick looks again.
     std::unique_lock<std::mutex> lock(FMutex, std::try_to_lock);
-    if (!lock.owns_lock() || FKeyed.empty() || Running() || Restart()) return;
+    if (!lock.owns_lock() || FKeyed.empty()) return;
+    if (Running()) {
+        FJustStarted = false;
+        FDiedYoung = 0;
+        return;
+    }
+    // The guard started last died before any check saw it run.
+    if (std::exchange(FJustStarted, false)) ++FDiedYoung;
+    // A guard that dies as soon as it starts (a broken install, a crash at start) is started
+    // again only now and then, not at every tick, and counts as none.
+    const bool crashing = FDiedYoung >= kGuardDiesYoungLimit;
+    const bool tryNow = !crashing || FBackoff++ % kGuardBackoffChecks == 0;
+    if (tryNow && Restart() && !crashing) {
+        FUnguardedSaid = false;
+        return;
+    }
     if (std::exchange(FUnguardedSaid, true)) return;
     std::string labels;
     for (const TGuardTarget& t : FKeyed) labels += (labels.empty() ? "" : ", ") + t.Label();
@@ -48,9 +67,9 @@ void TGuardLink::Check() {
 bool TGuardLink::Restart() {
     Drop();
     if (!Start()) return false;
+    FJustStarted = true;
     for (const TGuardTarget& t : FKeyed)
         if (!Send(GuardLine({TGuardVerb::Keying, t}))) return false;
-    FUnguardedSaid = false;
     return true;
 }
 

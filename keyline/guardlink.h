@@ -14,6 +14,11 @@
 
 namespace brelvia {
 
+// Guards in a row that die before a check sees them run make a guard that dies young: it is
+// started again at every kGuardBackoffChecks-th check only (3 s at the watch's 150 ms).
+inline constexpr int kGuardDiesYoungLimit = 3;
+inline constexpr int kGuardBackoffChecks = 20;
+
 class TGuardLink : public IReleaseGuard {
 public:
     void Keying(const TGuardTarget& target) final;
@@ -43,6 +48,11 @@ private:
     std::vector<TGuardTarget> FKeyed;
     // The operator was told that a keyed target is unguarded; again only after a guard has run.
     bool FUnguardedSaid = false;
+    // No check has seen the guard started last running yet; guards in a row that died so.
+    bool FJustStarted = false;
+    int FDiedYoung = 0;
+    // Checks since a guard that dies young was last started again.
+    int FBackoff = 0;
 };
 
 }  // namespace brelvia

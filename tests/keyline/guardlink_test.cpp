@@ -134,6 +134,35 @@ TEST(GuardLinkTest, NoGuardThatCanStartIsReportedOnceNotAtEveryTick) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
+// A guard that dies as soon as it starts is not started again at every tick for ever: after
+// three in a row it counts as none (one report) and is tried every 20th check, and one that
+// stays up is watched as usual again.
+TEST(GuardLinkTest, AGuardThatDiesAsSoonAsItStartsIsTriedNowAndThenAndReported) {
+    TFakeGuardChannel link;
+    link.Keying(kRig);
+    Strings reports;
+    const auto checks = [&](int n, bool dies) {
+        for (int tick = 0; tick < n; ++tick) {
+            if (dies) link.Kill();
+            if (const std::string r = Raised([&] { link.Check(); }); !r.empty())
+                reports.push_back(r);
+        }
+    };
+    checks(60, true);
+    EXPECT_EQ(reports, (Strings{std::string(msg::kGuardUnavailable) + "rigctld 127.0.0.1:4532"}));
+    // Three restarts at once, then one every 20 checks: not one per tick.
+    EXPECT_LE(link.Count("Start"), 1 + 3 + 60 / kGuardBackoffChecks + 1);
+    EXPECT_GE(link.Count("Start"), 1 + 3 + 2);
+    // The last one started stays up: it holds the keying, and a later death is restarted at once.
+    checks(kGuardBackoffChecks, false);
+    EXPECT_TRUE(link.Alive());
+    EXPECT_EQ(link.guards.back(), (Strings{kRigKeying}));
+    const int started = link.Count("Start");
+    link.Kill();
+    EXPECT_EQ(Raised([&] { link.Check(); }), "");
+    EXPECT_EQ(link.Count("Start"), started + 1);
+}
+
 TEST(GuardLinkTest, TheCheckDoesNotWaitForAKeyingBeingToldOnAnotherThread) {
     TFakeGuardChannel link;
     link.Keying(kRig);
