@@ -20,9 +20,10 @@ TfrmMain::TfrmMain(const TServices& s)
       FPorts(s.ports),
       FGuard(s.guard ? *s.guard : FNoGuard),
       FKinds(s.kinds),
-      FKeys(s.keys),
       FProfile(s.profile),
-      FCapture(s.wave) {}
+      FCapture(s.wave),
+      FHotKey(s.keys, FSteadyClock,
+              {[this] { btnPTTClick(); }, [this] { return FOutput.Wanted(); }}) {}
 
 void TfrmMain::FormCreate() {
     sTimer_Delay.Stop();
@@ -198,7 +199,7 @@ void TfrmMain::WatchTxTimeout() {
     // A voice that goes on must not key again at once; a held hot key keys again only with a
     // new press, and its coming up must not release a line keyed later by something else.
     if (view.voxOn) FVoxWaitsForQuiet = true;
-    FPressHolds = false;
+    FHotKey.DropHold();
     Release();
 }
 

@@ -7,10 +7,11 @@
 #include <memory>
 #include <utility>
 
-#include "app/clock.h"
 #include "app/timer.h"
 #include "app/view.h"
+#include "core/clock.h"
 #include "hotkey/keystate.h"
+#include "hotkey/onepress.h"
 #include "keyline/closing.h"
 #include "keyline/comport.h"
 #include "keyline/keyer_rigctld.h"
@@ -103,7 +104,10 @@ public:
     void ReportClosed();
     // The clock the hot key pairs presses by and the transmit time-out counts by; a steady clock
     // unless a test gives its own.
-    void SetClock(IClock& clock) { FClock = &clock; }
+    void SetClock(IClock& clock) {
+        FClock = &clock;
+        FHotKey.SetClock(clock);
+    }
     // VOX release tick.
     void sTimer_DelayTimer();
     // A capture buffer came back. A stream that has died counts as silence, reported once.
@@ -132,11 +136,7 @@ private:
     void SayTrayMessage(const std::string& text);
     void VoxRule(int level);
     // Hot key (frmmain_hotkey.cpp).
-    enum class TEdge { None, Down, Tap, Up };
-    enum class TOwner { None, HotKey, Button, Ignored };
-    bool HotKeyLive(int& vk) const;
-    TEdge AskHotKey(int vk);
-    void HotKeyEdge(TEdge edge);
+    THotKeyContext HotKeyContext() const;
     void ResyncHotKey();
 
     ITimer& sTimer_Delay;
@@ -148,7 +148,6 @@ private:
     // The keying state of the window's target.
     TOutput FOutput;
     TClosing FClosing{FOutput};
-    IKeyState& FKeys;
     IProfile& FProfile;
     TCapture FCapture;
     bool FSettingsLoaded = false;
@@ -168,25 +167,10 @@ private:
     static constexpr int64_t kCaptureStallMs = 256;
     int64_t FLastBlockAt = 0;
     bool FStallReported = false;
-    // The hot key row asked at the previous tick: kNoRowPolled when none was asked (VOX on, no
-    // row), kFirstTick before the first tick.
-    static constexpr int kNoRowPolled = -1, kFirstTick = -2;
-    int FPolledRow = kFirstTick;
     TSteadyClock FSteadyClock;
     IClock* FClock = &FSteadyClock;
-    // The hot key was down at the previous question.
-    bool FHotDown = false;
-    // Who counted the latest press of the hot key, and when the hot key did (ms).
-    TOwner FPressOwner = TOwner::None;
-    int64_t FCountedAt = 0;
-    // The latest press keyed in hold-to-talk mode: its release releases the line.
-    bool FPressHolds = false;
-    // The press that is about to click btnPTT was counted by the hot key already.
-    bool FSkipClick = false;
-    // A press of the hot key reached btnPTT before the key state showed it: the next press
-    // the key state shows, if it comes within the same-press time of FEchoAt (ms), is this one.
-    bool FEchoDue = false;
-    int64_t FEchoAt = 0;
+    // The hot key's one-press rule.
+    THotKeyPresses FHotKey;
 };
 
 }  // namespace brelvia
