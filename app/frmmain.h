@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/clock.h"
-#include "app/timer.h"
 #include "app/view.h"
+#include "core/timer.h"
 #include "hotkey/keystate.h"
 #include "keyline/comport.h"
 #include "keyline/keyer_serial.h"
