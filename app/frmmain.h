@@ -9,7 +9,6 @@
 
 #include "app/clock.h"
 #include "app/view.h"
-#include "core/timer.h"
 #include "hotkey/keystate.h"
 #include "keyline/comport.h"
 #include "keyline/keyer_serial.h"
@@ -18,7 +17,7 @@
 #include "keyline/releaseguard.h"
 #include "keyline/targetkind.h"
 #include "settings/profile.h"
-#include "voice/capture.h"
+#include "voice/vox.h"
 
 namespace brelvia {
 
@@ -83,7 +82,7 @@ public:
     // transmit time-out; while capture is down, tries it again every 3 s.
     void WatchTick();
     // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
-    bool WatchNeeded() const { return FTransmitting || (FCaptureWanted && !FCapture.Running()); }
+    bool WatchNeeded() const { return FTransmitting || FVox.CaptureDown(); }
     // The hot key row was changed or VOX was switched: a key down at this moment was pressed
     // before, for something else, and does not count. cbEnabledVOXClick does it itself.
     void cbHotKeyChange();
@@ -128,7 +127,7 @@ private:
     void WatchTxTimeout();
     void SetKeyedView(bool keyed);
     void SayTrayMessage(const std::string& text);
-    void VoxRule(int level);
+    TVoxState VoxState() const;
     // Hot key (frmmain_hotkey.cpp).
     enum class TEdge { None, Down, Tap, Up };
     enum class TOwner { None, HotKey, Button, Ignored };
@@ -137,7 +136,6 @@ private:
     void HotKeyEdge(TEdge edge);
     void ResyncHotKey();
 
-    ITimer& sTimer_Delay;
     IPortSource& FPorts;
     TNoReleaseGuard FNoGuard;
     IReleaseGuard& FGuard;
@@ -147,13 +145,9 @@ private:
     TOutput FOutput;
     IKeyState& FKeys;
     IProfile& FProfile;
-    TCapture FCapture;
+    // The VOX rules and the capture they listen to.
+    TVox FVox;
     bool FSettingsLoaded = false;
-    // The start sequence reached capture and no close has stopped it: it is to run.
-    bool FCaptureWanted = false;
-    // Ticks of sTimer since capture was last tried; while it is down it is tried every 3 s.
-    static constexpr int kCaptureRetryTicks = 20;
-    int FCaptureRetryTicks = 0;
     // The last close was abandoned because the settings could not be written.
     bool FSaveAbandoned = false;
     // The last close was abandoned because the target did not confirm the release.
@@ -161,17 +155,8 @@ private:
     // The close waits for the target's answer to its release; then it is to happen again.
     bool FCloseWaits = false;
     bool FCloseWanted = false;
-    // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
-    // while VOX was on: VOX waits for a quiet block before it keys again.
-    bool FVoxWaitsForQuiet = false;
     // When the line was last keyed (ms of FClock).
     int64_t FKeyedAt = 0;
-    // When the input last handed back a block (ms of FClock), and whether the stall since then
-    // was reported. Blocks come every 128 ms; after two periods without one, the input has
-    // stopped without an error and its last level counts as silence.
-    static constexpr int64_t kCaptureStallMs = 256;
-    int64_t FLastBlockAt = 0;
-    bool FStallReported = false;
     // The hot key row asked at the previous tick: kNoRowPolled when none was asked (VOX on, no
     // row), kFirstTick before the first tick.
     static constexpr int kNoRowPolled = -1, kFirstTick = -2;
