@@ -16,17 +16,16 @@ namespace brelvia {
 
 TfrmMain::TfrmMain(const TServices& s)
     : BComPort(s.comm),
-      sTimer_Delay(s.sTimer_Delay),
       FPorts(s.ports),
       FGuard(s.guard ? *s.guard : FNoGuard),
       FKinds(s.kinds),
       FProfile(s.profile),
-      FCapture(s.wave),
+      FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
               {[this] { btnPTTClick(); }, [this] { return FOutput.Wanted(); }}) {}
 
 void TfrmMain::FormCreate() {
-    sTimer_Delay.Stop();
+    FVox.StopReleaseTimer();
     view.width = 320;
     view.height = 220;
     view.indicatorColor = TColor::clBlack;
@@ -42,9 +41,7 @@ void TfrmMain::FormCreate() {
         SayTrayMessage(TxTimeoutUnreadMessage(view.txTimeoutUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
-    FCaptureWanted = true;
-    FLastBlockAt = FClock->NowMs();
-    FCapture.Start();
+    FVox.StartCapture(FClock->NowMs());
 }
 
 bool TfrmMain::FormClose() {
@@ -60,8 +57,7 @@ bool TfrmMain::FormClose() {
         throw;
     }
     if (!ends) return false;
-    FCaptureWanted = false;
-    FCapture.Stop();
+    FVox.StopCapture();
     return true;
 }
 
@@ -74,7 +70,7 @@ void TfrmMain::KeyerDone() {
     } catch (const std::exception&) {
         ShowOutput();
         // VOX keys again only after a quiet block, as after a keying that failed at once.
-        if (!FTransmitting && view.voxOn) FVoxWaitsForQuiet = true;
+        if (!FTransmitting && view.voxOn) FVox.WaitForQuiet();
         if (closeWaited && !FClosing.AbandonsTheClose()) return;
         throw;
     }
@@ -94,7 +90,7 @@ void TfrmMain::ShowOutput() {
     }
     // A release that was not confirmed: VOX's release timer has done its part, and the watch
     // tries again.
-    if (FOutput.State() == TOutputState::Unconfirmed) sTimer_Delay.Stop();
+    if (FOutput.State() == TOutputState::Unconfirmed) FVox.StopReleaseTimer();
 }
 
 void TfrmMain::SessionEnd() noexcept {
@@ -161,7 +157,7 @@ void TfrmMain::Release() {
 void TfrmMain::ShowReleased() {
     SetKeyedView(false);
     // Whatever released the line, the VOX release timer has nothing left to release.
-    sTimer_Delay.Stop();
+    FVox.StopReleaseTimer();
 }
 
 void TfrmMain::SetKeyedView(bool keyed) {
@@ -175,10 +171,7 @@ void TfrmMain::SetKeyedView(bool keyed) {
 }
 
 void TfrmMain::WatchTick() {
-    // A restarted sound server often lists the same devices as before, so no change of the list
-    // announces it: while capture is down, it is also tried again now and then.
-    if (FCaptureWanted && !FCapture.Running() && ++FCaptureRetryTicks >= kCaptureRetryTicks)
-        InputDevicesChanged();
+    FVox.WatchTick(FClock->NowMs());
     try {
         FOutput.Watch();
     } catch (const std::exception&) {
@@ -198,7 +191,7 @@ void TfrmMain::WatchTxTimeout() {
     SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));
     // A voice that goes on must not key again at once; a held hot key keys again only with a
     // new press, and its coming up must not release a line keyed later by something else.
-    if (view.voxOn) FVoxWaitsForQuiet = true;
+    if (view.voxOn) FVox.WaitForQuiet();
     FHotKey.DropHold();
     Release();
 }
@@ -210,61 +203,26 @@ void TfrmMain::cbEnabledVOXClick() {
         view.SetEnabled(c, on);
     view.SetEnabled(TControl::cbHotKey, !on);
     view.SetEnabled(TControl::btnPTT, !on);
-    // A line keyed by the button or the hot key would otherwise stay keyed with the button
-    // disabled: let VOX release it at its first quiet tick.
-    if (on && FOutput.Wanted() && !sTimer_Delay.Running())
-        sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));
+    FVox.Switched(VoxState());
     ResyncHotKey();
 }
 
 void TfrmMain::InputDevicesChanged() {
-    FCaptureRetryTicks = 0;
-    if (!FCaptureWanted || FCapture.Running()) return;
-    // Quietly: the failure to start was reported when capture first failed or died.
-    FLastBlockAt = FClock->NowMs();
-    FCapture.Restart();
+    FVox.DevicesChanged(FClock->NowMs());
 }
 
 void TfrmMain::MMWimData() {
-    FLastBlockAt = FClock->NowMs();
-    FStallReported = false;
-    FCapture.Block([this](int level) {
-        view.micLevel = level;
-        VoxRule(level);
-    });
-}
-
-void TfrmMain::VoxRule(int level) {
-    if (!view.voxOn) return;
-    if (level < view.sensitivity) {
-        FVoxWaitsForQuiet = false;
-        return;
-    }
-    if (FOutput.Wanted() || sTimer_Delay.Running() || FVoxWaitsForQuiet) return;
-    try {
-        btnPTTClick();
-    } catch (const std::exception&) {
-        // One report per held voice, not one per block: wait for a quiet block first.
-        FVoxWaitsForQuiet = true;
-        throw;
-    }
-    sTimer_Delay.Start(static_cast<unsigned>(view.delayLevel));
+    FVox.Block(
+        FClock->NowMs(), VoxState(), [this](int level) { view.micLevel = level; },
+        [this] { btnPTTClick(); });
 }
 
 void TfrmMain::sTimer_DelayTimer() {
-    // An input that stops sending (a source suspended, a sound server frozen) raises no error
-    // and hands back no block: the level it left would hold the line for ever. Checked here, at
-    // the ticks that run only while VOX holds a line, so the idle program gains no timer.
-    const bool stalled = FCapture.Running() && FClock->NowMs() - FLastBlockAt > kCaptureStallMs;
-    if (stalled) view.micLevel = 0;
-    if (view.micLevel < view.sensitivity && FOutput.Wanted()) {
-        sTimer_Delay.Stop();
-        btnPTTClick();
-        if (stalled && !FStallReported) {
-            FStallReported = true;  // once, until blocks come again
-            throw Exception(msg::kCaptureStalled);
-        }
-    }
+    FVox.ReleaseTick(FClock->NowMs(), VoxState(), view.micLevel, [this] { btnPTTClick(); });
+}
+
+TVoxState TfrmMain::VoxState() const {
+    return {view.voxOn, view.sensitivity, view.delayLevel, FOutput.Wanted()};
 }
 
 void TfrmMain::SayTrayMessage(const std::string& text) {

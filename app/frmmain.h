@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/timer.h"
 #include "app/view.h"
 #include "core/clock.h"
+#include "core/timer.h"
 #include "hotkey/keystate.h"
 #include "hotkey/onepress.h"
 #include "keyline/closing.h"
@@ -21,7 +21,7 @@
 #include "keyline/releaseguard.h"
 #include "keyline/targetkind.h"
 #include "settings/profile.h"
-#include "voice/capture.h"
+#include "voice/vox.h"
 
 namespace brelvia {
 
@@ -86,7 +86,7 @@ public:
     // transmit time-out; while capture is down, tries it again every 3 s.
     void WatchTick();
     // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
-    bool WatchNeeded() const { return FTransmitting || (FCaptureWanted && !FCapture.Running()); }
+    bool WatchNeeded() const { return FTransmitting || FVox.CaptureDown(); }
     // The hot key row was changed or VOX was switched: a key down at this moment was pressed
     // before, for something else, and does not count. cbEnabledVOXClick does it itself.
     void cbHotKeyChange();
@@ -134,12 +134,11 @@ private:
     void WatchTxTimeout();
     void SetKeyedView(bool keyed);
     void SayTrayMessage(const std::string& text);
-    void VoxRule(int level);
+    TVoxState VoxState() const;
     // Hot key (frmmain_hotkey.cpp).
     THotKeyContext HotKeyContext() const;
     void ResyncHotKey();
 
-    ITimer& sTimer_Delay;
     IPortSource& FPorts;
     TNoReleaseGuard FNoGuard;
     IReleaseGuard& FGuard;
@@ -149,24 +148,11 @@ private:
     TOutput FOutput;
     TClosing FClosing{FOutput};
     IProfile& FProfile;
-    TCapture FCapture;
+    // The VOX rules and the capture they listen to.
+    TVox FVox;
     bool FSettingsLoaded = false;
-    // The start sequence reached capture and no close has stopped it: it is to run.
-    bool FCaptureWanted = false;
-    // Ticks of sTimer since capture was last tried; while it is down it is tried every 3 s.
-    static constexpr int kCaptureRetryTicks = 20;
-    int FCaptureRetryTicks = 0;
-    // Set when VOX pressed the toggle and it failed, or the transmit time-out released a line
-    // while VOX was on: VOX waits for a quiet block before it keys again.
-    bool FVoxWaitsForQuiet = false;
     // When the line was last keyed (ms of FClock).
     int64_t FKeyedAt = 0;
-    // When the input last handed back a block (ms of FClock), and whether the stall since then
-    // was reported. Blocks come every 128 ms; after two periods without one, the input has
-    // stopped without an error and its last level counts as silence.
-    static constexpr int64_t kCaptureStallMs = 256;
-    int64_t FLastBlockAt = 0;
-    bool FStallReported = false;
     TSteadyClock FSteadyClock;
     IClock* FClock = &FSteadyClock;
     // The hot key's one-press rule.

@@ -17,8 +17,8 @@
 #include "app/frmmain.h"
 #include "app/poster.h"
 #include "app/reportbox.h"
-#include "app/timer.h"
 #include "app/viewmirror.h"
+#include "core/timer.h"
 
 namespace brelvia {
 

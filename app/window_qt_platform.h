@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "hotkey/keysource_linux.h"
 #include "hotkey/keystate_window.h"
 #include "keyline/commapi_posix.h"

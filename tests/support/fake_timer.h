@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "tests/support/calllog.h"
 
 namespace brelvia::test {
