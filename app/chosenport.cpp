@@ -25,7 +25,7 @@ void ShowListed(TView& view, std::vector<std::string> items, std::vector<std::st
 void FollowChosenPort(IPortSource& ports, const TTargetKinds& kinds, TView& view) {
     const bool selected = !view.PortName().empty();
     const std::string chosen = selected ? view.PortStoredName() : view.keptPort;
-    if (chosen.empty() || ParseTarget(chosen).kind != TTargetKind::Serial) return;
+    if (chosen.empty() || NamesAKind(chosen)) return;
     // Asked first on its own: the usual press finds its port where the list shows it, and
     // does not wait for every target to be listed again.
     const std::string now = ports.PortNow(chosen);

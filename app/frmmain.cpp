@@ -110,12 +110,11 @@ void TfrmMain::btnPTTClick() {
         Release();
 }
 
-IKeyer& TfrmMain::KeyerFor(const std::string& name) {
-    if (ITargetKind* kind = KindOf(FKinds, name)) return kind->Keyer();
+ITargetKind* TfrmMain::KindFor(const std::string& name) const {
+    ITargetKind* kind = KindOf(FKinds, name);
     // Never the serial port for a name of another kind whose unit this program lacks.
-    if (ParseTarget(name).kind != TTargetKind::Serial)
-        throw ETargetError(msg::kNoSuchTarget + name);
-    return FSerialKeyer;
+    if (!kind && NamesAKind(name)) throw ETargetError(msg::kNoSuchTarget + name);
+    return kind;
 }
 
 void TfrmMain::Key() {
@@ -125,13 +124,19 @@ void TfrmMain::Key() {
     // Never a port the operator did not choose: with none selected (the stored one is absent,
     // or the chosen adapter was pulled out) nothing is opened.
     if (view.PortName().empty()) throw EComPort(msg::kNoPortChosen);
+    const std::string name = view.PortName();
+    ITargetKind* kind = KindFor(name);
     TKeyRequest request;
-    request.target = ParseTarget(view.PortName());
+    if (kind) {
+        request.target = kind->Parse(name);
+    } else {
+        request.target.device = name;  // a serial port
+    }
     request.rts = view.rtsChosen;
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
     try {
-        FOutput.Key(KeyerFor(view.PortName()), request);
+        FOutput.Key(kind ? kind->Keyer() : FSerialKeyer, request);
     } catch (const std::exception&) {
         ShowOutput();
         throw;

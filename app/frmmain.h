@@ -125,7 +125,8 @@ private:
     bool FTransmitting = false;
     // Every keying target, serial ports first; raises as the port listing does.
     void ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids);
-    IKeyer& KeyerFor(const std::string& name);
+    // The kind of `name`'s target; null for a serial port. Raises for a kind the program lacks.
+    ITargetKind* KindFor(const std::string& name) const;
     void Key();
     void Release();
     // Shows what the output's state is now: keyed (or maybe keyed), or released.

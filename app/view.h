@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keyline/target.h"
+#include "keyline/targetkind.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -38,7 +39,7 @@ enum class TControl {
 // The hint of the RTS and DTR ticks for the target named `portName`: empty for a serial port (or
 // none), else that the ticks do not apply to it.
 inline std::string LinesTip(const std::string& portName) {
-    if (ParseTarget(portName).kind == TTargetKind::Serial) return {};
+    if (!NamesAKind(portName)) return {};
     return "RTS and DTR apply to serial ports only: " + portName + " keys without them";
 }
 

@@ -7,7 +7,11 @@
 namespace brelvia {
 
 bool TGpioKind::Names(const std::string& name) const {
-    return ParseTarget(name).kind == TTargetKind::Gpio;
+    return name.rfind(kGpioPrefix, 0) == 0;
+}
+
+TTarget TGpioKind::Parse(const std::string& name) const {
+    return ParseTarget(name);
 }
 
 void TGpioKind::List(const std::vector<std::string>&, std::vector<std::string>& items) {

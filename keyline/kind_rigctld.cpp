@@ -10,7 +10,11 @@ TRigctldKind::TRigctldKind(INetApi& net, IReleaseGuard& guard, IWorker* worker)
 }
 
 bool TRigctldKind::Names(const std::string& name) const {
-    return ParseTarget(name).kind == TTargetKind::Rigctld;
+    return name.rfind(kRigctldPrefix, 0) == 0;
+}
+
+TTarget TRigctldKind::Parse(const std::string& name) const {
+    return ParseTarget(name);
 }
 
 void TRigctldKind::List(const std::vector<std::string>& named, std::vector<std::string>& items) {

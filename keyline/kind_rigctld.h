@@ -19,6 +19,7 @@ public:
     // posted there is waited for as it goes.
     TRigctldKind(INetApi& net, IReleaseGuard& guard, IWorker* worker = nullptr);
     bool Names(const std::string& name) const override;
+    TTarget Parse(const std::string& name) const override;
     void List(const std::vector<std::string>& named, std::vector<std::string>& items) override;
     IKeyer& Keyer() override;
 

@@ -18,7 +18,8 @@ inline constexpr int kRigctldDefaultPort = 4532;
 // The GPIO pin that keys (GPIO n is bit n-1 of the report); GPIO 3 is the usual PTT pin.
 inline constexpr int kGpioPinDefault = 3, kGpioPinMin = 1, kGpioPinMax = 8;
 
-enum class TTargetKind { Serial, Gpio, Rigctld };
+// Other: a kind whose unit parses its own names (ITargetKind::Parse) and needs nothing here.
+enum class TTargetKind { Serial, Gpio, Rigctld, Other };
 
 struct TTarget {
     TTargetKind kind = TTargetKind::Serial;

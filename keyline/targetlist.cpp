@@ -1,6 +1,16 @@
 #include "keyline/targetlist.h"
 
+#include <cctype>
+
 namespace brelvia {
+
+bool NamesAKind(const std::string& name) {
+    const size_t colon = name.find(':');
+    if (colon == 0 || colon == std::string::npos) return false;
+    for (size_t i = 0; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
 
 ITargetKind* KindOf(const TTargetKinds& kinds, const std::string& name) {
     for (ITargetKind* kind : kinds)

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "tests/app/doubles.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_keyer.h"
 #include "tests/support/raised.h"
 
 namespace brelvia::test {
@@ -250,6 +251,43 @@ TEST(TargetKinds, ATargetOfAKindTheProgramLacksIsReportedNeverOpenedAsAPort) {
         EXPECT_TRUE(d.hid.calls.empty());
         EXPECT_TRUE(d.net.calls.empty());
     }
+}
+
+// A kind of target of its own unit, handed in with the others: listed after them, keyed and
+// released by its own keyer, watched like every target, and never sent to the serial port.
+class TTestKind : public ITargetKind {
+public:
+    bool Names(const std::string& name) const override { return name.rfind("test:", 0) == 0; }
+    TTarget Parse(const std::string& name) const override {
+        TTarget t;
+        t.kind = TTargetKind::Other;
+        t.device = name.substr(5);
+        return t;
+    }
+    void List(const std::vector<std::string>&, std::vector<std::string>& items) override {
+        items.push_back("test:one");
+    }
+    IKeyer& Keyer() override { return keyer; }
+    TFakeKeyer keyer;
+};
+
+TEST(TargetKinds, AKindOfItsOwnUnitIsListedKeyedAndWatchedThroughItsOwnKeyer) {
+    Doubles d;
+    d.ports.SetPorts({"ttyUSB0"});
+    d.profile.exists = true;
+    d.profile.values = {{"CommPort", "test:one"}};
+    TTestKind kind;
+    TfrmMain frm{TServices{d.comm, d.ports, d.wave, d.keys, d.profile, d.timer, {&kind}}};
+    frm.FormCreate();
+    EXPECT_EQ(frm.view.ports, (Strings{"ttyUSB0", "test:one"}));
+    EXPECT_EQ(frm.view.PortName(), "test:one");
+    frm.btnPTTClick();
+    EXPECT_TRUE(frm.Transmitting());
+    kind.keyer.gone = true;
+    EXPECT_EQ(Raised([&] { frm.WatchTick(); }), "target gone");
+    EXPECT_FALSE(frm.Transmitting());
+    EXPECT_EQ(kind.keyer.calls, (Strings{"Key one", "CheckPresent", "Release"}));
+    EXPECT_TRUE(d.comm.calls.empty());
 }
 
 TEST_F(Targets, TheRigIsReleasedWhenTheProgramEnds) {
