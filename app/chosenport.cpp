@@ -14,17 +14,17 @@ void ShowListed(TView& view, std::vector<std::string> items, std::vector<std::st
     view.ports = std::move(items);
     view.portIds = std::move(ids);
     view.portIndex = view.FindPort(selected);
-    if (const int kept = view.FindPort(view.keptPort); kept >= 0) {
+    if (const int kept = view.FindPort(view.keptTarget); kept >= 0) {
         view.portIndex = kept;
-        view.keptPort.clear();
-    } else if (view.portIndex < 0 && view.keptPort.empty()) {
-        view.keptPort = selected;
+        view.keptTarget.clear();
+    } else if (view.portIndex < 0 && view.keptTarget.empty()) {
+        view.keptTarget = selected;
     }
 }
 
 void FollowChosenPort(IPortSource& ports, const TTargetKinds& kinds, TView& view) {
     const bool selected = !view.PortName().empty();
-    const std::string chosen = selected ? view.PortStoredName() : view.keptPort;
+    const std::string chosen = selected ? view.PortStoredName() : view.keptTarget;
     if (chosen.empty() || NamesAKind(chosen)) return;
     // Asked first on its own: the usual press finds its port where the list shows it, and
     // does not wait for every target to be listed again.

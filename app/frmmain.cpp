@@ -236,7 +236,7 @@ void TfrmMain::SayTrayMessage(const std::string& text) {
 }
 
 void TfrmMain::cbCommPort_ListChange() {
-    view.keptPort.clear();
+    view.keptTarget.clear();
 }
 
 void TfrmMain::TxTimeoutChange() {
@@ -266,7 +266,7 @@ void TfrmMain::AddRigctldTarget(const std::string& address) {
     view.AddTarget(name);
     if (!FTransmitting) {
         view.portIndex = view.FindPort(name);
-        view.keptPort.clear();
+        view.keptTarget.clear();
     }
 }
 

@@ -54,9 +54,10 @@ struct TView {
     // The lasting name of each item (on Linux its /dev/serial/by-id path), empty where the
     // system knows none; the item texts stay the names the system lists the ports by.
     std::vector<std::string> portIds;
-    // A stored port that is not listed: it is written back at close in place of the selection
-    // until the operator picks a port, so an adapter that is unplugged stays the one chosen.
-    std::string keptPort;
+    // A stored target that is not listed (a serial adapter, a GPIO interface): it is written
+    // back at close in place of the selection until the operator picks one, so an adapter that
+    // is unplugged stays the one chosen.
+    std::string keptTarget;
     // The rigctld targets the operator named ("rigctld:host:port"), listed after the others,
     // and whether they are stored (the file has the key, or the operator added one).
     std::vector<std::string> rigctldTargets;

@@ -12,14 +12,14 @@ namespace {
 // the save, since the chosen adapter may just be unplugged.
 void SelectPort(TView& view, const std::string& stored) {
     view.portIndex = view.FindPort(stored);
-    if (view.portIndex < 0) view.keptPort = stored;
+    if (view.portIndex < 0) view.keptTarget = stored;
 }
 
 }  // namespace
 
 TSettings SettingsOf(const TView& view) {
     TSettings s;
-    s.commPort = view.keptPort.empty() ? view.PortStoredName() : view.keptPort;
+    s.commPort = view.keptTarget.empty() ? view.PortStoredName() : view.keptTarget;
     s.rts = view.rtsChosen;
     s.dtr = view.dtrChosen;
     s.hotKey = view.hotKeyIndex;

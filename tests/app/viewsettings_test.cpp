@@ -155,7 +155,7 @@ TEST(ViewSettingsTest, SavesTheSelectedPortOrNothing) {
     view.hotKeyIndex = -1;
     EXPECT_EQ(SettingsOf(view).commPort, "");
     EXPECT_EQ(SettingsOf(view).hotKey, -1);
-    view.keptPort = "ttyUSB7";  // a stored port not listed at the start
+    view.keptTarget = "ttyUSB7";  // a stored port not listed at the start
     EXPECT_EQ(SettingsOf(view).commPort, "ttyUSB7");
 }
 
