@@ -1,17 +1,17 @@
 // The release guard's logic, free of any system call: it takes the program's lines as they
-// come, keeps the targets that are keyed, and when the program has gone (its end of the channel
-// closed without a goodbye, or a goodbye with something still keyed) releases each of them:
-// rigctld by "T 0" over a new connection, a GPIO pin by the report that drops it. A release
+// come, about the kinds of target it was given, keeps the targets that are keyed, and when the
+// program has gone (its end of the channel closed without a goodbye, or a goodbye with something
+// still keyed) releases each of them as its kind does (guardkind_*.h). A release
 // that fails is tried again every kGuardRetryMs for kGuardGiveUpMs, then given up; both are
 // reported. The guard sends nothing else, ever: it never keys.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "keyline/hidapi.h"
-#include "keyline/netapi.h"
+#include "keyline/guardkind.h"
 #include "keyline/releaseguard.h"
 
 namespace brelvia {
@@ -33,7 +33,9 @@ public:
 class TGuard {
 public:
     // Every call is given the time now, in ms of a steady clock.
-    TGuard(INetApi& net, IHidApi& hid, IGuardLog& log) : FNet(net), FHid(hid), FLog(log) {}
+    // It takes lines about targets of `kinds` only, and releases them with `services`.
+    TGuard(TGuardKinds kinds, TGuardServices services, IGuardLog& log)
+        : FKinds(std::move(kinds)), FServices(services), FLog(log) {}
 
     // Bytes read from the program; each complete line is taken as it ends.
     void Feed(const char* data, size_t size, int64_t nowMs);
@@ -52,7 +54,6 @@ public:
     std::vector<TGuardTarget> Held() const;
 
 private:
-    enum class TOutcome { Released, Gone, Failed };
     struct THeld {
         TGuardTarget target;
         int64_t nextTryMs = 0;
@@ -61,12 +62,9 @@ private:
     };
     void TakeLine(const std::string& line, int64_t nowMs);
     void StartEnding(int64_t nowMs);
-    TOutcome Release(const TGuardTarget& t, std::string& why);
-    TOutcome ReleaseRig(const TGuardTarget& t, std::string& why);
-    TOutcome ReleaseGpio(const TGuardTarget& t, std::string& why);
 
-    INetApi& FNet;
-    IHidApi& FHid;
+    const TGuardKinds FKinds;
+    const TGuardServices FServices;
     IGuardLog& FLog;
     std::vector<THeld> FHeld;
     std::string FLine;

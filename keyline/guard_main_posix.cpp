@@ -15,6 +15,8 @@
 #include <ctime>
 
 #include "keyline/guard.h"
+#include "keyline/guardkind_gpio.h"
+#include "keyline/guardkind_rigctld.h"
 #include "keyline/guardlog_posix.h"
 #include "keyline/hidapi_linux.h"
 #include "keyline/netapi_posix.h"
@@ -78,7 +80,9 @@ int main() {
     brelvia::TNetApiPosix net;
     brelvia::THidApiLinux hid;
     brelvia::TGuardLogPosix log;
-    brelvia::TGuard guard(net, hid, log);
+    // The kinds of target this guard releases.
+    const brelvia::TGuardKinds kinds{&brelvia::kRigctldGuardKind, &brelvia::kGpioGuardKind};
+    brelvia::TGuard guard(kinds, {net, hid}, log);
     bool listening = true;
     while (!guard.Done()) {
         int waitMs = guard.WaitMs(NowMs());

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "keyline/guard.h"
+#include "keyline/guardkind_gpio.h"
+#include "keyline/guardkind_rigctld.h"
 #include "keyline/guardlink_win32.h"
 #include "keyline/guardlog_win32.h"
 #include "keyline/hidapi_win32.h"
@@ -28,7 +30,9 @@ int RunReleaseGuard() {
     TNetApiWin32 net;
     THidApiWin32 hid;
     TGuardLogWin32 log;
-    TGuard guard(net, hid, log);
+    // The kinds of target this guard releases.
+    const TGuardKinds kinds{&kRigctldGuardKind, &kGpioGuardKind};
+    TGuard guard(kinds, {net, hid}, log);
     for (;;) {
         char bytes[512];
         DWORD got = 0;

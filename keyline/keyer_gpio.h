@@ -5,6 +5,7 @@
 
 #include "core/exception.h"
 #include "core/messages.h"
+#include "keyline/guardkind_gpio.h"
 #include "keyline/hidapi.h"
 #include "keyline/keyer.h"
 #include "keyline/releaseguard.h"

@@ -6,6 +6,7 @@
 
 #include "core/exception.h"
 #include "core/messages.h"
+#include "keyline/guardkind_rigctld.h"
 #include "keyline/keyer.h"
 #include "keyline/netapi.h"
 #include "keyline/releaseguard.h"

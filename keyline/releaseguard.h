@@ -8,29 +8,32 @@
 //   KEYING gpio /dev/hidrawN <pin>    before the report that raises the pin is written
 //   RELEASED <the same target>        once the release is confirmed
 //   BYE                               the program ends cleanly
-// The guard acts on nothing else: a line that is not exactly one of these is ignored.
+// Each kind writes and reads its own words (guardkind_*.h). The guard acts on nothing else: a
+// line that is not exactly one of these, about a kind it takes, is ignored.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace brelvia {
 
-enum class TGuardKind { Rigctld, Gpio };
+// A kind of target the guard can release (guardkind.h).
+class IGuardKind;
+// The kinds a guard takes, or a program tells.
+using TGuardKinds = std::vector<const IGuardKind*>;
 
 struct TGuardTarget {
-    TGuardKind kind = TGuardKind::Rigctld;
-    std::string host;  // rigctld: a host name or address, without brackets
-    int port = 0;      // rigctld: 1..65535
-    std::string node;  // GPIO: the node's name in /dev ("hidraw0")
-    int pin = 0;       // GPIO: 1..8
-    bool operator==(const TGuardTarget&) const = default;
+    const IGuardKind* kind = nullptr;  // as guardkind_*.h make them: RigctldGuardTarget...
+    std::string host;                  // rigctld: a host name or address, without brackets
+    int port = 0;                      // rigctld: 1..65535
+    std::string node;                  // GPIO: the node's name in /dev ("hidraw0")
+    int pin = 0;                       // GPIO: 1..8
+    // The same kind (by its word) and the same fields.
+    bool operator==(const TGuardTarget& other) const;
     // How reports name it: "rigctld 127.0.0.1:4532", "GPIO 3 of /dev/hidraw0".
     std::string Label() const;
 };
-
-TGuardTarget RigctldGuardTarget(const std::string& host, int port);
-TGuardTarget GpioGuardTarget(const std::string& node, int pin);
 
 enum class TGuardVerb { Keying, Released, Bye };
 
@@ -42,11 +45,13 @@ struct TGuardMessage {
 // The longest line either side writes or accepts, line end included.
 inline constexpr size_t kGuardMaxLine = 300;
 
-// The line of a message, with its line end; "" when the target cannot be told (a host the
-// guard would not accept, a node outside /dev, a pin or port out of range).
+// The line of a message, with its line end; "" when the target cannot be told (no kind, or one
+// its kind would not take: a host the guard would not accept, a node outside /dev, a pin or
+// port out of range).
 std::string GuardLine(const TGuardMessage& message);
-// Reads one line (without its line end); false for anything that is not exactly a message.
-bool ParseGuardLine(const std::string& line, TGuardMessage& message);
+// Reads one line (without its line end); false for anything that is not exactly a message
+// about a target of one of `kinds`.
+bool ParseGuardLine(const TGuardKinds& kinds, const std::string& line, TGuardMessage& message);
 
 // What the keyers tell the guard. Every call returns at once and raises nothing: a guard that
 // cannot be told is the guard's own business to report, never a reason to keep a target keyed.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "keyline/guard.h"
+#include "keyline/guardkind_gpio.h"
+#include "keyline/guardkind_rigctld.h"
 #include "keyline/releaseguard.h"
 #include "tests/support/fake_guardlog.h"
 #include "tests/support/fake_hidapi.h"
@@ -20,6 +22,9 @@ using test::TFakeGuardLog;
 using test::TFakeHidApi;
 using test::TFakeNetApi;
 using Strings = std::vector<std::string>;
+
+// The kinds the guard process takes.
+const TGuardKinds kKinds{&kRigctldGuardKind, &kGpioGuardKind};
 
 // ---- the lines ----
 
@@ -38,7 +43,7 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
         ASSERT_FALSE(line.empty());
         ASSERT_EQ(line.back(), '\n');
         TGuardMessage back;
-        ASSERT_TRUE(ParseGuardLine(line.substr(0, line.size() - 1), back));
+        ASSERT_TRUE(ParseGuardLine(kKinds, line.substr(0, line.size() - 1), back));
         EXPECT_EQ(back.verb, m.verb);
         if (m.verb != TGuardVerb::Bye) {
             EXPECT_EQ(back.target, m.target);
@@ -101,10 +106,17 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         TGuardMessage m;
-        EXPECT_FALSE(ParseGuardLine(line, m));
+        EXPECT_FALSE(ParseGuardLine(kKinds, line, m));
     }
     TGuardMessage m;
-    EXPECT_FALSE(ParseGuardLine("KEYING rigctld " + std::string(254, 'a') + " 1", m));
+    EXPECT_FALSE(ParseGuardLine(kKinds, "KEYING rigctld " + std::string(254, 'a') + " 1", m));
+    // A guard that lacks a kind takes its lines as no message, however well they read.
+    const TGuardKinds rigctldOnly{&kRigctldGuardKind};
+    for (const char* line : {"KEYING gpio /dev/hidraw0 3", "RELEASED gpio /dev/hidraw0 3"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(ParseGuardLine(rigctldOnly, line, m));
+    }
+    EXPECT_TRUE(ParseGuardLine(rigctldOnly, "KEYING rigctld localhost 4532", m));
 }
 
 // ---- the guard ----
@@ -114,7 +126,7 @@ public:
     TFakeNetApi net;
     TFakeHidApi hid;
     TFakeGuardLog log;
-    TGuard guard{net, hid, log};
+    TGuard guard{kKinds, {net, hid}, log};
     int64_t now = 1000;
 
     void Say(const std::string& text) { guard.Feed(text.data(), text.size(), now); }
@@ -180,7 +192,7 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
         TFakeNetApi n;
         TFakeHidApi h;
         TFakeGuardLog l;
-        TGuard g(n, h, l);
+        TGuard g(kKinds, {n, h}, l);
         g.Feed(c.said.data(), c.said.size(), 0);
         // A goodbye ends at once; otherwise nothing is released while the program runs.
         if (!c.goodbye) {
@@ -303,7 +315,7 @@ TEST_F(GuardTest, AGpioInterfaceThatHasGoneHasNothingToRelease) {
         h.idsError = c.idsError;
         h.writeError = c.writeError;
         h.vendor = c.vendor;
-        TGuard g(n, h, l);
+        TGuard g(kKinds, {n, h}, l);
         const std::string said = "KEYING gpio /dev/hidraw0 3\n";
         g.Feed(said.data(), said.size(), 0);
         g.ProgramGone("its end of the channel closed", 0);
@@ -335,7 +347,7 @@ TEST_F(GuardTest, AFailedReleaseIsTriedAgainEveryHalfSecondAndReportedOnce) {
         TFakeGuardLog l;
         n.refuseConnects = c.refusedConnects;
         n.answers = c.answers;
-        TGuard g(n, h, l);
+        TGuard g(kKinds, {n, h}, l);
         const std::string said = "KEYING rigctld radio 4533\n";
         g.Feed(said.data(), said.size(), 0);
         g.ProgramGone("its end of the channel closed", 0);

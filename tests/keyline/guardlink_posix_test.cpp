@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "keyline/guardkind_gpio.h"
+#include "keyline/guardkind_rigctld.h"
 #include "keyline/guardlink_posix.h"
 #include "tests/support/raised.h"
 

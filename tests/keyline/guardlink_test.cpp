@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "keyline/guardkind_gpio.h"
+#include "keyline/guardkind_rigctld.h"
 #include "tests/support/fake_guardchannel.h"
 #include "tests/support/raised.h"
 

@@ -1,0 +1,78 @@
+#include "keyline/guardkind_gpio.h"
+
+#include "keyline/keyer_gpio.h"
+
+namespace brelvia {
+
+namespace {
+
+constexpr std::string_view kDev = "/dev/";
+
+// "hidraw" and a number of at most four digits: a node of /dev, nothing else.
+bool IsHidNode(std::string_view n) {
+    constexpr std::string_view kPrefix = "hidraw";
+    if (n.size() <= kPrefix.size() || n.size() > kPrefix.size() + 4 || !n.starts_with(kPrefix))
+        return false;
+    return n.substr(kPrefix.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool Gone(THidError e) {
+    return e == THidError::NotFound || e == THidError::Gone;
+}
+
+}  // namespace
+
+const TGpioGuardKind kGpioGuardKind{};
+
+TGuardTarget GpioGuardTarget(const std::string& node, int pin) {
+    TGuardTarget t;
+    t.kind = &kGpioGuardKind;
+    t.node = node;
+    t.pin = pin;
+    return t;
+}
+
+bool TGpioGuardKind::Parse(const std::vector<std::string_view>& words, TGuardTarget& target) const {
+    if (words.size() != 2 || !words[0].starts_with(kDev)) return false;
+    target.node = std::string(words[0].substr(kDev.size()));
+    return ParseGuardNumber(words[1], 1, 8, target.pin);
+}
+
+bool TGpioGuardKind::Valid(const TGuardTarget& t) const {
+    return IsHidNode(t.node) && t.pin >= 1 && t.pin <= 8;
+}
+
+std::string TGpioGuardKind::Write(const TGuardTarget& t) const {
+    return std::string(kDev) + t.node + " " + std::to_string(t.pin);
+}
+
+std::string TGpioGuardKind::Label(const TGuardTarget& t) const {
+    return "GPIO " + std::to_string(t.pin) + " of " + std::string(kDev) + t.node;
+}
+
+TGuardOutcome TGpioGuardKind::Release(const TGuardTarget& t, const TGuardServices& services,
+                                      std::string& why) const {
+    IHidApi& hid = services.hid;
+    THidError error = THidError::None;
+    // As the program's own keyer opens it: only a keying interface gets the report.
+    bool opened = false;
+    const THidHandle h = OpenKeyingInterface(hid, t.node, error, opened);
+    if (h == kNoHid) {
+        // Another device has taken the node's name: the interface that was keyed has gone.
+        if (Gone(error) || (opened && error == THidError::None)) return TGuardOutcome::Gone;
+        if (opened)
+            why = "the device does not answer";
+        else
+            why = error == THidError::Denied ? "no permission to write the node" : "cannot open";
+        return TGuardOutcome::Failed;
+    }
+    const TGpioReport report = GpioReport(t.pin, false);
+    const bool written = hid.Write(h, report.data(), report.size(), error);
+    hid.Close(h);
+    if (written) return TGuardOutcome::Released;
+    if (Gone(error)) return TGuardOutcome::Gone;
+    why = "the report could not be written";
+    return TGuardOutcome::Failed;
+}
+
+}  // namespace brelvia

@@ -1,0 +1,27 @@
+// The release guard's side of a USB sound interface's GPIO pin: "gpio /dev/hidrawN <pin>" in
+// its lines, released by the report that drops the pin, written only to a keying interface.
+#pragma once
+
+#include <string>
+
+#include "keyline/guardkind.h"
+
+namespace brelvia {
+
+class TGpioGuardKind final : public IGuardKind {
+public:
+    std::string_view Word() const override { return "gpio"; }
+    bool Parse(const std::vector<std::string_view>& words, TGuardTarget& target) const override;
+    bool Valid(const TGuardTarget& target) const override;
+    std::string Write(const TGuardTarget& target) const override;
+    std::string Label(const TGuardTarget& target) const override;
+    TGuardOutcome Release(const TGuardTarget& target, const TGuardServices& services,
+                          std::string& why) const override;
+};
+
+// The one the keyers name their targets by, and guards list.
+extern const TGpioGuardKind kGpioGuardKind;
+
+TGuardTarget GpioGuardTarget(const std::string& node, int pin);
+
+}  // namespace brelvia
