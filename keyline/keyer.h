@@ -14,6 +14,10 @@ struct TKeyRequest {
     bool rts = false;  // serial ports only
     bool dtr = false;
     int gpioPin = kGpioPinDefault;  // GPIO interfaces only
+    // Lines that key by going low: they sit high from the open until the close, and go low only
+    // while keyed.
+    bool rtsLow = false, dtrLow = false;  // serial ports only
+    bool gpioLow = false;                 // GPIO interfaces only
 };
 
 class IKeyer {
