@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/chosenport.h"
+#include "app/stationoutputs.h"
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
@@ -16,13 +17,15 @@ namespace brelvia {
 
 TfrmMain::TfrmMain(const TServices& s)
     : BComPort(s.comm),
+      FComm(s.comm),
       FPorts(s.ports),
       FGuard(s.guard ? *s.guard : FNoGuard),
       FKinds(s.kinds),
+      FSequenceTimer(s.sequence ? *s.sequence : FNoTimer),
       FProfile(s.profile),
       FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
-              {[this] { btnPTTClick(); }, [this] { return FOutput.Wanted(); }}) {}
+              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {}
 
 void TfrmMain::FormCreate() {
     FVox.StopReleaseTimer();
@@ -42,6 +45,17 @@ void TfrmMain::FormCreate() {
     cbEnabledVOXClick();
     view.focusPTT = true;
     FVox.StartCapture(FClock->NowMs());
+    // Said last, so that nothing of the start is skipped for it.
+    std::vector<std::string> problems;
+    StationOutputs(
+        view.station, view.PortStoredName(),
+        [this](const std::string& a, const std::string& b) { return SameTarget(a, b); }, problems);
+    if (const std::string tail = PttTailProblem(view.station); !tail.empty())
+        problems.push_back(tail);
+    std::string report;
+    for (const std::string& problem : Unsaid(problems))
+        report += (report.empty() ? "" : "\n") + problem;
+    if (!report.empty()) throw ETargetError(report);
 }
 
 bool TfrmMain::FormClose() {
@@ -62,11 +76,11 @@ bool TfrmMain::FormClose() {
 }
 
 void TfrmMain::KeyerDone() {
-    if (FOutput.Busy()) return;  // the rest is still under way
+    if (FStation.OutputBusy()) return;  // the rest is still under way
     const bool closeWaited = FClosing.TakeWaiting();
     TOutput::TFollow follow = TOutput::TFollow::Nothing;
     try {
-        FOutput.Answered(follow, closeWaited);
+        FStation.Answered(follow, closeWaited);
     } catch (const std::exception&) {
         ShowOutput();
         // VOX keys again only after a quiet block, as after a keying that failed at once.
@@ -74,14 +88,13 @@ void TfrmMain::KeyerDone() {
         if (closeWaited && !FClosing.AbandonsTheClose()) return;
         throw;
     }
+    // The station itself follows the presses made while it was under way.
     ShowOutput();
-    // Presses made while the target had not answered yet: the line follows the last of them.
-    if (follow != TOutput::TFollow::Nothing) btnPTTClick();
     if (closeWaited) FClosing.Answered();
 }
 
 void TfrmMain::ShowOutput() {
-    const bool keyed = FOutput.ShowsKeyed();
+    const bool keyed = FStation.ShowsKeyed();
     if (keyed && !FTransmitting) {
         FKeyedAt = FClock->NowMs();
         SetKeyedView(true);
@@ -90,24 +103,34 @@ void TfrmMain::ShowOutput() {
     }
     // A release that was not confirmed: VOX's release timer has done its part, and the watch
     // tries again.
-    if (FOutput.State() == TOutputState::Unconfirmed) FVox.StopReleaseTimer();
+    if (FStation.State() == TOutputState::Unconfirmed) FVox.StopReleaseTimer();
 }
 
 void TfrmMain::SessionEnd() noexcept {
-    FOutput.ReleaseQuietly();
+    FStation.ReleaseQuietly();
 }
 
 void TfrmMain::btnPTTClick() {
-    // The target has not answered the keying or release under way: the press turns what the
-    // line is to be, which follows once it has answered.
-    if (FOutput.Busy()) {
-        FOutput.TurnWish();
+    Press(view.station.pttTail);
+}
+
+void TfrmMain::Press(int tailMs) {
+    // The station is under way (a target has not answered, a wait runs): the press turns where
+    // it goes.
+    if (FStation.Busy()) {
+        try {
+            FStation.TurnWish();
+        } catch (const std::exception&) {
+            ShowOutput();
+            throw;
+        }
+        ShowOutput();
         return;
     }
     if (view.pttCaption == kCaptionReleased)
         Key();
     else
-        Release();
+        Release(tailMs);
 }
 
 ITargetKind* TfrmMain::KindFor(const std::string& name) const {
@@ -136,7 +159,7 @@ void TfrmMain::Key() {
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
     try {
-        FOutput.Key(kind ? kind->Keyer() : FSerialKeyer, request);
+        FStation.Key(StationFor(kind ? kind->Keyer() : FSerialKeyer, request));
     } catch (const std::exception&) {
         ShowOutput();
         throw;
@@ -145,9 +168,60 @@ void TfrmMain::Key() {
     ShowOutput();
 }
 
-void TfrmMain::Release() {
+std::vector<TStationOutput> TfrmMain::StationFor(IKeyer& keyer, const TKeyRequest& request) {
+    std::vector<std::string> problems;
+    const std::vector<TOutputEntry> entries = StationOutputs(
+        view.station, view.PortStoredName(),
+        [this](const std::string& a, const std::string& b) { return SameTarget(a, b); }, problems);
+    for (const std::string& problem : Unsaid(problems)) SayTrayMessage(problem);
+    std::vector<TStationOutput> outputs;
+    std::vector<std::unique_ptr<IKeyer>> keyers;
+    for (const TOutputEntry& entry : entries) {
+        const TOutputSpec& spec = entry.spec;
+        ITargetKind* kind = KindFor(spec.target);
+        keyers.push_back(kind ? kind->NewKeyer() : std::make_unique<TOwnSerialKeyer>(FComm));
+        TStationOutput output{keyers.back().get(), {}, spec.leadMs, spec.tailMs};
+        TKeyRequest& r = output.request;
+        if (kind) {
+            r.target = kind->Parse(spec.target);
+        } else {
+            // A lasting name keys the adapter under its name of now; one not there fails to
+            // open, in its turn.
+            const std::string now = FPorts.PortNow(spec.target);
+            r.target.device = now.empty() ? spec.target : now;
+        }
+        r.rts = spec.rts;
+        r.dtr = spec.dtr;
+        r.rtsLow = spec.rtsLow;
+        r.dtrLow = spec.dtrLow;
+        r.gpioPin = spec.gpioPin != 0 ? spec.gpioPin : view.gpioPin;
+        r.gpioLow = spec.gpioLow;
+        outputs.push_back(std::move(output));
+    }
+    outputs.push_back({&keyer, request, 0, 0});
+    // The keyers of the last keying go once the station has taken these: all were released.
+    FOutputKeyers.swap(keyers);
+    FRetiredKeyers = std::move(keyers);
+    return outputs;
+}
+
+bool TfrmMain::SameTarget(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (NamesAKind(a) || NamesAKind(b)) return false;
+    const std::string now = FPorts.PortNow(a);
+    return !now.empty() && now == FPorts.PortNow(b);
+}
+
+std::vector<std::string> TfrmMain::Unsaid(const std::vector<std::string>& problems) {
+    std::vector<std::string> unsaid;
+    for (const std::string& problem : problems)
+        if (FSaid.insert(problem).second) unsaid.push_back(problem);
+    return unsaid;
+}
+
+void TfrmMain::Release(int tailMs) {
     try {
-        FOutput.Release();
+        FStation.Release(tailMs);
     } catch (const std::exception&) {
         // Close ends closed even when a step failed: the window shows the true state, then the
         // failure is reported. A target that may still transmit stays shown keyed, and the
@@ -178,7 +252,7 @@ void TfrmMain::SetKeyedView(bool keyed) {
 void TfrmMain::WatchTick() {
     FVox.WatchTick(FClock->NowMs());
     try {
-        FOutput.Watch();
+        FStation.Watch();
     } catch (const std::exception&) {
         ShowOutput();
         throw;
@@ -190,7 +264,7 @@ void TfrmMain::WatchTick() {
 
 void TfrmMain::WatchTxTimeout() {
     // A release already tried and not confirmed is the watch's to try again.
-    if (FOutput.State() != TOutputState::Keyed || FOutput.Busy() || view.txTimeout <= 0) return;
+    if (FStation.State() != TOutputState::Keyed || FStation.Busy() || view.txTimeout <= 0) return;
     if (FClock->NowMs() - FKeyedAt < int64_t{view.txTimeout} * 1000) return;
     // Said before the release, so the reason shows even when the close then reports a failure.
     SayTrayMessage(TxTimeoutMessage(view.txTimeout, view.voxOn));
@@ -219,15 +293,15 @@ void TfrmMain::InputDevicesChanged() {
 void TfrmMain::MMWimData() {
     FVox.Block(
         FClock->NowMs(), VoxState(), [this](int level) { view.micLevel = level; },
-        [this] { btnPTTClick(); });
+        [this] { Press(0); });
 }
 
 void TfrmMain::sTimer_DelayTimer() {
-    FVox.ReleaseTick(FClock->NowMs(), VoxState(), view.micLevel, [this] { btnPTTClick(); });
+    FVox.ReleaseTick(FClock->NowMs(), VoxState(), view.micLevel, [this] { Press(0); });
 }
 
 TVoxState TfrmMain::VoxState() const {
-    return {view.voxOn, view.sensitivity, view.delayLevel, FOutput.Wanted()};
+    return {view.voxOn, view.sensitivity, view.delayLevel, FStation.Wanted()};
 }
 
 void TfrmMain::SayTrayMessage(const std::string& text) {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/view.h"
 #include "core/clock.h"
@@ -19,6 +22,7 @@
 #include "keyline/output.h"
 #include "keyline/portlist.h"
 #include "keyline/releaseguard.h"
+#include "keyline/station.h"
 #include "keyline/targetkind.h"
 #include "settings/profile.h"
 #include "voice/vox.h"
@@ -38,6 +42,9 @@ struct TServices {
     TTargetKinds kinds = {};
     // The release guard the kinds tell of their keyings; without it nobody is told.
     IReleaseGuard* guard = nullptr;
+    // The station's waits (leads, tails, the push-to-talk tail): the front-end calls KeyerDone
+    // at each tick. Only a station without waits may go without it.
+    ITimer* sequence = nullptr;
 };
 
 class TfrmMain {
@@ -122,13 +129,34 @@ public:
     bool Transmitting() const { return FTransmitting; }
 
 private:
+    // Where no sequence timer is given: it never ticks.
+    class TNoTimer : public ITimer {
+    public:
+        void Start(unsigned) override { FRunning = true; }
+        void Stop() override { FRunning = false; }
+        bool Running() const override { return FRunning; }
+
+    private:
+        bool FRunning = false;
+    };
+
     bool FTransmitting = false;
+    TSteadyClock FSteadyClock;
+    IClock* FClock = &FSteadyClock;
     // Every keying target, serial ports first; raises as the port listing does.
     void ListTargets(std::vector<std::string>& items, std::vector<std::string>& ids);
     // The kind of `name`'s target; null for a serial port. Raises for a kind the program lacks.
     ITargetKind* KindFor(const std::string& name) const;
+    // A press of the toggle; a release waits `tailMs` first (the push-to-talk tail).
+    void Press(int tailMs);
     void Key();
-    void Release();
+    void Release(int tailMs = 0);
+    // The station's outputs for a keying, the window's target (keyed by `keyer`) last.
+    std::vector<TStationOutput> StationFor(IKeyer& keyer, const TKeyRequest& request);
+    // Whether two names of the port list are one target.
+    bool SameTarget(const std::string& a, const std::string& b);
+    // Those of `problems` not said before; each is said once a session.
+    std::vector<std::string> Unsaid(const std::vector<std::string>& problems);
     // Shows what the output's state is now: keyed (or maybe keyed), or released.
     void ShowOutput();
     void ShowReleased();
@@ -140,22 +168,29 @@ private:
     THotKeyContext HotKeyContext() const;
     void ResyncHotKey();
 
+    ICommApi& FComm;
     IPortSource& FPorts;
     TNoReleaseGuard FNoGuard;
     IReleaseGuard& FGuard;
     TSerialKeyer FSerialKeyer{BComPort};
     const TTargetKinds FKinds;
-    // The keying state of the window's target.
-    TOutput FOutput;
-    TClosing FClosing{FOutput};
+    // The outputs one press keys: the further ones of the station, the window's target last.
+    TNoTimer FNoTimer;
+    ITimer& FSequenceTimer;
+    TStation FStation{FSequenceTimer, FClock};
+    // The keyers of the further outputs of the last keying.
+    std::vector<std::unique_ptr<IKeyer>> FOutputKeyers;
+    // Those of the keying before: kept until the station has let go of them.
+    std::vector<std::unique_ptr<IKeyer>> FRetiredKeyers;
+    // What was said of the station's lines, said once.
+    std::set<std::string> FSaid;
+    TClosing FClosing{FStation};
     IProfile& FProfile;
     // The VOX rules and the capture they listen to.
     TVox FVox;
     bool FSettingsLoaded = false;
     // When the line was last keyed (ms of FClock).
     int64_t FKeyedAt = 0;
-    TSteadyClock FSteadyClock;
-    IClock* FClock = &FSteadyClock;
     // The hot key's one-press rule.
     THotKeyPresses FHotKey;
 };

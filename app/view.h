@@ -85,6 +85,8 @@ struct TView {
     // The stored time-out's text when it cannot be read (the time-out is then off): saved back
     // as it stands until the operator chooses a time-out.
     std::string txTimeoutUnread;
+    // The station: the further outputs keyed before the chosen target, the push-to-talk tail.
+    TStationSettings station;
     // A passing message beside the tray icon: shown each time the count goes up.
     std::string trayMessage;
     unsigned trayMessageCount = 0;

@@ -38,6 +38,7 @@ TSettings SettingsOf(const TView& view) {
     s.txTimeout = view.txTimeout;
     s.txTimeoutStored = view.txTimeoutStored;
     s.txTimeoutUnread = view.txTimeoutUnread;
+    s.station = view.station;
     return s;
 }
 
@@ -63,6 +64,7 @@ void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
     view.txTimeoutUnread = settings.txTimeoutUnread;
+    view.station = settings.station;
     // A first run, or a file that stores no port, has no choice to follow: the first listed
     // port, nothing when none is.
     if (fromFile && !settings.commPort.empty())

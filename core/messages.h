@@ -38,6 +38,13 @@ inline constexpr const char* kRigctldBadAnswer = "Непонятный отве�
 inline constexpr const char* kRigctldRefused = "rigctld отказал в команде PTT: ";
 inline constexpr const char* kRigctldAddress = "Неверный адрес rigctld: ";
 
+// The station's further outputs in ptt.ini; the line follows ("Output2=ttyUSB1 RTS").
+inline constexpr const char* kOutputUnread =
+    "Значение в ptt.ini не удалось прочитать, оно не используется: ";
+inline constexpr const char* kOutputTwice = "Выход назван в ptt.ini дважды и не используется: ";
+inline constexpr const char* kOutputIsTarget =
+    "Выход совпадает с целью окна и не используется: ";
+
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
 inline constexpr const char* kGuardUnavailable =
@@ -87,7 +94,10 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kBufferError,
                                        kCaptureStalled,
                                        kUnableToWrite,
-                                       kGuardUnavailable};
+                                       kGuardUnavailable,
+                                       kOutputUnread,
+                                       kOutputTwice,
+                                       kOutputIsTarget};
 
 }  // namespace msg
 }  // namespace brelvia

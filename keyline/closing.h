@@ -11,20 +11,20 @@
 #include <functional>
 #include <utility>
 
-#include "keyline/output.h"
+#include "keyline/station.h"
 
 namespace brelvia {
 
 class TClosing {
 public:
-    explicit TClosing(TOutput& output) : FOutput(output) {}
+    explicit TClosing(TStation& output) : FOutput(output) {}
 
     // A close: releases the output, then runs `save` (when `saveWanted` and no earlier close
     // was abandoned by a failed save). True when the program may end now; false while it
     // waits for the target. Raises what abandons the close: an unconfirmed release (once), a
     // failed release, a failed save.
     bool Close(bool saveWanted, const std::function<void()>& save);
-    // The target's work has ended and TOutput::Answered is about to run: whether a close
+    // The target's work has ended and TStation::Answered is about to run: whether a close
     // waited for it. Call it once per answer.
     bool TakeWaiting() { return std::exchange(FWaits, false); }
     // The answer a close waited for raised: whether that failure abandons the close (raise
@@ -37,7 +37,7 @@ public:
     bool CloseWanted() { return std::exchange(FWanted, false); }
 
 private:
-    TOutput& FOutput;
+    TStation& FOutput;
     bool FWaits = false;
     bool FWanted = false;
     bool FSaveAbandoned = false;

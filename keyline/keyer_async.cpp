@@ -6,6 +6,10 @@
 namespace brelvia {
 
 TAsyncKeyer::~TAsyncKeyer() {
+    WaitIdle();
+}
+
+void TAsyncKeyer::WaitIdle() {
     std::unique_lock<std::mutex> hold(FLock);
     FEnded.wait(hold, [this] { return FUnderWay == 0; });
 }

@@ -33,6 +33,10 @@ public:
     bool Pending() const override;
     void Settle() override;
 
+protected:
+    // Returns once nothing is left on the worker.
+    void WaitIdle();
+
 private:
     void Post(std::function<void()> operation);
 

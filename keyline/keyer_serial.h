@@ -18,4 +18,14 @@ private:
     TBComPort& FPort;
 };
 
+// A serial keyer with a port of its own, for one more output keyed with the window's.
+struct TPortOfItsOwn {
+    explicit TPortOfItsOwn(ICommApi& api) : port(api) {}
+    TBComPort port;
+};
+class TOwnSerialKeyer : private TPortOfItsOwn, public TSerialKeyer {
+public:
+    explicit TOwnSerialKeyer(ICommApi& api) : TPortOfItsOwn(api), TSerialKeyer(port) {}
+};
+
 }  // namespace brelvia

@@ -22,8 +22,12 @@ public:
     TTarget Parse(const std::string& name) const override;
     void List(const std::vector<std::string>& named, std::vector<std::string>& items) override;
     IKeyer& Keyer() override;
+    std::unique_ptr<IKeyer> NewKeyer() override;
 
 private:
+    INetApi& FNet;
+    IReleaseGuard& FGuard;
+    IWorker* FWorker;
     TRigctldKeyer FKeyer;
     std::unique_ptr<TAsyncKeyer> FOnWorker;
 };

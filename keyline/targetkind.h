@@ -4,6 +4,7 @@
 // platform has and hands them to the window's logic as a plain list.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     virtual void List(const std::vector<std::string>& named, std::vector<std::string>& items) = 0;
     // The keyer of this kind's targets.
     virtual IKeyer& Keyer() = 0;
+    // A keyer of its own, for one more output of this kind keyed with the first.
+    virtual std::unique_ptr<IKeyer> NewKeyer() = 0;
 };
 
 using TTargetKinds = std::vector<ITargetKind*>;

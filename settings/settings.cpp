@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/exception.h"
@@ -86,6 +87,25 @@ void ApplyFirstRun(TSettings& settings) {
     // The delay keeps the form's value on a first run.
 }
 
+// A key's value, and whether the file has the key at all (an empty value does not count).
+std::optional<std::string> ReadOptional(IProfile& profile, const std::string& key) {
+    std::string value = profile.GetString(kSettingsSection, key, "", kBufferSize);
+    if (value.empty()) return std::nullopt;
+    return value;
+}
+
+void LoadStation(IProfile& profile, TStationSettings& settings) {
+    for (int i = 0; i < kStationOutputs; ++i)
+        settings.outputs[static_cast<size_t>(i)] =
+            ReadOptional(profile, kOutputKey + std::to_string(i + 1));
+    const std::string tail = profile.GetString(kSettingsSection, kPttTailKey, "", kBufferSize);
+    settings.pttTailStored = !tail.empty();
+    int ms = 0;
+    const bool tailRead = tail.empty() || ParseDelayMs(tail, ms);
+    settings.pttTail = tailRead ? ms : 0;
+    settings.pttTailUnread = tailRead ? std::string() : tail;
+}
+
 void LoadFromFile(IProfile& profile, TSettings& settings) {
     std::string& port = settings.commPort;
     port = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
@@ -124,6 +144,7 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const bool timeoutRead = TryStrToInt(timeout, seconds);
     settings.txTimeout = timeoutRead ? std::max(0, seconds) : 0;
     settings.txTimeoutUnread = timeoutRead ? std::string() : timeout;
+    LoadStation(profile, settings.station);
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -140,6 +161,16 @@ void Write(IProfile& profile, const char* key, int value) {
 
 void Write(IProfile& profile, const char* key, bool value) {
     Write(profile, key, std::string(value ? "1" : "0"));
+}
+
+void SaveStation(IProfile& profile, const TStationSettings& station) {
+    for (size_t i = 0; i < station.outputs.size(); ++i)
+        if (station.outputs[i])
+            Write(profile, (kOutputKey + std::to_string(i + 1)).c_str(), *station.outputs[i]);
+    if (!station.pttTailUnread.empty())
+        Write(profile, kPttTailKey, station.pttTailUnread);
+    else if (station.pttTail != 0 || station.pttTailStored)
+        Write(profile, kPttTailKey, station.pttTail);
 }
 
 }  // namespace
@@ -215,6 +246,7 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
         Write(profile, kTxTimeoutKey, settings.txTimeoutUnread);
     else if (settings.txTimeout != 0 || settings.txTimeoutStored)
         Write(profile, kTxTimeoutKey, settings.txTimeout);
+    SaveStation(profile, settings.station);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

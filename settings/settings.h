@@ -1,10 +1,13 @@
 // The user's choices kept from one run to the next in "ptt.ini".
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hotkey/hotkeys.h"
+#include "keyline/outputspec.h"
 #include "keyline/target.h"
 #include "settings/profile.h"
 
@@ -14,10 +17,28 @@ inline constexpr const char* kSettingsFile = "ptt.ini";
 inline constexpr const char* kSettingsSection = "BRELVIA_SETUP";
 // The transmit time-out in seconds (0 or absent: none).
 inline constexpr const char* kTxTimeoutKey = "TransmitTimeout";
+// The push-to-talk tail in ms, and the station's further outputs ("Output1" .. "Output8").
+inline constexpr const char* kPttTailKey = "PttTail";
+inline constexpr const char* kOutputKey = "Output";
 
 // Ranges of the two spin edits; a stored value outside is clamped.
 inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
 inline constexpr int kDelayMin = 100, kDelayMax = 3000, kDelayStep = 50;
+
+// The station's keys: the further outputs and the push-to-talk tail.
+struct TStationSettings {
+    // Output1..Output8: each value as the file holds it, written back as it stands (a value
+    // the program cannot read too); none where the file has no such key and none was set.
+    std::array<std::optional<std::string>, kStationOutputs> outputs{};
+    // PttTail: ms a release by the button or the hot key waits, 0 for none. Written only once
+    // the file has the key or a tail was set; a value that cannot be read is kept as written
+    // (no tail meanwhile).
+    int pttTail = 0;
+    bool pttTailStored = false;
+    std::string pttTailUnread;
+
+    bool operator==(const TStationSettings&) const = default;
+};
 
 // The stored values, as plain data: the window copies them to and from its controls.
 struct TSettings {
@@ -52,6 +73,8 @@ struct TSettings {
     // 32 bits): the time-out is off, and the text is written back as it stands until the
     // operator chooses a time-out.
     std::string txTimeoutUnread;
+    // Output1..Output8 and PttTail.
+    TStationSettings station;
 
     bool operator==(const TSettings&) const = default;
 };

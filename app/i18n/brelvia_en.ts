@@ -100,6 +100,18 @@
         <translation>The release guard cannot be started; should the program crash, this stays keyed: </translation>
     </message>
     <message>
+        <source>Значение в ptt.ini не удалось прочитать, оно не используется: </source>
+        <translation>A value in ptt.ini cannot be read and is not used: </translation>
+    </message>
+    <message>
+        <source>Выход назван в ptt.ini дважды и не используется: </source>
+        <translation>An output is named twice in ptt.ini and is not used: </translation>
+    </message>
+    <message>
+        <source>Выход совпадает с целью окна и не используется: </source>
+        <translation>An output is the window's own target and is not used: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

@@ -28,6 +28,15 @@ struct Doubles {
     TFakeHidApi hid;
     TFakeNetApi net;
     TFakeReleaseGuard guard;
+    // The station's waits; not running until the station starts it.
+    TFakeTimer sequence = Stopped();
+
+private:
+    static TFakeTimer Stopped() {
+        TFakeTimer t;
+        t.running = false;
+        return t;
+    }
 };
 
 // The kinds of keying target beside the serial ports, over the doubles; rigctld on `worker`
@@ -46,7 +55,8 @@ struct Rig : Doubles {
         profile.exists = false;  // a first run unless a test stores settings
     }
     Kinds kinds{*this};
-    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard}};
+    TfrmMain frm{
+        TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard, &sequence}};
 };
 
 // The same with a worker for rigctld, whose jobs run when the test says.
@@ -56,7 +66,8 @@ struct WorkerRig : Doubles {
     ~WorkerRig() { worker.RunAll(); }
     TFakeWorker worker;
     Kinds kinds{*this, &worker};
-    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard}};
+    TfrmMain frm{
+        TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard, &sequence}};
 };
 
 }  // namespace brelvia::test

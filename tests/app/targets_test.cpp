@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +269,7 @@ public:
         items.push_back("test:one");
     }
     IKeyer& Keyer() override { return keyer; }
+    std::unique_ptr<IKeyer> NewKeyer() override { return std::make_unique<TFakeKeyer>(); }
     TFakeKeyer keyer;
 };
 
