@@ -145,7 +145,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         });
     TPlatform& p = *FPlatform;
     FForm = std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
-                                                 p.sTimer_Delay, p.Kinds(), &p.guard});
+                                                 p.sTimer_Delay, p.Kinds(), &p.guard, &p.sequence});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));
@@ -164,6 +164,8 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
     FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
     FHost = std::make_unique<THost>(*FForm, *FMirror, FPoster, FReportBox, p.watch);
     connect(&p.watch.Timer(), &QTimer::timeout, this, [this] { FHost->WatchTick(); });
+    // The station goes on once its wait is over, as after a job of the worker.
+    connect(&p.sequence.Timer(), &QTimer::timeout, this, [this] { KeyerDone(); });
     Connect();
     FTray->AddHoldToTalk([this](bool on) {
         FMirror->Input(&TView::holdToTalk, on);

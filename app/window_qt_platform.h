@@ -25,6 +25,11 @@ namespace brelvia {
 class TTimerQt : public ITimer {
 public:
     explicit TTimerQt(QObject* parent) : FTimer(parent) {}
+    // A single-shot timer to the millisecond (the station's waits).
+    TTimerQt(QObject* parent, Qt::TimerType type) : FTimer(parent) {
+        FTimer.setTimerType(type);
+        FTimer.setSingleShot(true);
+    }
     void Start(unsigned periodMs) override { FTimer.start(static_cast<int>(periodMs)); }
     void Stop() override { FTimer.stop(); }
     bool Running() const override { return FTimer.isActive(); }
@@ -48,7 +53,8 @@ struct TPlatform {
           keys(*keyChoice.source),
           profile(SettingsPath(exeDir)),
           sTimer_Delay(owner),
-          watch(owner) {}
+          watch(owner),
+          sequence(owner, Qt::PreciseTimer) {}
     // First made, last gone: it hears every release the others make as they go.
     TGuardLinkPosix guard;
     TCommApiPosix comm;
@@ -71,6 +77,8 @@ struct TPlatform {
     TTimerQt sTimer_Delay;
     // The port watch: every 150 ms while there is something to watch.
     TTimerQt watch;
+    // The station's waits: once each, to the millisecond.
+    TTimerQt sequence;
 };
 
 }  // namespace brelvia

@@ -45,11 +45,19 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWatchTimer.SetWindow(FWindow);
+    FSequenceTimer.SetWindow(FWindow);
     FPoster.SetWindow(FWindow);
     FReportBox.SetWindow(FWindow);
     FWave.SetWindow(FWindow);
-    FForm = std::make_unique<TfrmMain>(TServices{
-        FComm, FPorts, FWave, FKeys, FProfile, FDelayTimer, {&FGpio, &FRigctld}, &FGuardLink});
+    FForm = std::make_unique<TfrmMain>(TServices{FComm,
+                                                 FPorts,
+                                                 FWave,
+                                                 FKeys,
+                                                 FProfile,
+                                                 FDelayTimer,
+                                                 {&FGpio, &FRigctld},
+                                                 &FGuardLink,
+                                                 &FSequenceTimer});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);
@@ -113,6 +121,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case kShowMessage:
             RestoreFromTray();
             return 0;
+        case kSequenceMessage:
+            if (!FSequenceTimer.Ticked(wp)) return 0;
+            [[fallthrough]];  // the station goes on, as after a job of the worker
         case kKeyerDoneMessage:
             // A close that waited for the target's release happens now.
             if (!FClosed && FHost->KeyerDone()) Close();

@@ -10,6 +10,7 @@
 #include "app/frmmain.h"
 #include "app/host.h"
 #include "app/poster_win32.h"
+#include "app/precisetimer_win32.h"
 #include "app/reportbox_win32.h"
 #include "app/viewmirror.h"
 #include "app/window_win32.h"
@@ -118,6 +119,8 @@ inline constexpr UINT kShowMessage = WM_APP + 2;
 inline constexpr UINT kKeyerDoneMessage = WM_APP + 3;
 // A call posted to the window's queue (TPosterWin32).
 inline constexpr UINT kCallMessage = WM_APP + 4;
+// The station's wait is over (TPreciseTimerWin32).
+inline constexpr UINT kSequenceMessage = WM_APP + 5;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
 // A tray icon the shell refused is offered again at each tick (TTrayIconWin32::RetryTick).
@@ -185,6 +188,7 @@ private:
     TProfileWin32 FProfile;
     TTimerWin32 FDelayTimer{kDelayTimer};
     TTimerWin32 FWatchTimer{kWatchTimer};
+    TPreciseTimerWin32 FSequenceTimer{kSequenceMessage};
     TPosterWin32 FPoster{kCallMessage};
     std::unique_ptr<TfrmMain> FForm;
     std::unique_ptr<TTrayIconWin32> FTray;

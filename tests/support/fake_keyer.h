@@ -14,6 +14,8 @@ class TFakeKeyer : public IKeyer, public TCallLog {
 public:
     bool mayTransmit = false;
     bool gone = false;
+    // Where several keyers share one log: each release and check names its keyer.
+    std::string name;
 
     bool Key(const TKeyRequest& request) override {
         if (FOpen) return true;
@@ -27,14 +29,14 @@ public:
     void Release() override {
         if (!FOpen && !FUnconfirmed) return;
         FOpen = false;
-        if (!Record("Release")) {
+        if (!Record("Release", name)) {
             FUnconfirmed = mayTransmit;
             throw EComPort("release failed");
         }
         FUnconfirmed = false;
     }
     void CheckPresent() override {
-        Record("CheckPresent");
+        Record("CheckPresent", name);
         if (gone) throw EComPort("target gone");
     }
     bool Open() const override { return FOpen; }

@@ -1,0 +1,40 @@
+// A single-shot timer to about a millisecond, for the station's leads and tails: the window's own
+// timers step by 10 to 16 ms. A timer-queue timer posts a message to the window when the wait is
+// over; while one runs, the system's timer resolution is 1 ms.
+#pragma once
+
+#include <atomic>
+
+#include "core/timer.h"
+
+#include <windows.h>  // after the project's headers
+
+namespace brelvia {
+
+class TPreciseTimerWin32 : public ITimer {
+public:
+    explicit TPreciseTimerWin32(UINT message) : FMessage(message) {}
+    ~TPreciseTimerWin32() override { Stop(); }
+    TPreciseTimerWin32(const TPreciseTimerWin32&) = delete;
+    TPreciseTimerWin32& operator=(const TPreciseTimerWin32&) = delete;
+
+    void SetWindow(HWND window) { FWindow = window; }
+    // Ticks once, `ms` from now.
+    void Start(unsigned ms) override;
+    void Stop() override;
+    bool Running() const override { return FRunning; }
+    // The window took the message with this wParam: true when it is the tick of the wait that
+    // runs now, not a late one of a wait stopped since. The timer has then stopped.
+    bool Ticked(WPARAM generation);
+
+private:
+    static VOID CALLBACK Fire(PVOID self, BOOLEAN);
+
+    const UINT FMessage;
+    HWND FWindow = nullptr;
+    HANDLE FTimer = nullptr;
+    std::atomic<WPARAM> FGeneration{0};
+    bool FRunning = false;
+};
+
+}  // namespace brelvia
