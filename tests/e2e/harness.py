@@ -485,6 +485,11 @@ class Session:
 
     def hid_events(self):
         """(op, node, report bytes) of each event of the fake hidraw trace."""
+        return [event[1:] for event in self.hid_timed_events()]
+
+    def hid_timed_events(self):
+        """(CLOCK_MONOTONIC ns, op, node, report bytes) of each event of the fake hidraw
+        trace."""
         try:
             with open(self.hid_trace) as f:
                 lines = f.read().splitlines()
@@ -493,7 +498,7 @@ class Session:
         out = []
         for line in lines:
             parts = line.split()
-            out.append((parts[1], parts[2], " ".join(parts[3:])))
+            out.append((int(parts[0]), parts[1], parts[2], " ".join(parts[3:])))
         return out
 
     def env(self):
