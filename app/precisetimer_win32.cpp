@@ -1,19 +1,30 @@
 #include "app/precisetimer_win32.h"
 
+#include <windows.h>  // after the project's headers
 #include <mmsystem.h>
 
 namespace brelvia {
+
+namespace {
+
+VOID CALLBACK Fire(PVOID timer, BOOLEAN) {
+    static_cast<TPreciseTimerWin32*>(timer)->Post();
+}
+
+}  // namespace
 
 void TPreciseTimerWin32::Start(unsigned ms) {
     Stop();
     ++FGeneration;
     ::timeBeginPeriod(1);
-    if (!::CreateTimerQueueTimer(&FTimer, nullptr, Fire, this, ms, 0,
-                                 WT_EXECUTEONLYONCE | WT_EXECUTEINTIMERTHREAD)) {
-        // Without a timer-queue timer the wait is still over in time, only coarser.
-        FTimer = nullptr;
+    HANDLE timer = nullptr;
+    if (::CreateTimerQueueTimer(&timer, nullptr, Fire, this, ms, 0,
+                                WT_EXECUTEONLYONCE | WT_EXECUTEINTIMERTHREAD)) {
+        FTimer = timer;
+    } else {
+        // No timer: the wait ends at once rather than never.
         ::timeEndPeriod(1);
-        ::PostMessageW(FWindow, FMessage, FGeneration, 0);
+        Post();
     }
     FRunning = true;
 }
@@ -29,15 +40,14 @@ void TPreciseTimerWin32::Stop() {
     FRunning = false;
 }
 
-bool TPreciseTimerWin32::Ticked(WPARAM generation) {
+bool TPreciseTimerWin32::Ticked(uintptr_t generation) {
     if (!FRunning || generation != FGeneration) return false;
     Stop();
     return true;
 }
 
-VOID CALLBACK TPreciseTimerWin32::Fire(PVOID self, BOOLEAN) {
-    auto* timer = static_cast<TPreciseTimerWin32*>(self);
-    ::PostMessageW(timer->FWindow, timer->FMessage, timer->FGeneration, 0);
+void TPreciseTimerWin32::Post() {
+    ::PostMessageW(static_cast<HWND>(FWindow), FMessage, FGeneration, 0);
 }
 
 }  // namespace brelvia

@@ -4,36 +4,37 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "core/timer.h"
-
-#include <windows.h>  // after the project's headers
 
 namespace brelvia {
 
 class TPreciseTimerWin32 : public ITimer {
 public:
-    explicit TPreciseTimerWin32(UINT message) : FMessage(message) {}
+    // Kept free of <windows.h>: a window handle, a message number, its wParam.
+    using THwnd = void*;
+    explicit TPreciseTimerWin32(unsigned message) : FMessage(message) {}
     ~TPreciseTimerWin32() override { Stop(); }
     TPreciseTimerWin32(const TPreciseTimerWin32&) = delete;
     TPreciseTimerWin32& operator=(const TPreciseTimerWin32&) = delete;
 
-    void SetWindow(HWND window) { FWindow = window; }
+    void SetWindow(THwnd window) { FWindow = window; }
     // Ticks once, `ms` from now.
     void Start(unsigned ms) override;
     void Stop() override;
     bool Running() const override { return FRunning; }
     // The window took the message with this wParam: true when it is the tick of the wait that
     // runs now, not a late one of a wait stopped since. The timer has then stopped.
-    bool Ticked(WPARAM generation);
+    bool Ticked(uintptr_t generation);
+    // From the timer-queue timer, on the system's timer thread: posts the tick.
+    void Post();
 
 private:
-    static VOID CALLBACK Fire(PVOID self, BOOLEAN);
-
-    const UINT FMessage;
-    HWND FWindow = nullptr;
-    HANDLE FTimer = nullptr;
-    std::atomic<WPARAM> FGeneration{0};
+    const unsigned FMessage;
+    THwnd FWindow = nullptr;
+    void* FTimer = nullptr;
+    std::atomic<uintptr_t> FGeneration{0};
     bool FRunning = false;
 };
 
