@@ -42,8 +42,7 @@ inline constexpr const char* kRigctldAddress = "Неверный адрес rigc
 inline constexpr const char* kOutputUnread =
     "Значение в ptt.ini не удалось прочитать, оно не используется: ";
 inline constexpr const char* kOutputTwice = "Выход назван в ptt.ini дважды и не используется: ";
-inline constexpr const char* kOutputIsTarget =
-    "Выход совпадает с целью окна и не используется: ";
+inline constexpr const char* kOutputIsTarget = "Выход совпадает с целью окна и не используется: ";
 
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").

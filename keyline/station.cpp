@@ -146,7 +146,7 @@ void TStation::Note(size_t i, TOutputState before) {
     if (state == TOutputState::Released) FReleasedAt[i] = FClock->NowMs();
 }
 
-void TStation::Rethrow(std::exception_ptr failure) {
+void TStation::Rethrow(const std::exception_ptr& failure) {
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -88,7 +88,7 @@ private:
     bool WaitUntil(int64_t due);
     // Stamps output i's keying or release when its state has changed from `before`.
     void Note(size_t i, TOutputState before);
-    void Rethrow(std::exception_ptr failure);
+    void Rethrow(const std::exception_ptr& failure);
 
     ITimer& FTimer;
     IClock*& FClock;
