@@ -18,7 +18,9 @@ void TPreciseTimerWin32::Start(unsigned ms) {
     ++FGeneration;
     ::timeBeginPeriod(1);
     HANDLE timer = nullptr;
-    if (::CreateTimerQueueTimer(&timer, nullptr, Fire, this, ms, 0,
+    // A ms or two early rather than late: the station waits out the rest in ticks of 0 ms.
+    const DWORD due = ms > 2 ? ms - 2 : 0;
+    if (::CreateTimerQueueTimer(&timer, nullptr, Fire, this, due, 0,
                                 WT_EXECUTEONLYONCE | WT_EXECUTEINTIMERTHREAD)) {
         FTimer = timer;
     } else {

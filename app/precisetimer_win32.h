@@ -1,6 +1,7 @@
 // A single-shot timer to about a millisecond, for the station's leads and tails: the window's own
-// timers step by 10 to 16 ms. A timer-queue timer posts a message to the window when the wait is
-// over; while one runs, the system's timer resolution is 1 ms.
+// timers step by 10 to 16 ms. A timer-queue timer posts a message to the window a little before
+// the wait is over (the station waits out the rest); while one runs, the system's timer
+// resolution is 1 ms.
 #pragma once
 
 #include <atomic>

@@ -25,18 +25,23 @@ namespace brelvia {
 class TTimerQt : public ITimer {
 public:
     explicit TTimerQt(QObject* parent) : FTimer(parent) {}
-    // A single-shot timer to the millisecond (the station's waits).
-    TTimerQt(QObject* parent, Qt::TimerType type) : FTimer(parent) {
+    // A single-shot timer for the station's waits, which may tick early but should not tick
+    // late: Qt's precise timers tick up to a ms or two after their time, so it ticks that much
+    // before, and the station waits out the rest in ticks of 0 ms.
+    TTimerQt(QObject* parent, Qt::TimerType type) : FTimer(parent), FEarlyMs(2) {
         FTimer.setTimerType(type);
         FTimer.setSingleShot(true);
     }
-    void Start(unsigned periodMs) override { FTimer.start(static_cast<int>(periodMs)); }
+    void Start(unsigned periodMs) override {
+        FTimer.start(static_cast<int>(periodMs > FEarlyMs ? periodMs - FEarlyMs : 0));
+    }
     void Stop() override { FTimer.stop(); }
     bool Running() const override { return FTimer.isActive(); }
     QTimer& Timer() { return FTimer; }
 
 private:
     QTimer FTimer;
+    unsigned FEarlyMs = 0;
 };
 
 // Chooses the hot key's source (window_qt_hotkey.cpp).

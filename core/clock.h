@@ -10,6 +10,8 @@ class IClock {
 public:
     virtual ~IClock() = default;
     virtual int64_t NowMs() = 0;
+    // The same clock in microseconds, where it has them.
+    virtual int64_t NowUs() { return NowMs() * 1000; }
 };
 
 class TSteadyClock : public IClock {
@@ -17,6 +19,10 @@ public:
     int64_t NowMs() override {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    int64_t NowUs() override {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     }
 };
 

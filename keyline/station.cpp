@@ -61,7 +61,7 @@ void TStation::Key(std::vector<TStationOutput> outputs) {
 void TStation::Release(int tailMs) {
     if (FWant && tailMs > 0) {
         // Keyed a while longer; a press meanwhile cancels the release.
-        if (!FTailDue) FTailAt = FClock->NowMs() + tailMs;
+        if (!FTailDue) FTailAt = FClock->NowUs() + int64_t{tailMs} * 1000;
         FTailDue = true;
     } else {
         FWant = false;
@@ -142,8 +142,8 @@ void TStation::ReleaseQuietly() noexcept {
 void TStation::Note(size_t i, TOutputState before) {
     const TOutputState state = FStates[i].State();
     if (state == before) return;
-    if (state == TOutputState::Keyed) FKeyedAt[i] = FClock->NowMs();
-    if (state == TOutputState::Released) FReleasedAt[i] = FClock->NowMs();
+    if (state == TOutputState::Keyed) FKeyedAt[i] = FClock->NowUs();
+    if (state == TOutputState::Released) FReleasedAt[i] = FClock->NowUs();
 }
 
 void TStation::Rethrow(const std::exception_ptr& failure) {
@@ -151,9 +151,11 @@ void TStation::Rethrow(const std::exception_ptr& failure) {
 }
 
 bool TStation::WaitUntil(int64_t due) {
-    const int64_t left = due - FClock->NowMs();
+    const int64_t left = due - FClock->NowUs();
     if (left <= 0) return true;
-    FTimer.Start(static_cast<unsigned>(left));
+    // The timers count whole ms and tick up to one late: a wait asks for the ms it has in
+    // full, and what is left after the tick (under one ms) is waited out in 0 ms ticks.
+    FTimer.Start(static_cast<unsigned>(left / 1000));
     return false;
 }
 
@@ -181,7 +183,8 @@ bool TStation::KeyStep(std::exception_ptr& failure) {
     if (next > 0) {
         // The output before keyed, and confirmed so, for its lead.
         if (FStates[next - 1].State() != TOutputState::Keyed) return false;
-        if (!WaitUntil(FKeyedAt[next - 1] + FOutputs[next - 1].leadMs)) return false;
+        if (!WaitUntil(FKeyedAt[next - 1] + int64_t{FOutputs[next - 1].leadMs} * 1000))
+            return false;
     }
     const TOutputState before = FStates[next].State();
     try {
@@ -204,7 +207,9 @@ bool TStation::ReleaseStep(bool retryUnconfirmed, std::exception_ptr& failure) {
     // A release not confirmed is the watch's to try again (or a press's), and holds the
     // outputs before it keyed: the radio may still be sending.
     if (output.State() == TOutputState::Unconfirmed && !retryUnconfirmed) return false;
-    if (i + 1 < FStates.size() && !WaitUntil(FReleasedAt[i + 1] + FOutputs[i].tailMs)) return false;
+    if (i + 1 < FStates.size() &&
+        !WaitUntil(FReleasedAt[i + 1] + int64_t{FOutputs[i].tailMs} * 1000))
+        return false;
     const TOutputState before = output.State();
     try {
         output.Release();

@@ -84,7 +84,7 @@ private:
     bool KeyStep(std::exception_ptr& failure);
     bool ReleaseStep(bool retryUnconfirmed, std::exception_ptr& failure);
     bool Up(size_t i) const { return FStates[i].State() != TOutputState::Released; }
-    // The timer for a wait until `due`; true when it is over already.
+    // The timer for a wait until `due` (µs); true when it is over already.
     bool WaitUntil(int64_t due);
     // Stamps output i's keying or release when its state has changed from `before`.
     void Note(size_t i, TOutputState before);
@@ -95,10 +95,10 @@ private:
     std::function<void(int)> FSleep;
     std::vector<TStationOutput> FOutputs;
     std::vector<TOutput> FStates;
-    // When each output was last keyed and released (ms of the clock).
+    // When each output was last keyed and released (µs of the clock).
     std::vector<int64_t> FKeyedAt, FReleasedAt;
     bool FWant = false;
-    // A push-to-talk tail under way: the release is due at FTailAt.
+    // A push-to-talk tail under way: the release is due at FTailAt (µs).
     bool FTailDue = false;
     int64_t FTailAt = 0;
 };
