@@ -83,6 +83,87 @@ TEST(WindowStation, KeysTheAmplifierFirstAndReleasesItLast) {
     EXPECT_FALSE(r.frm.Transmitting());
 }
 
+// Every trigger keys the whole station, the amplifier first: the button, the hot key as a
+// toggle and held to talk, VOX. The button's and the hot key's releases wait the push-to-talk
+// tail; VOX's its own delay only.
+TEST(WindowStation, EveryTriggerKeysTheAmplifierFirstAndOnlyTheButtonAndHotKeyWaitTheTail) {
+    enum class T { Button, HotKey, Hold, Vox };
+    for (T trigger : {T::Button, T::HotKey, T::Hold, T::Vox}) {
+        SCOPED_TRACE(static_cast<int>(trigger));
+        StationRig r(File{{"Output1", "gpio:hidraw3 lead 25"},
+                          {"PttTail", "200"},
+                          {"HoldToTalk", trigger == T::Hold ? "1" : "0"}});
+        ASSERT_EQ(r.start, "");
+        const int esc = 0x1B;
+        auto hotKey = [&](bool down) {
+            r.keys.state[esc] = static_cast<int16_t>(down ? 0x8000 : 0);
+            r.frm.sTimerTimer();
+        };
+        auto block = [&](int peak) {
+            r.wave.ReturnPeak(peak);
+            r.frm.MMWimData();
+        };
+        if (trigger == T::Vox) {
+            r.frm.view.voxOn = true;
+            r.frm.cbEnabledVOXClick();
+        }
+        switch (trigger) {
+            case T::Button:
+                r.Press();
+                break;
+            case T::HotKey:
+            case T::Hold:
+                hotKey(true);
+                break;
+            case T::Vox:
+                block(100);
+                break;
+        }
+        EXPECT_EQ(r.Lines(), (Trace{"Write 00 00 04 04 00"})) << "the amplifier first";
+        r.Tick(25);
+        EXPECT_EQ(r.comm.Count("CreateFile"), 1);
+        r.log.clear();
+        switch (trigger) {
+            case T::Button:
+                r.Press();
+                break;
+            case T::HotKey:
+                hotKey(false);
+                hotKey(true);
+                break;
+            case T::Hold:
+                hotKey(false);
+                break;
+            case T::Vox:
+                // Quiet blocks past VOX's own delay, each with its release tick.
+                for (int i = 0; i < 15 && r.frm.Transmitting(); ++i) {
+                    r.clock.now += 100;
+                    block(0);
+                    r.frm.sTimer_DelayTimer();
+                }
+                break;
+        }
+        const bool tail = trigger != T::Vox;
+        EXPECT_EQ(r.log.empty(), tail) << "released at once only by VOX";
+        if (tail) r.Tick(200);
+        EXPECT_EQ(r.Lines().back(), "Write 00 00 00 04 00");
+        EXPECT_FALSE(r.frm.Transmitting());
+    }
+}
+
+// A close while the station is keyed waits for the whole release, tails and all, then ends.
+TEST(WindowStation, ACloseWaitsForTheWholeReleaseThenEnds) {
+    StationRig r(File{{"Output1", "gpio:hidraw3 tail 40"}});
+    r.Press();
+    EXPECT_FALSE(r.frm.FormClose()) << "the amplifier waits its tail";
+    EXPECT_EQ(r.comm.Count("CloseHandle"), 1);
+    EXPECT_FALSE(r.frm.CloseWanted());
+    r.Tick(40);
+    EXPECT_EQ(r.Lines().back(), "Write 00 00 00 04 00");
+    EXPECT_TRUE(r.frm.CloseWanted());
+    EXPECT_TRUE(r.frm.FormClose());
+}
+
 // The push-to-talk tail holds a release by the button (and a press meanwhile keeps the line);
 // the transmit time-out releases at once.
 TEST(WindowStation, ThePushToTalkTailHoldsTheButtonsReleaseNotTheTimeOuts) {
