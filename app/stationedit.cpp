@@ -98,10 +98,6 @@ bool Unchanged(const TStationRow& row, const std::vector<TStationRow>& stored) {
     return was && was->SameShown(row);
 }
 
-std::string RowName(size_t i) {
-    return "Output " + std::to_string(i + 1);
-}
-
 // What is wrong with one row alone, or nothing.
 std::string RowProblem(const TStationRow& row, const std::string& name) {
     const std::string target = Trimmed(row.target);
@@ -169,6 +165,10 @@ TStationRow NewStationRow() {
     return row;
 }
 
+std::string StationRowName(size_t i) {
+    return "Output " + std::to_string(i + 1);
+}
+
 bool ListedSame(const TView& view, const std::string& a, const std::string& b) {
     if (a == b) return true;
     const int index = view.FindPort(a);
@@ -182,7 +182,7 @@ std::string StationFormProblem(const TStationForm& form, const TView& view) {
         const TStationRow& row = form.rows[i];
         // A value the program cannot read stays as written until the operator edits it.
         if (row.unread && Unchanged(row, stored)) continue;
-        const std::string name = RowName(i);
+        const std::string name = StationRowName(i);
         if (std::string problem = RowProblem(row, name); !problem.empty()) return problem;
         const std::string target = Trimmed(row.target);
         if (!own.empty() && ListedSame(view, target, own))

@@ -11,6 +11,20 @@
 
 namespace brelvia {
 
+// What both front-ends' dialogs show: the tray menu's item, the title, the columns of a row
+// (each control of a row is named "Output N " and its column), and the rest.
+inline constexpr const char* kStationItem = "Station...";
+inline constexpr const char* kStationTitle = "Station";
+inline constexpr const char* kStationColumns[] = {
+    "target", "RTS", "RTS low", "DTR", "DTR low", "GPIO pin", "GPIO low", "lead (ms)", "tail (ms)"};
+inline constexpr const char* kStationRemove = "Remove";
+inline constexpr const char* kStationAdd = "Add output";
+inline constexpr const char* kStationPttTail = "Push-to-talk tail (ms):";
+inline constexpr const char* kStationOwn = "The window's target keys by going low:";
+inline constexpr const char* kStationUnread = "cannot be read; kept as written unless edited";
+// The GPIO pin column's items: none, then GPIO1..GPIO8.
+inline constexpr const char* kStationNoPin = "none";
+
 // One output as the dialog shows it.
 struct TStationRow {
     // As typed or picked from the port list; for a value that cannot be read, the whole value
@@ -58,6 +72,9 @@ void ApplyStationForm(const TStationForm& form, TView& view);
 
 // Whether two names of the port list are one target, as the view lists them (an item's text
 // and its lasting name).
+// Row `i`'s name as the dialog shows it: "Output 1".
+std::string StationRowName(size_t i);
+
 bool ListedSame(const TView& view, const std::string& a, const std::string& b);
 
 }  // namespace brelvia
