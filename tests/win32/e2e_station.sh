@@ -65,10 +65,7 @@ check "the dialog stays" dialog_up
 xdotool key Escape
 check "Cancel closes the dialog" until_ok 30 dialog_gone
 
-wintool close "$caption"
-check "the close ends the program" exited_zero
-[[ -f $ini ]] && tr -d '\r' <"$ini"
-ini_has() { tr -d '\r' <"$ini" | grep -qx "$1"; }
+check "the close ends the program" closed_with_ini
 check "the output is stored" ini_has "Output1=COM5 RTS lead 25 tail 40"
 check "the push-to-talk tail is stored" ini_has "PttTail=150"
 check "the cancelled row is not" bash -c "! grep -q '^Output2' '$ini'"
