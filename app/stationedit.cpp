@@ -123,9 +123,17 @@ std::string RowProblem(const TStationRow& row, const std::string& name) {
     return {};
 }
 
+// A report of a row's target: "MESSAGE Output 2 (ttyUSB1)".
+std::string Said(const char* message, const std::string& row, const std::string& target) {
+    std::string text = message;
+    text.append(row).append(" (").append(target).append(")");
+    return text;
+}
+
 // The key number of each row: the one it came from while the order allows, else the next.
 std::vector<int> Slots(const std::vector<TStationRow>& rows) {
     std::vector<int> slots;
+    slots.reserve(rows.size());
     int last = 0;
     for (const TStationRow& row : rows) slots.push_back(last = std::max(row.slot, last + 1));
     if (last > kStationOutputs)
@@ -186,10 +194,10 @@ std::string StationFormProblem(const TStationForm& form, const TView& view) {
         if (std::string problem = RowProblem(row, name); !problem.empty()) return problem;
         const std::string target = Trimmed(row.target);
         if (!own.empty() && ListedSame(view, target, own))
-            return msg::kStationIsTarget + name + " (" + target + ")";
+            return Said(msg::kStationIsTarget, name, target);
         for (size_t j = 0; j < i; ++j)
             if (ListedSame(view, target, Trimmed(form.rows[j].target)))
-                return msg::kStationTwice + name + " (" + target + ")";
+                return Said(msg::kStationTwice, name, target);
     }
     if (form.pttTail != PttTailShown(view.station)) {
         int ms = 0;
