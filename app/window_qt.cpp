@@ -24,6 +24,7 @@
 
 #include "app/controls_qt.h"
 #include "app/placement.h"
+#include "app/stationdialog_qt.h"
 #include "app/titlebar_qt.h"
 #include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
@@ -177,6 +178,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         FForm->TxTimeoutChange();
         FHost->Sync();
     });
+    FTray->AddItem("mnuStation", kStationItem, [this] { OpenStation(); });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { FHost->Run([this] { FForm->sTimer_DelayTimer(); }); });
     WatchHotKey();
@@ -338,6 +340,22 @@ void TMainWindow::AskRigctldTarget() {
         QString("%1:%2").arg(kRigctldDefaultHost).arg(kRigctldDefaultPort), &ok);
     if (!ok) return;
     FHost->Run([this, address] { FForm->AddRigctldTarget(address.trimmed().toStdString()); });
+}
+
+void TMainWindow::OpenStation() {
+    if (FStation) return FStation->raise(), FStation->activateWindow();
+    // The targets offered are the port list's as its drop-down would show them now.
+    FForm->cbCommPort_ListDropDown();
+    FHost->Sync();
+    const TView& v = FForm->view;
+    FStation = new TStationDialogQt(
+        this, StationFormOf(v), v.ports, FTitle,
+        [this](const TStationForm& form) { return StationFormProblem(form, FForm->view); },
+        [this](const TStationForm& form) { ApplyStationForm(form, FForm->view); });
+    FStation->setAttribute(Qt::WA_DeleteOnClose);
+    FStation->setWindowModality(Qt::WindowModal);
+    FStation->show();
+    FStation->activateWindow();
 }
 
 void TMainWindow::KeyerDone() {

@@ -2,6 +2,7 @@
 // events to TfrmMain's handlers, and mirrors the view elements back after every event.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class QTimer;
 
 namespace brelvia {
 
+class TStationDialogQt;
 class TTrayIcon;
 class TViewControlsQt;
 class TViewMirror;
@@ -61,6 +63,8 @@ protected:
 private:
     // The tray's "Add rigctld...": asks for the address in a small dialog.
     void AskRigctldTarget();
+    // The tray's "Station...": the station's dialog, modal to the window; one at a time.
+    void OpenStation();
     // A job of the worker has ended: the logic shows its outcome, and a close that waited for
     // the release happens now.
     void KeyerDone();
@@ -107,6 +111,8 @@ private:
     QProgressBar* pbMicSignalLevel = nullptr;
     QLabel* Label4 = nullptr;
     QSpinBox* seDelay_Level = nullptr;
+
+    QPointer<TStationDialogQt> FStation;
 
     bool FClosed = false;
 };

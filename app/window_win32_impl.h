@@ -155,6 +155,8 @@ struct TMainWindowWin32::Impl {
     // The tray icon (window_win32_tray.cpp).
     void TrayMouse(LPARAM lp);
     void AskRigctldTarget();
+    // The tray's "Station...": the station's dialog over the window (app/stationdialog_win32).
+    void OpenStation();
     void RetryTray();
     void HideToTray();
     void RestoreFromTray();
@@ -205,7 +207,8 @@ private:
     HBRUSH FBlack = nullptr;
     UINT FTaskbarCreated = 0;
     bool FClosed = false;
-    HWND FFocus = nullptr;  // the control that had the focus when the window was deactivated
+    HWND FFocus = nullptr;    // the control that had the focus when the window was deactivated
+    HWND FStation = nullptr;  // the station's dialog while it is open
 };
 
 // UTF-16 for the system's wide calls: the program's texts are UTF-8; anything that is not (an

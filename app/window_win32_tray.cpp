@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/inputbox_win32.h"
+#include "app/stationdialog_win32.h"
 
 namespace brelvia {
 
@@ -29,6 +30,12 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
         }
         return;
     }
+    // The station's dialog is open: the icon brings it forward, and opens nothing besides.
+    if (FStation) {
+        if (TTrayIconWin32::ActionOf(static_cast<long>(lp)) != TTrayIconWin32::TAction::None)
+            ::SetForegroundWindow(FStation);
+        return;
+    }
     switch (TTrayIconWin32::ActionOf(static_cast<long>(lp))) {
         case TTrayIconWin32::TAction::HideOrRestore:
             if (::IsWindowVisible(FWindow) && !::IsIconic(FWindow))
@@ -49,6 +56,9 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                     break;
                 case TTrayIconWin32::TChoice::AddRigctld:
                     AskRigctldTarget();
+                    break;
+                case TTrayIconWin32::TChoice::Station:
+                    OpenStation();
                     break;
                 case TTrayIconWin32::TChoice::TxTimeout:
                     FMirror->Input(&TView::txTimeout, chosen.seconds);
@@ -73,6 +83,20 @@ void TMainWindowWin32::Impl::AskRigctldTarget() {
         return;
     const std::string typed = Trimmed(Narrow(address));
     FHost->Run([this, typed] { FForm->AddRigctldTarget(typed); });
+}
+
+// The targets offered are the port list's as its drop-down would show them now; OK puts the
+// form into the view, saved with the rest at the close.
+void TMainWindowWin32::Impl::OpenStation() {
+    FForm->cbCommPort_ListDropDown();
+    FHost->Sync();
+    const bool onScreen = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow);
+    const TView& v = FForm->view;
+    RunStationDialog(
+        onScreen ? FWindow : nullptr, FTitle, StationFormOf(v), v.ports,
+        [this](const TStationForm& form) { return StationFormProblem(form, FForm->view); },
+        [this](const TStationForm& form) { ApplyStationForm(form, FForm->view); },
+        [this](HWND box) { FStation = box; });
 }
 
 // Minimize, then drop the taskbar button: only the tray icon is left.

@@ -43,6 +43,19 @@ inline constexpr const char* kOutputUnread =
     "Значение в ptt.ini не удалось прочитать, оно не используется: ";
 inline constexpr const char* kOutputTwice = "Выход назван в ptt.ini дважды и не используется: ";
 inline constexpr const char* kOutputIsTarget = "Выход совпадает с целью окна и не используется: ";
+// The "Station..." dialog refuses what it cannot store; the row follows ("Output 2"), for a
+// target named twice or the window's own, with the target ("Output 2 (ttyUSB1)").
+inline constexpr const char* kStationTarget = "Цель выхода не указана или содержит пробел: ";
+inline constexpr const char* kStationDelay =
+    "Задержка должна быть целым числом миллисекунд от 0 до 5000: ";
+inline constexpr const char* kStationSerialLines =
+    "Выход на последовательный порт должен управлять линией RTS и/или DTR: ";
+inline constexpr const char* kStationGpioPin =
+    "Выход GPIO должен управлять одним выводом, GPIO1..GPIO8, и только им: ";
+inline constexpr const char* kStationRigctldLines =
+    "Выход на rigctld не управляется линиями RTS, DTR или GPIO: ";
+inline constexpr const char* kStationTwice = "Эта цель уже названа другим выходом: ";
+inline constexpr const char* kStationIsTarget = "Эта цель уже выбрана в окне программы: ";
 
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
@@ -96,7 +109,14 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kGuardUnavailable,
                                        kOutputUnread,
                                        kOutputTwice,
-                                       kOutputIsTarget};
+                                       kOutputIsTarget,
+                                       kStationTarget,
+                                       kStationDelay,
+                                       kStationSerialLines,
+                                       kStationGpioPin,
+                                       kStationRigctldLines,
+                                       kStationTwice,
+                                       kStationIsTarget};
 
 }  // namespace msg
 }  // namespace brelvia

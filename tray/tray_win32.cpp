@@ -17,10 +17,12 @@ constexpr const wchar_t* kTrayHint = L"BRELVIA for PowerSDR";
 constexpr const wchar_t* kExitCaption = L"Close \"BRELVIA for PowerSDR\"";
 constexpr const wchar_t* kHoldToTalkCaption = L"Hold to talk";
 constexpr const wchar_t* kAddRigctldCaption = L"Add rigctld...";
+constexpr const wchar_t* kStationCaption = L"Station...";
 constexpr UINT kIconId = 1;
 constexpr UINT kExitCommand = 1;
 constexpr UINT kHoldToTalkCommand = 2;
 constexpr UINT kAddRigctldCommand = 3;
+constexpr UINT kStationCommand = 4;
 // The time-out's items, in the order of TxTimeoutMenu.
 constexpr UINT kTxTimeoutFirstCommand = 100;
 
@@ -152,6 +154,7 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
     ::CheckMenuRadioItem(timeouts, kTxTimeoutFirstCommand, last, checked, MF_BYCOMMAND);
     ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(timeouts),
                   Wide(kTxTimeoutCaption).c_str());
+    ::AppendMenuW(menu, MF_STRING, kStationCommand, kStationCaption);
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
     ::GetCursorPos(&at);
@@ -165,6 +168,7 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
     if (chosen == kExitCommand) return {TChoice::Close, 0};
     if (chosen == kHoldToTalkCommand) return {TChoice::HoldToTalk, 0};
     if (chosen == kAddRigctldCommand) return {TChoice::AddRigctld, 0};
+    if (chosen == kStationCommand) return {TChoice::Station, 0};
     if (chosen >= kTxTimeoutFirstCommand && chosen <= last)
         return {TChoice::TxTimeout, items[chosen - kTxTimeoutFirstCommand].seconds};
     return {TChoice::None, 0};

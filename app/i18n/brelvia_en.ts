@@ -112,6 +112,34 @@
         <translation>An output is the window's own target and is not used: </translation>
     </message>
     <message>
+        <source>Цель выхода не указана или содержит пробел: </source>
+        <translation>The output has no target, or a blank in it: </translation>
+    </message>
+    <message>
+        <source>Задержка должна быть целым числом миллисекунд от 0 до 5000: </source>
+        <translation>A delay is a whole number of ms from 0 to 5000: </translation>
+    </message>
+    <message>
+        <source>Выход на последовательный порт должен управлять линией RTS и/или DTR: </source>
+        <translation>An output on a serial port keys RTS, DTR or both: </translation>
+    </message>
+    <message>
+        <source>Выход GPIO должен управлять одним выводом, GPIO1..GPIO8, и только им: </source>
+        <translation>A GPIO output keys one pin, GPIO1..GPIO8, and nothing else: </translation>
+    </message>
+    <message>
+        <source>Выход на rigctld не управляется линиями RTS, DTR или GPIO: </source>
+        <translation>An output on rigctld keys no RTS, DTR or GPIO line: </translation>
+    </message>
+    <message>
+        <source>Эта цель уже названа другим выходом: </source>
+        <translation>This target is named by another output already: </translation>
+    </message>
+    <message>
+        <source>Эта цель уже выбрана в окне программы: </source>
+        <translation>This target is the one chosen in the window: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

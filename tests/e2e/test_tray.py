@@ -189,9 +189,10 @@ class TrayHostGoneTest(TrayTestCase):
 class StatusNotifierHost:
     """A private D-Bus session bus with tests/e2e/sni_host.cpp as the StatusNotifierItem host,
     driven one command per line (see there). With `notifications` False nothing on the bus
-    serves desktop notifications."""
+    serves desktop notifications. Given the `address` of a session bus, the host joins that one
+    instead."""
 
-    def __init__(self, notifications=True):
+    def __init__(self, notifications=True, address=None):
         host = os.environ.get("BRELVIA_E2E_SNI_HOST", "")
         if not host or not os.path.exists(host):
             raise unittest.SkipTest("the StatusNotifierItem test host is not built")
@@ -199,7 +200,7 @@ class StatusNotifierHost:
         if not notifications:
             args.append("--no-notifications")
         # Nothing is started on demand: without the host's, no notification server is there.
-        self.bus, self.address = harness.start_session_bus()
+        self.bus, self.address = (None, address) if address else harness.start_session_bus()
         env = dict(harness.minimal_env(), DBUS_SESSION_BUS_ADDRESS=self.address)
         self.host = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      start_new_session=True, env=env)
@@ -214,6 +215,8 @@ class StatusNotifierHost:
 
     def stop(self):
         for proc in (self.host, self.bus):
+            if proc is None:
+                continue
             harness.kill_group(proc)
             for pipe in (proc.stdin, proc.stdout):
                 if pipe:
@@ -320,7 +323,7 @@ class StatusNotifierTest(TrayTestCase):
         self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR (released)")
         items = self.sni.ask("menu").split("|")
         self.assertEqual(items, ["Hold to talk", "Add rigctld...", "Transmit time-out",
-                                 MenuTest.CLOSE_CAPTION])
+                                 "Station...", MenuTest.CLOSE_CAPTION])
         self.wait_sni_colour("blue")
         app.click("btnPTT")
         self.wait_line(["OPEN"])
@@ -384,8 +387,8 @@ class MenuTest(TrayTestCase):
             if menu is None:
                 return False
             info = xh.window_info(self.display, menu)
-            # The menu has four items, "Hold to talk", "Add rigctld...", the submenu "Transmit
-            # time-out" and the close item, each a quarter of its height.
+            # The menu has five items, "Hold to talk", "Add rigctld...", the submenu "Transmit
+            # time-out", "Station..." and the close item, each a fifth of its height.
             self.display.run("xdotool", "mousemove", "--window", str(menu),
                              str(info["width"] // 2), str(info["height"] * 5 // 6), "click", "1",
                              check=False)
@@ -398,7 +401,7 @@ class MenuTest(TrayTestCase):
                            interval=0.1)
 
     def choose_hold_to_talk(self, app, icon):
-        """Opens the icon's menu and chooses its first item, "Hold to talk" (the upper quarter
+        """Opens the icon's menu and chooses its first item, "Hold to talk" (the upper sixth
         is in its third of the menu), once: the menu goes away when the item takes the
         click."""
         def chosen():

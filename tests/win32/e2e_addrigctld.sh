@@ -44,10 +44,7 @@ press
 check "and releases it" until_ok 30 rig_is 0
 check "the serial port was never opened" test ! -s "$trace"
 
-wintool close "$caption"
-check "the close ends the program" exited_zero
-[[ -f $ini ]] && tr -d '\r' <"$ini"
-ini_has() { tr -d '\r' <"$ini" | grep -qx "$1"; }
+check "the close ends the program" closed_with_ini
 check "the target is stored as the chosen port" ini_has "CommPort=rigctld:127.0.0.1:$port"
 check "and in the list of targets" ini_has "Rigctld=127.0.0.1:$port"
 check "the cancelled box added nothing" bash -c "! grep -q ':4532' '$ini'"

@@ -121,6 +121,16 @@ exited_zero() {
     ((status == 0))
 }
 
+# Closes the window, waits for the program to end with status 0, and shows ptt.ini.
+closed_with_ini() {
+    wintool close "$caption"
+    exited_zero || return 1
+    [[ -f $ini ]] && tr -d '\r' <"$ini"
+    return 0
+}
+# Whether ptt.ini holds the line $1.
+ini_has() { tr -d '\r' <"$ini" | grep -qx "$1"; }
+
 # geom XWINDOW: sets gx gy (on the screen) gw gh of an X window. (xdotool's geometry of a
 # window inside the desktop window counts the desktop's offset twice.)
 geom() {

@@ -1,0 +1,284 @@
+// The project's headers before windows.h, which the dialog's header brings.
+#include "app/window_win32_impl.h"
+
+#include "app/stationdialog_win32.h"
+
+namespace brelvia {
+
+namespace {
+
+// The controls of one row, created for all eight rows; those past the form's rows are hidden.
+enum TColumn : int {
+    ColLabel,
+    ColTarget,
+    ColRemove,
+    ColRts,
+    ColRtsLow,
+    ColDtr,
+    ColDtrLow,
+    ColPinLabel,
+    ColPin,
+    ColGpioLow,
+    ColLeadLabel,
+    ColLead,
+    ColTailLabel,
+    ColTail,
+    ColCount
+};
+constexpr int kRowIdBase = 1000, kRowIdStep = 16;
+constexpr int kIdAdd = 900, kIdTailLabel = 901, kIdPttTail = 902, kIdOwnLabel = 903,
+              kIdOwn = 904;  // ..906
+constexpr int kRowHeight = 48, kLine = 24, kTop = 8, kWidth = 600;
+
+int IdOf(size_t row, int column) {
+    return kRowIdBase + static_cast<int>(row) * kRowIdStep + column;
+}
+
+struct TStationBox {
+    const std::wstring& title;
+    TStationForm form;
+    const std::vector<std::string>& targets;
+    const std::function<std::string(const TStationForm&)>& check;
+    const std::function<void(const TStationForm&)>& apply;
+    const std::function<void(HWND)>& opened;
+    HWND box = nullptr;
+};
+
+HWND Item(HWND box, int id) {
+    return ::GetDlgItem(box, id);
+}
+
+std::string TextOf(HWND control) {
+    std::vector<wchar_t> buf(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1);
+    const int n = ::GetWindowTextW(control, buf.data(), static_cast<int>(buf.size()));
+    return Narrow(std::wstring(buf.data(), static_cast<size_t>(n > 0 ? n : 0)));
+}
+
+bool Checked(HWND box, int id) {
+    return ::IsDlgButtonChecked(box, id) == BST_CHECKED;
+}
+
+void Check(HWND box, int id, bool on) {
+    ::CheckDlgButton(box, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+HWND Make(HWND box, const wchar_t* cls, const std::wstring& text, DWORD style, int x, int y, int w,
+          int h, int id) {
+    HWND control = ::CreateWindowExW(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w,
+                                     h, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(control, WM_SETFONT, ::SendMessageW(box, WM_GETFONT, 0, 0), FALSE);
+    return control;
+}
+
+HWND Tick(HWND box, const char* text, int x, int y, int w, int id) {
+    return Make(box, L"BUTTON", Widen(text), BS_AUTOCHECKBOX | WS_TABSTOP, x, y, w, 20, id);
+}
+
+// Row `i`'s controls, in their tab order: target, Remove, then the second line.
+void MakeRow(const TStationBox& s, size_t i) {
+    HWND box = s.box;
+    const int y = kTop + static_cast<int>(i) * kRowHeight;
+    // A static before a control names it for a screen reader.
+    Make(box, L"STATIC", Widen(StationRowName(i) + " " + kStationColumns[0] + ":"), SS_NOPREFIX, 8,
+         y + 3, 110, 18, IdOf(i, ColLabel));
+    HWND target =
+        Make(box, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 120,
+             y, 300, 200, IdOf(i, ColTarget));
+    for (const std::string& t : s.targets)
+        ::SendMessageW(target, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(t).c_str()));
+    Make(box, L"BUTTON", Widen(kStationRemove), BS_PUSHBUTTON | WS_TABSTOP, 430, y, 70, 22,
+         IdOf(i, ColRemove));
+    const int y2 = y + kLine;
+    Tick(box, kStationColumns[1], 20, y2, 50, IdOf(i, ColRts));
+    Tick(box, kStationColumns[2], 70, y2, 70, IdOf(i, ColRtsLow));
+    Tick(box, kStationColumns[3], 140, y2, 50, IdOf(i, ColDtr));
+    Tick(box, kStationColumns[4], 190, y2, 70, IdOf(i, ColDtrLow));
+    Make(box, L"STATIC", L"GPIO pin:", SS_NOPREFIX, 262, y2 + 3, 50, 18, IdOf(i, ColPinLabel));
+    HWND pin = Make(box, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 312, y2, 64,
+                    200, IdOf(i, ColPin));
+    ::SendMessageW(pin, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(kStationNoPin).c_str()));
+    for (int p = kGpioPinMin; p <= kGpioPinMax; ++p)
+        ::SendMessageW(pin, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>((L"GPIO" + std::to_wstring(p)).c_str()));
+    Tick(box, kStationColumns[6], 380, y2, 72, IdOf(i, ColGpioLow));
+    Make(box, L"STATIC", L"Lead (ms):", SS_NOPREFIX, 454, y2 + 3, 54, 18, IdOf(i, ColLeadLabel));
+    Make(box, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 508, y2, 36, 20,
+         IdOf(i, ColLead));
+    Make(box, L"STATIC", L"Tail:", SS_NOPREFIX, 548, y2 + 3, 22, 18, IdOf(i, ColTailLabel));
+    Make(box, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 570, y2, 36, 20,
+         IdOf(i, ColTail));
+}
+
+// What the row controls show into the form's rows; where each came from stays.
+void ReadRows(TStationBox& s) {
+    HWND box = s.box;
+    for (size_t i = 0; i < s.form.rows.size(); ++i) {
+        TStationRow& row = s.form.rows[i];
+        row.target = TextOf(Item(box, IdOf(i, ColTarget)));
+        row.rts = Checked(box, IdOf(i, ColRts));
+        row.rtsLow = Checked(box, IdOf(i, ColRtsLow));
+        row.dtr = Checked(box, IdOf(i, ColDtr));
+        row.dtrLow = Checked(box, IdOf(i, ColDtrLow));
+        const LRESULT pin = ::SendMessageW(Item(box, IdOf(i, ColPin)), CB_GETCURSEL, 0, 0);
+        row.gpioPin = pin > 0 ? static_cast<int>(pin) : 0;
+        row.gpioLow = Checked(box, IdOf(i, ColGpioLow));
+        row.lead = TextOf(Item(box, IdOf(i, ColLead)));
+        row.tail = TextOf(Item(box, IdOf(i, ColTail)));
+    }
+    s.form.pttTail = TextOf(Item(box, kIdPttTail));
+    s.form.rtsLow = Checked(box, kIdOwn);
+    s.form.dtrLow = Checked(box, kIdOwn + 1);
+    s.form.gpioLow = Checked(box, kIdOwn + 2);
+}
+
+void ShowRow(HWND box, size_t i, const TStationRow& row) {
+    ::SetWindowTextW(Item(box, IdOf(i, ColTarget)), Widen(row.target).c_str());
+    Check(box, IdOf(i, ColRts), row.rts);
+    Check(box, IdOf(i, ColRtsLow), row.rtsLow);
+    Check(box, IdOf(i, ColDtr), row.dtr);
+    Check(box, IdOf(i, ColDtrLow), row.dtrLow);
+    ::SendMessageW(Item(box, IdOf(i, ColPin)), CB_SETCURSEL, static_cast<WPARAM>(row.gpioPin), 0);
+    Check(box, IdOf(i, ColGpioLow), row.gpioLow);
+    ::SetWindowTextW(Item(box, IdOf(i, ColLead)), Widen(row.lead).c_str());
+    ::SetWindowTextW(Item(box, IdOf(i, ColTail)), Widen(row.tail).c_str());
+}
+
+// The rows of the form shown, the others hidden, and what follows them moved under them.
+void ShowRows(const TStationBox& s) {
+    HWND box = s.box;
+    const size_t shown = s.form.rows.size();
+    for (size_t i = 0; i < static_cast<size_t>(kStationOutputs); ++i) {
+        for (int c = 0; c < ColCount; ++c)
+            ::ShowWindow(Item(box, IdOf(i, c)), i < shown ? SW_SHOWNA : SW_HIDE);
+        if (i < shown) ShowRow(box, i, s.form.rows[i]);
+    }
+    ::EnableWindow(Item(box, kIdAdd), !StationFormFull(s.form));
+    const int y = kTop + static_cast<int>(shown) * kRowHeight;
+    const int lines[][2] = {{kIdAdd, 0},      {kIdTailLabel, 1}, {kIdPttTail, 1},
+                            {kIdOwnLabel, 2}, {kIdOwn, 3},       {kIdOwn + 1, 3},
+                            {kIdOwn + 2, 3},  {IDOK, 4},         {IDCANCEL, 4}};
+    for (const auto& [id, line] : lines) {
+        HWND control = Item(box, id);
+        RECT r{};
+        ::GetWindowRect(control, &r);
+        ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+        ::SetWindowPos(control, nullptr, r.left, y + line * kLine + (line == 4 ? 8 : 0), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT client{0, 0, kWidth + 16, y + 5 * kLine + 16};
+    ::AdjustWindowRectEx(&client, static_cast<DWORD>(::GetWindowLongW(box, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongW(box, GWL_EXSTYLE)));
+    ::SetWindowPos(box, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(box, nullptr, TRUE);
+}
+
+void MakeControls(TStationBox& s) {
+    HWND box = s.box;
+    for (size_t i = 0; i < static_cast<size_t>(kStationOutputs); ++i) MakeRow(s, i);
+    Make(box, L"BUTTON", L"&" + Widen(kStationAdd), BS_PUSHBUTTON | WS_TABSTOP, 8, 0, 100, 22,
+         kIdAdd);
+    Make(box, L"STATIC", L"Push-to-talk &tail (ms):", 0, 8, 0, 130, 18, kIdTailLabel);
+    Make(box, L"EDIT", Widen(s.form.pttTail), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 140, 0, 50,
+         20, kIdPttTail);
+    Make(box, L"STATIC", Widen(kStationOwn), SS_NOPREFIX, 8, 0, 300, 18, kIdOwnLabel);
+    const bool own[] = {s.form.rtsLow, s.form.dtrLow, s.form.gpioLow};
+    for (int k = 0; k < 3; ++k) {
+        Tick(box, kStationColumns[2 + 2 * k], 20 + 90 * k, 0, 86, kIdOwn + k);
+        Check(box, kIdOwn + k, own[k]);
+    }
+    Make(box, L"BUTTON", L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth - 150, 0, 70, 24, IDOK);
+    Make(box, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kWidth - 70, 0, 70, 24, IDCANCEL);
+}
+
+void Add(TStationBox& s) {
+    ReadRows(s);
+    if (StationFormFull(s.form)) return;
+    s.form.rows.push_back(NewStationRow());
+    ShowRows(s);
+    ::SetFocus(Item(s.box, IdOf(s.form.rows.size() - 1, ColTarget)));
+}
+
+void Remove(TStationBox& s, size_t i) {
+    ReadRows(s);
+    if (i >= s.form.rows.size()) return;
+    s.form.rows.erase(s.form.rows.begin() + static_cast<std::ptrdiff_t>(i));
+    ShowRows(s);
+    ::SetFocus(Item(s.box, s.form.rows.empty() ? kIdAdd : IdOf(0, ColTarget)));
+}
+
+void Ok(TStationBox& s) {
+    ReadRows(s);
+    const std::string problem = s.check(s.form);
+    if (!problem.empty()) {
+        ::MessageBoxW(s.box, Widen(problem).c_str(), s.title.c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    s.apply(s.form);
+    ::EndDialog(s.box, IDOK);
+}
+
+bool Command(TStationBox& s, int id) {
+    if (id == IDOK) return Ok(s), true;
+    if (id == IDCANCEL) return ::EndDialog(s.box, IDCANCEL), true;
+    if (id == kIdAdd) return Add(s), true;
+    const int row = (id - kRowIdBase) / kRowIdStep;
+    if (id >= kRowIdBase && row < kStationOutputs && (id - kRowIdBase) % kRowIdStep == ColRemove)
+        return Remove(s, static_cast<size_t>(row)), true;
+    return false;
+}
+
+INT_PTR CALLBACK StationProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* s = reinterpret_cast<TStationBox*>(::GetWindowLongPtrW(box, DWLP_USER));
+    switch (msg) {
+        case WM_INITDIALOG: {
+            ::SetWindowLongPtrW(box, DWLP_USER, lp);
+            s = reinterpret_cast<TStationBox*>(lp);
+            s->box = box;
+            ::SetWindowTextW(box, Widen(kStationTitle).c_str());
+            MakeControls(*s);
+            ShowRows(*s);
+            s->opened(box);
+            // Asked from the tray, the dialog has no window of ours under it to come up with.
+            ::SetForegroundWindow(box);
+            ::SetFocus(Item(box, s->form.rows.empty() ? kIdAdd : IdOf(0, ColTarget)));
+            return FALSE;  // the focus is set
+        }
+        case WM_COMMAND:
+            return s && HIWORD(wp) == BN_CLICKED && Command(*s, LOWORD(wp)) ? TRUE : FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// An empty modal dialog with the system's dialog font; its controls are made at WM_INITDIALOG.
+std::vector<WORD> EmptyTemplate() {
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style =
+        DS_MODALFRAME | DS_CENTER | DS_SETFONT | DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d->cx = 300;
+    d->cy = 100;
+    t.insert(t.end(), {0, 0, 0, 8});  // no menu, the default class, no title; 8 points
+    for (const wchar_t* c = L"MS Shell Dlg"; *c; ++c) t.push_back(static_cast<WORD>(*c));
+    t.push_back(0);
+    return t;
+}
+
+}  // namespace
+
+void RunStationDialog(HWND owner, const std::wstring& title, const TStationForm& form,
+                      const std::vector<std::string>& targets,
+                      const std::function<std::string(const TStationForm&)>& check,
+                      const std::function<void(const TStationForm&)>& apply,
+                      const std::function<void(HWND)>& opened) {
+    TStationBox s{title, form, targets, check, apply, opened};
+    std::vector<WORD> t = EmptyTemplate();
+    ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
+                              reinterpret_cast<const DLGTEMPLATE*>(t.data()), owner, &StationProc,
+                              reinterpret_cast<LPARAM>(&s));
+    opened(nullptr);
+}
+
+}  // namespace brelvia

@@ -1,0 +1,80 @@
+// The station as the "Station..." dialog edits it: one row per further output, the push-to-talk
+// tail and the polarity of the window's own target. The dialogs of each front-end only mirror
+// these rows; what is kept, rewritten or refused is decided here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/stationoutputs.h"
+#include "app/view.h"
+
+namespace brelvia {
+
+// What both front-ends' dialogs show: the tray menu's item, the title, the columns of a row
+// (each control of a row is named "Output N " and its column), and the rest.
+inline constexpr const char* kStationItem = "Station...";
+inline constexpr const char* kStationTitle = "Station";
+inline constexpr const char* kStationColumns[] = {
+    "target", "RTS", "RTS low", "DTR", "DTR low", "GPIO pin", "GPIO low", "lead (ms)", "tail (ms)"};
+inline constexpr const char* kStationRemove = "Remove";
+inline constexpr const char* kStationAdd = "Add output";
+inline constexpr const char* kStationPttTail = "Push-to-talk tail (ms):";
+inline constexpr const char* kStationOwn = "The window's target keys by going low:";
+inline constexpr const char* kStationUnread = "cannot be read; kept as written unless edited";
+// The GPIO pin column's items: none, then GPIO1..GPIO8.
+inline constexpr const char* kStationNoPin = "none";
+
+// One output as the dialog shows it.
+struct TStationRow {
+    // As typed or picked from the port list; for a value that cannot be read, the whole value
+    // as it stands.
+    std::string target;
+    bool rts = false, rtsLow = false;
+    bool dtr = false, dtrLow = false;
+    int gpioPin = 0;  // 1..8, 0 for none
+    bool gpioLow = false;
+    std::string lead, tail;  // ms as typed; blank for 0
+    // Where it came from: its key's number (Output<slot>), 0 for a row the operator added; and
+    // whether its value could not be read.
+    int slot = 0;
+    bool unread = false;
+
+    // Whether two rows show the same; where a row came from is not part of it.
+    bool SameShown(const TStationRow& other) const;
+};
+
+struct TStationForm {
+    std::vector<TStationRow> rows;  // in the order they key
+    std::string pttTail;            // ms as typed; the stored text when it cannot be read
+    bool rtsLow = false, dtrLow = false, gpioLow = false;  // the window's own target
+};
+
+// What `view` holds now. A GPIO output keying the stored pin shows that pin.
+TStationForm StationFormOf(const TView& view);
+// A row the operator adds: a serial output keying RTS, without delays.
+TStationRow NewStationRow();
+// Whether another row fits.
+inline bool StationFormFull(const TStationForm& form) {
+    return form.rows.size() >= static_cast<size_t>(kStationOutputs);
+}
+
+// What is wrong with `form`, said as a report naming the row ("Output 2"): empty when nothing
+// is. A row or a tail left as the file's unreadable value passes; so does nothing else that
+// could not be read back, that names the window's target (view.PortStoredName()), or that
+// names the target of a row above it.
+std::string StationFormProblem(const TStationForm& form, const TView& view);
+
+// Puts `form` into `view`. A row unchanged keeps its value exactly as the file had it; a new
+// or changed one is written as OutputSpecText writes it; a key left without a row is cleared.
+// Call only when StationFormProblem found nothing.
+void ApplyStationForm(const TStationForm& form, TView& view);
+
+// Whether two names of the port list are one target, as the view lists them (an item's text
+// and its lasting name).
+// Row `i`'s name as the dialog shows it: "Output 1".
+std::string StationRowName(size_t i);
+
+bool ListedSame(const TView& view, const std::string& a, const std::string& b);
+
+}  // namespace brelvia
