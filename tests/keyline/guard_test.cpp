@@ -11,6 +11,8 @@
 #include "keyline/guardkind_gpio.h"
 #include "keyline/guardkind_rigctld.h"
 #include "keyline/releaseguard.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_commapi.h"
 #include "tests/support/fake_guardlog.h"
 #include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_netapi.h"
@@ -18,6 +20,8 @@
 namespace brelvia {
 namespace {
 
+using test::TFakeClock;
+using test::TFakeCommApi;
 using test::TFakeGuardLog;
 using test::TFakeHidApi;
 using test::TFakeNetApi;
@@ -121,26 +125,33 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
 
 // ---- the guard ----
 
-class GuardTest : public ::testing::Test {
-public:
+// The guard's system services, its reports and its clock, as doubles.
+struct TGuardWorld {
     TFakeNetApi net;
     TFakeHidApi hid;
+    TFakeCommApi comm;
     TFakeGuardLog log;
-    TGuard guard{kKinds, {net, hid}, log};
-    int64_t now = 1000;
+    TFakeClock clock;
+    TGuardServices Services() { return {net, hid, comm}; }
+};
 
-    void Say(const std::string& text) { guard.Feed(text.data(), text.size(), now); }
-    void Gone() { guard.ProgramGone("its end of the channel closed", now); }
+class GuardTest : public ::testing::Test, public TGuardWorld {
+public:
+    GuardTest() { clock.now = 1000; }
+    TGuard guard{kKinds, Services(), log, clock};
+
+    void Say(const std::string& text) { guard.Feed(text.data(), text.size()); }
+    void Gone() { guard.ProgramGone("its end of the channel closed"); }
     // Turns the time on by `ms`, a tick at every ms the guard asks to be woken at.
     void Pass(int64_t ms) {
-        const int64_t end = now + ms;
+        const int64_t end = clock.now + ms;
         while (!guard.Done()) {
-            const int wait = guard.WaitMs(now);
-            if (wait < 0 || now + wait > end) break;
-            now += wait;
-            guard.Tick(now);
+            const int wait = guard.WaitMs();
+            if (wait < 0 || clock.now + wait > end) break;
+            clock.now += wait;
+            guard.Tick();
         }
-        now = end;
+        clock.now = end;
     }
 };
 
@@ -189,17 +200,19 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeNetApi n;
-        TFakeHidApi h;
-        TFakeGuardLog l;
-        TGuard g(kKinds, {n, h}, l);
-        g.Feed(c.said.data(), c.said.size(), 0);
+        TGuardWorld w;
+        TFakeNetApi& n = w.net;
+        TFakeHidApi& h = w.hid;
+        TFakeGuardLog& l = w.log;
+        TGuard g(kKinds, w.Services(), l, w.clock);
+        g.Feed(c.said.data(), c.said.size());
         // A goodbye ends at once; otherwise nothing is released while the program runs.
         if (!c.goodbye) {
             EXPECT_FALSE(g.Done());
             EXPECT_EQ(n.calls, Strings{});
             EXPECT_EQ(h.calls, Strings{});
-            g.ProgramGone("its end of the channel closed", 5);
+            w.clock.now = 5;
+            g.ProgramGone("its end of the channel closed");
         }
         EXPECT_TRUE(g.Done());
         EXPECT_FALSE(g.GaveUp());
@@ -213,7 +226,7 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
 
 TEST_F(GuardTest, LinesMayComeInPiecesAndOnlyWholeOnesCount) {
     const std::string text = "KEYING rigctld radio 4533\nKEYING gpio /dev/hidraw0 3\nRELEA";
-    for (char c : text) guard.Feed(&c, 1, now);
+    for (char c : text) guard.Feed(&c, 1);
     EXPECT_EQ(guard.Held(), (std::vector<TGuardTarget>{RigctldGuardTarget("radio", 4533),
                                                        GpioGuardTarget("hidraw0", 3)}));
     Say("SED rigctld radio 4533\n");
@@ -308,17 +321,17 @@ TEST_F(GuardTest, AGpioInterfaceThatHasGoneHasNothingToRelease) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeHidApi h;
-        TFakeNetApi n;
-        TFakeGuardLog l;
+        TGuardWorld w;
+        TFakeHidApi& h = w.hid;
+        TFakeGuardLog& l = w.log;
         h.openError = c.openError;
         h.idsError = c.idsError;
         h.writeError = c.writeError;
         h.vendor = c.vendor;
-        TGuard g(kKinds, {n, h}, l);
+        TGuard g(kKinds, w.Services(), l, w.clock);
         const std::string said = "KEYING gpio /dev/hidraw0 3\n";
-        g.Feed(said.data(), said.size(), 0);
-        g.ProgramGone("its end of the channel closed", 0);
+        g.Feed(said.data(), said.size());
+        g.ProgramGone("its end of the channel closed");
         EXPECT_TRUE(g.Done());
         EXPECT_FALSE(g.GaveUp());
         EXPECT_EQ(h.calls, c.calls);
@@ -342,24 +355,29 @@ TEST_F(GuardTest, AFailedReleaseIsTriedAgainEveryHalfSecondAndReportedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeNetApi n;
-        TFakeHidApi h;
-        TFakeGuardLog l;
+        TGuardWorld w;
+        TFakeNetApi& n = w.net;
+        TFakeGuardLog& l = w.log;
         n.refuseConnects = c.refusedConnects;
         n.answers = c.answers;
-        TGuard g(kKinds, {n, h}, l);
+        TGuard g(kKinds, w.Services(), l, w.clock);
         const std::string said = "KEYING rigctld radio 4533\n";
-        g.Feed(said.data(), said.size(), 0);
-        g.ProgramGone("its end of the channel closed", 0);
+        g.Feed(said.data(), said.size());
+        g.ProgramGone("its end of the channel closed");
+        const auto tickAt = [&](int64_t ms) {
+            w.clock.now = ms;
+            g.Tick();
+        };
         for (int attempt = 2; attempt <= 3; ++attempt) {
             EXPECT_FALSE(g.Done());
-            EXPECT_EQ(g.WaitMs((attempt - 2) * kGuardRetryMs + 1), kGuardRetryMs - 1);
-            g.Tick((attempt - 1) * kGuardRetryMs - 1);  // not yet
+            w.clock.now = (attempt - 2) * kGuardRetryMs + 1;
+            EXPECT_EQ(g.WaitMs(), kGuardRetryMs - 1);
+            tickAt((attempt - 1) * kGuardRetryMs - 1);  // not yet
             EXPECT_EQ(n.Count("Connect"), attempt - 1);
-            g.Tick((attempt - 1) * kGuardRetryMs);
+            tickAt((attempt - 1) * kGuardRetryMs);
             EXPECT_EQ(n.Count("Connect"), attempt);
         }
-        g.Tick(3 * kGuardRetryMs);
+        tickAt(3 * kGuardRetryMs);
         EXPECT_TRUE(g.Done());
         EXPECT_FALSE(g.GaveUp());
         EXPECT_EQ(n.openSockets, 0);
@@ -375,7 +393,7 @@ TEST_F(GuardTest, ATargetThatCannotBeReleasedIsGivenUpAfterAWhileAndTheGuardEnds
     net.refuseConnects = 1000;
     hid.writeError = THidError::Other;
     Say("KEYING rigctld radio 4533\nKEYING gpio /dev/hidraw0 3\n");
-    EXPECT_EQ(guard.WaitMs(now), -1) << "nothing is due while the program runs";
+    EXPECT_EQ(guard.WaitMs(), -1) << "nothing is due while the program runs";
     Gone();
     Pass(kGuardGiveUpMs - 1);
     EXPECT_FALSE(guard.Done());
