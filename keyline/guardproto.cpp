@@ -65,10 +65,11 @@ std::string GuardLine(const TGuardMessage& m) {
     if (t.kind == nullptr || !t.kind->Valid(t) || t.tailMs < 0 || t.tailMs > kGuardMaxTailMs)
         return "";
     const bool keying = m.verb == TGuardVerb::Keying;
-    const std::string tail =
-        keying && t.tailMs > 0 ? " " + std::string(kTail) + " " + std::to_string(t.tailMs) : "";
-    return (keying ? "KEYING " : "RELEASED ") + std::string(t.kind->Word()) + " " +
-           t.kind->Write(t) + tail + "\n";
+    std::string line = keying ? "KEYING " : "RELEASED ";
+    line.append(t.kind->Word()).append(" ").append(t.kind->Write(t));
+    if (keying && t.tailMs > 0)
+        line.append(" ").append(kTail).append(" ").append(std::to_string(t.tailMs));
+    return line.append("\n");
 }
 
 bool ParseGuardLine(const TGuardKinds& kinds, const std::string& line, TGuardMessage& message) {

@@ -48,9 +48,9 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -181,11 +181,15 @@ static int note_holder(struct adapter* a, int fd, int add) {
     if (!d) return 0;
     for (int i = 0; i < MAX_HOLDERS; ++i) {
         if (d->holders[i].pid == me && d->holders[i].fd == fd) {
-            if (add) noted = 1;
-            else d->holders[i].pid = 0;
+            if (add)
+                noted = 1;
+            else
+                d->holders[i].pid = 0;
         } else if (d->holders[i].pid != 0) {
-            if (holds(a, d->holders[i].pid, d->holders[i].fd)) ++others;
-            else d->holders[i].pid = 0;
+            if (holds(a, d->holders[i].pid, d->holders[i].fd))
+                ++others;
+            else
+                d->holders[i].pid = 0;
         }
     }
     for (int i = 0; add && !noted && i < MAX_HOLDERS; ++i)
