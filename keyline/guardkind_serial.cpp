@@ -33,8 +33,9 @@ void TakeLine(const std::vector<std::string_view>& words, size_t& at, std::strin
     ++at;
 }
 
-std::string LineWord(std::string_view line, bool low) {
-    return (low ? "-" : "") + std::string(line);
+// " rts", or " -rts" for a line that keys by going low.
+void AppendLine(std::string& out, std::string_view line, bool low) {
+    out.append(low ? " -" : " ").append(line);
 }
 
 // Drops one keyed line: clears an active-high one, sets an active-low one.
@@ -75,13 +76,13 @@ bool TSerialGuardKind::Valid(const TGuardTarget& t) const {
 
 std::string TSerialGuardKind::Write(const TGuardTarget& t) const {
     std::string out = t.node;
-    if (t.rts) out += " " + LineWord("rts", t.rtsLow);
-    if (t.dtr) out += " " + LineWord("dtr", t.dtrLow);
+    if (t.rts) AppendLine(out, "rts", t.rtsLow);
+    if (t.dtr) AppendLine(out, "dtr", t.dtrLow);
     return out;
 }
 
 std::string TSerialGuardKind::Label(const TGuardTarget& t) const {
-    return "serial port " + t.node;
+    return std::string("serial port ").append(t.node);
 }
 
 bool TSerialGuardKind::Hold(const TGuardTarget& t, const TGuardServices& services,

@@ -88,8 +88,9 @@ private:
               bool closing = false) {
         handles.push_back(h);
         const bool other = closing || ports.contains(h);
-        const std::string at = other ? "@" + std::to_string(h) : "";
-        const bool ok = Record(name, args.empty() ? at : at.empty() ? args : args + " " + at);
+        std::string text = args;
+        if (other) text.append(text.empty() ? "@" : " @").append(std::to_string(h));
+        const bool ok = Record(name, text);
         return ok && (other || (h == kHandle && open));
     }
 };
