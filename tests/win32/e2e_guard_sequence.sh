@@ -33,11 +33,13 @@ first=${folders[0]}
 second=${folders[1]}
 check "the stand-ins listen" until_ok 30 test -s "$first/port" -a -s "$second/port"
 
-# The stand-in program (a Linux pid: the one whose command line names it without the flag).
+# The stand-in program: the Linux pid of the Windows process (its command line starts with the
+# executable, not with wine or timeout), without the guard's flag.
 sequence_pid() {
     local p
     for p in /proc/[0-9]*; do
-        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -q 'guard_sequence.exe' || continue
+        tr '\0' '\n' <"$p/cmdline" 2>/dev/null | head -n 1 | grep -q 'guard_sequence.exe$' ||
+            continue
         tr '\0' '\n' <"$p/cmdline" 2>/dev/null | grep -qx -- '--release-guard' && continue
         tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
         echo "${p#/proc/}"
