@@ -140,55 +140,7 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
         "KEYING gpio /dev/hidraw0 9",
         "KEYING gpio /dev/hidraw0 03",
         "UNKEY rigctld localhost 4532",
-    };
-    for (const char* line : lines) {
-        SCOPED_TRACE(line);
-        TGuardMessage m;
-        EXPECT_FALSE(ParseGuardLine(kKinds, line, m));
-    }
-    TGuardMessage m;
-    EXPECT_FALSE(ParseGuardLine(kKinds, "KEYING rigctld " + std::string(254, 'a') + " 1", m));
-    // A guard that lacks a kind takes its lines as no message, however well they read.
-    const TGuardKinds rigctldOnly{&kRigctldGuardKind};
-    for (const char* line : {"KEYING gpio /dev/hidraw0 3", "RELEASED gpio /dev/hidraw0 3"}) {
-        SCOPED_TRACE(line);
-        EXPECT_FALSE(ParseGuardLine(rigctldOnly, line, m));
-    }
-    EXPECT_TRUE(ParseGuardLine(rigctldOnly, "KEYING rigctld localhost 4532", m));
-}
-
-// The tail every kind's keying may end with, and a serial port's lines: read as strictly as the
-// rest, so that a line means one thing or nothing.
-TEST(GuardLineTest, TailsAndSerialLinesAreTakenExactlyAsWritten) {
-    struct Accepted {
-        const char* line;
-        TGuardTarget target;
-    };
-    const Accepted accepted[] = {
-        {"KEYING rigctld 127.0.0.1 4532 tail 40",
-         WithTail(RigctldGuardTarget("127.0.0.1", 4532), 40)},
-        {"KEYING rigctld tail 4532", RigctldGuardTarget("tail", 4532)},  // a host called so
-        {"KEYING rigctld tail 4532 tail 1", WithTail(RigctldGuardTarget("tail", 4532), 1)},
-        {"KEYING gpio /dev/hidraw0 3 tail 5000", WithTail(GpioGuardTarget("hidraw0", 3), 5000)},
-        {"KEYING serial ttyUSB1 rts -dtr tail 25", WithTail(Serial("ttyUSB1", kRtsAndLowDtr), 25)},
-        {"KEYING serial ttyUSB0 rts", Serial("ttyUSB0", kRts)},
-        {"KEYING serial COM3 -rts", Serial("COM3", {true, true, false, false})},
-        {"KEYING serial ttyACM0 -dtr", Serial("ttyACM0", {false, false, true, true})},
-        {"KEYING serial ttyUSB0 -rts -dtr", Serial("ttyUSB0", {true, true, true, true})},
-        {"RELEASED serial ttyUSB1 rts -dtr", Serial("ttyUSB1", kRtsAndLowDtr)},
-    };
-    for (const Accepted& a : accepted) {
-        SCOPED_TRACE(a.line);
-        TGuardMessage m;
-        ASSERT_TRUE(ParseGuardLine(kKinds, a.line, m));
-        EXPECT_EQ(m.target, a.target);
-        EXPECT_EQ(m.target.tailMs, a.target.tailMs);
-        EXPECT_EQ(m.target.rtsLow, a.target.rtsLow);
-        EXPECT_EQ(m.target.dtrLow, a.target.dtrLow);
-        EXPECT_EQ(m.target.handle, -1) << "a handle is never read from a line";
-        EXPECT_EQ(GuardLine(m), std::string(a.line) + "\n");
-    }
-    const char* refused[] = {
+        // Tails: only a keying's, last, once, and as Write writes numbers.
         "KEYING rigctld 127.0.0.1 4532 tail 0",
         "KEYING rigctld 127.0.0.1 4532 tail 5001",
         "KEYING rigctld 127.0.0.1 4532 tail 040",
@@ -220,10 +172,52 @@ TEST(GuardLineTest, TailsAndSerialLinesAreTakenExactlyAsWritten) {
         "RELEASED serial ttyUSB1 rts tail 25",
         "HANDLE 11",
     };
-    for (const char* line : refused) {
+    for (const char* line : lines) {
         SCOPED_TRACE(line);
         TGuardMessage m;
         EXPECT_FALSE(ParseGuardLine(kKinds, line, m));
+    }
+    TGuardMessage m;
+    EXPECT_FALSE(ParseGuardLine(kKinds, "KEYING rigctld " + std::string(254, 'a') + " 1", m));
+    // A guard that lacks a kind takes its lines as no message, however well they read.
+    const TGuardKinds rigctldOnly{&kRigctldGuardKind};
+    for (const char* line : {"KEYING gpio /dev/hidraw0 3", "RELEASED gpio /dev/hidraw0 3"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(ParseGuardLine(rigctldOnly, line, m));
+    }
+    EXPECT_TRUE(ParseGuardLine(rigctldOnly, "KEYING rigctld localhost 4532", m));
+}
+
+// The tail every kind's keying may end with, and a serial port's lines (the lines refused are in
+// the table above).
+TEST(GuardLineTest, TailsAndSerialLinesReadBackAsWritten) {
+    struct Accepted {
+        const char* line;
+        TGuardTarget target;
+    };
+    const Accepted accepted[] = {
+        {"KEYING rigctld 127.0.0.1 4532 tail 40",
+         WithTail(RigctldGuardTarget("127.0.0.1", 4532), 40)},
+        {"KEYING rigctld tail 4532", RigctldGuardTarget("tail", 4532)},  // a host called so
+        {"KEYING rigctld tail 4532 tail 1", WithTail(RigctldGuardTarget("tail", 4532), 1)},
+        {"KEYING gpio /dev/hidraw0 3 tail 5000", WithTail(GpioGuardTarget("hidraw0", 3), 5000)},
+        {"KEYING serial ttyUSB1 rts -dtr tail 25", WithTail(Serial("ttyUSB1", kRtsAndLowDtr), 25)},
+        {"KEYING serial ttyUSB0 rts", Serial("ttyUSB0", kRts)},
+        {"KEYING serial COM3 -rts", Serial("COM3", {true, true, false, false})},
+        {"KEYING serial ttyACM0 -dtr", Serial("ttyACM0", {false, false, true, true})},
+        {"KEYING serial ttyUSB0 -rts -dtr", Serial("ttyUSB0", {true, true, true, true})},
+        {"RELEASED serial ttyUSB1 rts -dtr", Serial("ttyUSB1", kRtsAndLowDtr)},
+    };
+    for (const Accepted& a : accepted) {
+        SCOPED_TRACE(a.line);
+        TGuardMessage m;
+        ASSERT_TRUE(ParseGuardLine(kKinds, a.line, m));
+        EXPECT_EQ(m.target, a.target);
+        EXPECT_EQ(m.target.tailMs, a.target.tailMs);
+        EXPECT_EQ(m.target.rtsLow, a.target.rtsLow);
+        EXPECT_EQ(m.target.dtrLow, a.target.dtrLow);
+        EXPECT_EQ(m.target.handle, -1) << "a handle is never read from a line";
+        EXPECT_EQ(GuardLine(m), std::string(a.line) + "\n");
     }
 }
 
