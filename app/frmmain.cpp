@@ -179,7 +179,8 @@ std::vector<TStationOutput> TfrmMain::StationFor(IKeyer& keyer, const TKeyReques
     for (const TOutputEntry& entry : entries) {
         const TOutputSpec& spec = entry.spec;
         ITargetKind* kind = KindFor(spec.target);
-        keyers.push_back(kind ? kind->NewKeyer() : std::make_unique<TOwnSerialKeyer>(FComm));
+        keyers.push_back(kind ? kind->NewKeyer()
+                              : std::make_unique<TOwnSerialKeyer>(FComm, &FGuard));
         TStationOutput output{keyers.back().get(), {}, spec.leadMs, spec.tailMs};
         TKeyRequest& r = output.request;
         if (kind) {
@@ -196,9 +197,14 @@ std::vector<TStationOutput> TfrmMain::StationFor(IKeyer& keyer, const TKeyReques
         r.dtrLow = spec.dtrLow;
         r.gpioPin = spec.gpioPin != 0 ? spec.gpioPin : view.gpioPin;
         r.gpioLow = spec.gpioLow;
+        // Should the program die, the guard releases them in this order with these tails,
+        // serial ports too: the kernel would drop them all at once.
+        r.guarded = true;
+        r.tailMs = spec.tailMs;
         outputs.push_back(std::move(output));
     }
     outputs.push_back({&keyer, request, 0, 0});
+    outputs.back().request.guarded = outputs.size() > 1;
     // The keyers of the last keying go once the station has taken these: all were released.
     FOutputKeyers.swap(keyers);
     FRetiredKeyers = std::move(keyers);

@@ -172,7 +172,7 @@ private:
     IPortSource& FPorts;
     TNoReleaseGuard FNoGuard;
     IReleaseGuard& FGuard;
-    TSerialKeyer FSerialKeyer{BComPort};
+    TSerialKeyer FSerialKeyer{BComPort, &FGuard};
     const TTargetKinds FKinds;
     // The outputs one press keys: the further ones of the station, the window's target last.
     TNoTimer FNoTimer;

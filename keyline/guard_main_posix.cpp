@@ -1,7 +1,8 @@
 // brelvia-guard: the release guard process, started by the program with its end of the channel
 // as standard input. It reads nothing else, takes no options, and ends once the program has
 // gone and every target it was told of is released (or given up): at once after a clean
-// goodbye with nothing keyed. Exit status 0, or 1 when a target could not be released.
+// goodbye with nothing keyed. A serial port comes as a descriptor beside its keying's line.
+// Exit status 0, or 1 when a target could not be released.
 #include <poll.h>
 #include <sys/pidfd.h>
 #include <sys/socket.h>
@@ -9,14 +10,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
+#include "core/clock.h"
+#include "keyline/commapi_posix.h"
 #include "keyline/guard.h"
 #include "keyline/guardkind_gpio.h"
 #include "keyline/guardkind_rigctld.h"
+#include "keyline/guardkind_serial.h"
 #include "keyline/guardlog_posix.h"
 #include "keyline/hidapi_linux.h"
 #include "keyline/netapi_posix.h"
@@ -28,11 +32,6 @@ namespace {
 constexpr int kOrphanCheckMs = 500;
 
 volatile sig_atomic_t gAskedToEnd = 0;
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void OnTerm(int) {
     gAskedToEnd = 1;
@@ -59,14 +58,49 @@ sigset_t TakeSignals() {
     return waiting;
 }
 
+// Reads what the program wrote, with the port that came beside it (-1 for none): the kernel
+// hands a descriptor to the read that takes the bytes it was sent with, the last of them.
+// Any more than one in a read are no port the program sent, and are closed.
+ssize_t Receive(char* bytes, size_t size, int flags, int& handed) {
+    iovec data{bytes, size};
+    alignas(cmsghdr) char room[CMSG_SPACE(4 * sizeof(int))];
+    msghdr m{};
+    m.msg_iov = &data;
+    m.msg_iovlen = 1;
+    m.msg_control = room;
+    m.msg_controllen = sizeof room;
+    handed = -1;
+    const ssize_t got = recvmsg(STDIN_FILENO, &m, flags | MSG_CMSG_CLOEXEC);
+    // A channel that is no socket (a pipe, by hand) carries lines only.
+    if (got < 0 && errno == ENOTSOCK && flags == 0) return read(STDIN_FILENO, bytes, size);
+    if (got < 0) return got;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (handed < 0)
+                handed = fd;
+            else
+                close(fd);
+        }
+    }
+    return got;
+}
+
 // Takes what the program wrote and is not read yet, without waiting: what it said before it
 // went still counts. True when its end of the channel has closed.
 bool Drain(brelvia::TGuard& guard) {
     char bytes[512];
     for (;;) {
-        const ssize_t got = recv(STDIN_FILENO, bytes, sizeof bytes, MSG_DONTWAIT);
-        if (got <= 0) return got == 0;
-        guard.Feed(bytes, static_cast<size_t>(got), NowMs());
+        int handed = -1;
+        const ssize_t got = Receive(bytes, sizeof bytes, MSG_DONTWAIT, handed);
+        if (got <= 0) {
+            if (handed >= 0) close(handed);
+            return got == 0;
+        }
+        guard.Feed(bytes, static_cast<size_t>(got), handed);
     }
 }
 
@@ -79,13 +113,16 @@ int main() {
     const int parentFd = pidfd_open(parent, 0);
     brelvia::TNetApiPosix net;
     brelvia::THidApiLinux hid;
+    brelvia::TCommApiPosix comm;
     brelvia::TGuardLogPosix log;
+    brelvia::TSteadyClock clock;
     // The kinds of target this guard releases.
-    const brelvia::TGuardKinds kinds{&brelvia::kRigctldGuardKind, &brelvia::kGpioGuardKind};
-    brelvia::TGuard guard(kinds, {net, hid}, log);
+    const brelvia::TGuardKinds kinds{&brelvia::kRigctldGuardKind, &brelvia::kGpioGuardKind,
+                                     &brelvia::kSerialGuardKind};
+    brelvia::TGuard guard(kinds, {net, hid, comm}, log, clock);
     bool listening = true;
     while (!guard.Done()) {
-        int waitMs = guard.WaitMs(NowMs());
+        int waitMs = guard.WaitMs();
         if (listening && parentFd < 0)
             waitMs = waitMs < 0 ? kOrphanCheckMs : std::min(waitMs, kOrphanCheckMs);
         const timespec wait{waitMs / 1000, (waitMs % 1000) * 1000000L};
@@ -94,18 +131,20 @@ int main() {
         const int n = ppoll(fds, watched, waitMs < 0 ? nullptr : &wait, &waitingMask);
         if (n > 0 && listening && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char bytes[512];
-            const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+            int handed = -1;
+            const ssize_t got = Receive(bytes, sizeof bytes, 0, handed);
             if (got > 0) {
-                guard.Feed(bytes, static_cast<size_t>(got), NowMs());
+                guard.Feed(bytes, static_cast<size_t>(got), handed);
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                if (handed >= 0) close(handed);
                 listening = false;
-                guard.ProgramGone("its end of the channel closed", NowMs());
+                guard.ProgramGone("its end of the channel closed");
             }
         }
         if (gAskedToEnd && listening) {
             listening = false;
             Drain(guard);
-            guard.ProgramGone("the guard was asked to end", NowMs());
+            guard.ProgramGone("the guard was asked to end");
         }
         // The program has ended, while the channel may stay open (a descriptor leaked into
         // another process): it has gone all the same.
@@ -113,10 +152,9 @@ int main() {
         if (listening && (parentEnded || getppid() != parent)) {
             listening = false;
             const bool closed = Drain(guard);
-            guard.ProgramGone(closed ? "its end of the channel closed" : "the guard was orphaned",
-                              NowMs());
+            guard.ProgramGone(closed ? "its end of the channel closed" : "the guard was orphaned");
         }
-        guard.Tick(NowMs());
+        guard.Tick();
     }
     return guard.GaveUp() ? 1 : 0;
 }

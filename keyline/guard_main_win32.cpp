@@ -1,11 +1,15 @@
 // The release guard on Windows: the program's own executable started with kGuardFlag. It reads
 // its standard input (the pipe from the program) until the pipe's end, then releases what is
-// still keyed, trying again as TGuard says, and ends.
+// still keyed, in order and trying again as TGuard says, and ends. A serial port is a handle
+// the program duplicated into this process, named by the line before its keying.
 #include <algorithm>
 
+#include "core/clock.h"
+#include "keyline/commapi_win32.h"
 #include "keyline/guard.h"
 #include "keyline/guardkind_gpio.h"
 #include "keyline/guardkind_rigctld.h"
+#include "keyline/guardkind_serial.h"
 #include "keyline/guardlink_win32.h"
 #include "keyline/guardlog_win32.h"
 #include "keyline/hidapi_win32.h"
@@ -15,36 +19,30 @@
 
 namespace brelvia {
 
-namespace {
-
-int64_t NowMs() {
-    return static_cast<int64_t>(::GetTickCount64());
-}
-
-}  // namespace
-
 int RunReleaseGuard() {
     // Neither Ctrl+C nor Ctrl+Break of a console it may share ends it.
     ::SetConsoleCtrlHandler(nullptr, TRUE);
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     TNetApiWin32 net;
     THidApiWin32 hid;
+    TCommApiWin32 comm;
     TGuardLogWin32 log;
+    TSteadyClock clock;
     // The kinds of target this guard releases.
-    const TGuardKinds kinds{&kRigctldGuardKind, &kGpioGuardKind};
-    TGuard guard(kinds, {net, hid}, log);
+    const TGuardKinds kinds{&kRigctldGuardKind, &kGpioGuardKind, &kSerialGuardKind};
+    TGuard guard(kinds, {net, hid, comm}, log, clock, TGuardHandles::Named);
     for (;;) {
         char bytes[512];
         DWORD got = 0;
         if (!in || !::ReadFile(in, bytes, sizeof bytes, &got, nullptr) || got == 0) {
-            guard.ProgramGone("its end of the pipe closed", NowMs());
+            guard.ProgramGone("its end of the pipe closed");
             break;
         }
-        guard.Feed(bytes, got, NowMs());
+        guard.Feed(bytes, got);
     }
     while (!guard.Done()) {
-        ::Sleep(static_cast<DWORD>(std::max(0, guard.WaitMs(NowMs()))));
-        guard.Tick(NowMs());
+        ::Sleep(static_cast<DWORD>(std::max(0, guard.WaitMs())));
+        guard.Tick();
     }
     return guard.GaveUp() ? 1 : 0;
 }

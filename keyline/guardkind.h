@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keyline/commapi.h"
 #include "keyline/hidapi.h"
 #include "keyline/netapi.h"
 #include "keyline/releaseguard.h"
@@ -19,9 +20,11 @@ namespace brelvia {
 struct TGuardServices {
     INetApi& net;
     IHidApi& hid;
+    ICommApi& comm;  // serial ports handed to the guard, and any handle it lets go of
 };
 
-enum class TGuardOutcome { Released, Gone, Failed };
+// Failed is tried again; Abandoned is not (nothing is left to try it with), and is reported.
+enum class TGuardOutcome { Released, Gone, Failed, Abandoned };
 
 class IGuardKind {
 public:
@@ -37,9 +40,18 @@ public:
     virtual std::string Write(const TGuardTarget& target) const = 0;
     // How reports name it: "rigctld 127.0.0.1:4532", "GPIO 3 of /dev/hidraw0".
     virtual std::string Label(const TGuardTarget& target) const = 0;
-    // Releases it after the program's death; `why` says why not when Failed.
+    // Releases it after the program's death; `why` says why not when Failed or Abandoned.
     virtual TGuardOutcome Release(const TGuardTarget& target, const TGuardServices& services,
                                   std::string& why) const = 0;
+    // Whether a keying of this kind comes with the open target's handle (target.handle).
+    virtual bool Handed() const { return false; }
+    // A keying was taken: checks what came with it; false (with `why`) when it cannot be
+    // guarded, and the guard lets go of the handle.
+    virtual bool Hold(const TGuardTarget&, const TGuardServices&, std::string&) const {
+        return true;
+    }
+    // The program has released it: lets go of what came with its keying, at once.
+    virtual void LetGo(const TGuardTarget&, const TGuardServices&) const {}
 
 protected:
     ~IGuardKind() = default;

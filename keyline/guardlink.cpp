@@ -20,7 +20,7 @@ void TGuardLink::Keying(const TGuardTarget& target) {
     }
     if (std::find(FKeyed.begin(), FKeyed.end(), target) == FKeyed.end()) FKeyed.push_back(target);
     // The guard has died (or never started): a new one takes the keying, and any before it.
-    if (Send(line)) return;
+    if (Send(line, target.handle)) return;
     if (Restart()) {
         FUnguardedSaid = false;
         return;
@@ -35,7 +35,7 @@ void TGuardLink::Released(const TGuardTarget& target) {
     std::lock_guard<std::mutex> lock(FMutex);
     std::erase(FKeyed, target);
     // A guard that cannot be told holds nothing this end still needs.
-    Send(GuardLine({TGuardVerb::Released, target}));
+    Send(GuardLine({TGuardVerb::Released, target}), -1);
 }
 
 void TGuardLink::Check() {
@@ -69,7 +69,7 @@ bool TGuardLink::Restart() {
     if (!Start()) return false;
     FJustStarted = true;
     for (const TGuardTarget& t : FKeyed)
-        if (!Send(GuardLine({TGuardVerb::Keying, t}))) return false;
+        if (!Send(GuardLine({TGuardVerb::Keying, t}), t.handle)) return false;
     return true;
 }
 

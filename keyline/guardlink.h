@@ -29,8 +29,9 @@ protected:
     // The platform's channel, called with FMutex held. Start says itself on stderr why a guard
     // cannot start, once (FWarned).
     virtual bool Start() = 0;
-    // Writes the whole line at once; false when the guard cannot be told.
-    virtual bool Send(const std::string& line) = 0;
+    // Writes the whole line at once, with a duplicate of `handle` (an open port of this
+    // process, -1 for none) handed to the guard beside it; false when the guard cannot be told.
+    virtual bool Send(const std::string& line, intptr_t handle) = 0;
     // Whether the guard started last still runs, asked without waiting.
     virtual bool Running() = 0;
     // Lets go of a guard that can no longer be told, without a goodbye.
@@ -44,7 +45,8 @@ private:
     // A new guard in place of the one that has died, told every keying it has to take over.
     bool Restart();
 
-    // What the guard was told is keyed and not yet released: a new guard is told it again.
+    // What the guard was told is keyed and not yet released, in the order of the keyings: a
+    // new guard is told it again, in that order, each port handed again.
     std::vector<TGuardTarget> FKeyed;
     // The operator was told that a keyed target is unguarded; again only after a guard has run.
     bool FUnguardedSaid = false;

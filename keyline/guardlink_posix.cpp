@@ -38,7 +38,7 @@ TGuardLinkPosix::TGuardLinkPosix(std::string guardPath) : FPath(std::move(guardP
 TGuardLinkPosix::~TGuardLinkPosix() {
     std::lock_guard<std::mutex> lock(FMutex);
     if (FFd >= 0) {
-        Send("BYE\n");
+        Send("BYE\n", -1);
         shutdown(FFd, SHUT_WR);
         // The guard closes its end as it ends: wait for that, bounded.
         const auto deadline =
@@ -99,10 +99,27 @@ bool TGuardLinkPosix::Start() {
     return true;
 }
 
-bool TGuardLinkPosix::Send(const std::string& line) {
+bool TGuardLinkPosix::Send(const std::string& line, intptr_t handle) {
     if (FFd < 0 || line.empty()) return false;
+    iovec data{const_cast<char*>(line.data()), line.size()};
+    msghdr m{};
+    m.msg_iov = &data;
+    m.msg_iovlen = 1;
+    // The port goes with the line's bytes: the guard's duplicate is the same open port, so the
+    // kernel's drop of its lines waits for the guard's close.
+    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+    if (handle >= 0) {
+        m.msg_control = room;
+        m.msg_controllen = sizeof room;
+        cmsghdr* c = CMSG_FIRSTHDR(&m);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        const int fd = static_cast<int>(handle);
+        std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    }
     // A line is far shorter than the socket's buffer: it goes whole or not at all, at once.
-    const ssize_t n = send(FFd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = sendmsg(FFd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
     return n == static_cast<ssize_t>(line.size());
 }
 

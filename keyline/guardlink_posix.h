@@ -32,7 +32,7 @@ public:
 
 private:
     bool Start() override;
-    bool Send(const std::string& line) override;
+    bool Send(const std::string& line, intptr_t handle) override;
     // The guard's end of the socket closes only as the guard ends.
     bool Running() override;
     // Closes this end without a goodbye; the guard is reaped once it has ended.

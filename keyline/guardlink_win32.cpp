@@ -27,7 +27,7 @@ TGuardLinkWin32::TGuardLinkWin32() {
 
 TGuardLinkWin32::~TGuardLinkWin32() {
     std::lock_guard<std::mutex> lock(FMutex);
-    if (FWrite) Send("BYE\n");
+    if (FWrite) Send("BYE\n", -1);
     Drop();
 }
 
@@ -72,12 +72,23 @@ bool TGuardLinkWin32::Start() {
     return true;
 }
 
-bool TGuardLinkWin32::Send(const std::string& line) {
+bool TGuardLinkWin32::Send(const std::string& line, intptr_t handle) {
     if (!FWrite || line.empty()) return false;
+    std::string text = line;
+    if (handle != -1) {
+        // The port, duplicated into the guard's process: the guard's handle keeps it open, and
+        // the line before the keying names it there.
+        HANDLE theirs = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), reinterpret_cast<HANDLE>(handle),
+                               static_cast<HANDLE>(FProcess), &theirs, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS))
+            return false;
+        text = "HANDLE " + std::to_string(reinterpret_cast<uintptr_t>(theirs)) + "\n" + line;
+    }
     DWORD written = 0;
-    return ::WriteFile(static_cast<HANDLE>(FWrite), line.data(), static_cast<DWORD>(line.size()),
+    return ::WriteFile(static_cast<HANDLE>(FWrite), text.data(), static_cast<DWORD>(text.size()),
                        &written, nullptr) &&
-           written == line.size();
+           written == text.size();
 }
 
 bool TGuardLinkWin32::Running() {

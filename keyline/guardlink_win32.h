@@ -1,6 +1,7 @@
 // The release guard's channel on Windows: the program's own executable, started again with
 // kGuardFlag as a child process whose standard input is the read end of an anonymous pipe, is
-// the guard. What goes over the pipe is TGuardLink's.
+// the guard. What goes over the pipe is TGuardLink's; a serial port handed to the guard is
+// duplicated into its process and named by a line "HANDLE <n>" before its keying.
 #pragma once
 
 #include <string>
@@ -25,7 +26,7 @@ public:
 
 private:
     bool Start() override;
-    bool Send(const std::string& line) override;
+    bool Send(const std::string& line, intptr_t handle) override;
     // Until the guard's process handle is signalled.
     bool Running() override;
     void Drop() override;

@@ -8,6 +8,9 @@ namespace brelvia {
 
 namespace {
 
+// The word before a keying's tail.
+constexpr std::string_view kTail = "tail";
+
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     size_t pos = 0;
@@ -48,7 +51,8 @@ std::string QuotedForReport(const std::string& text) {
 bool TGuardTarget::operator==(const TGuardTarget& o) const {
     const bool sameKind =
         kind == o.kind || (kind != nullptr && o.kind != nullptr && kind->Word() == o.kind->Word());
-    return sameKind && host == o.host && port == o.port && node == o.node && pin == o.pin;
+    return sameKind && host == o.host && port == o.port && node == o.node && pin == o.pin &&
+           rts == o.rts && rtsLow == o.rtsLow && dtr == o.dtr && dtrLow == o.dtrLow;
 }
 
 std::string TGuardTarget::Label() const {
@@ -58,9 +62,14 @@ std::string TGuardTarget::Label() const {
 std::string GuardLine(const TGuardMessage& m) {
     if (m.verb == TGuardVerb::Bye) return "BYE\n";
     const TGuardTarget& t = m.target;
-    if (t.kind == nullptr || !t.kind->Valid(t)) return "";
-    const std::string verb = m.verb == TGuardVerb::Keying ? "KEYING " : "RELEASED ";
-    return verb + std::string(t.kind->Word()) + " " + t.kind->Write(t) + "\n";
+    if (t.kind == nullptr || !t.kind->Valid(t) || t.tailMs < 0 || t.tailMs > kGuardMaxTailMs)
+        return "";
+    const bool keying = m.verb == TGuardVerb::Keying;
+    std::string line = keying ? "KEYING " : "RELEASED ";
+    line.append(t.kind->Word()).append(" ").append(t.kind->Write(t));
+    if (keying && t.tailMs > 0)
+        line.append(" ").append(kTail).append(" ").append(std::to_string(t.tailMs));
+    return line.append("\n");
 }
 
 bool ParseGuardLine(const TGuardKinds& kinds, const std::string& line, TGuardMessage& message) {
@@ -81,7 +90,15 @@ bool ParseGuardLine(const TGuardKinds& kinds, const std::string& line, TGuardMes
     const IGuardKind* kind = GuardKindOf(kinds, w[1]);
     if (kind == nullptr) return false;
     m.target.kind = kind;
-    if (!kind->Parse({w.begin() + 2, w.end()}, m.target) || !kind->Valid(m.target)) return false;
+    auto end = w.end();
+    // A keying's tail ends the line, after the kind's own words; a release carries none.
+    if (w.size() >= 5 && end[-2] == kTail) {
+        if (m.verb != TGuardVerb::Keying ||
+            !ParseGuardNumber(end[-1], 1, kGuardMaxTailMs, m.target.tailMs))
+            return false;
+        end -= 2;
+    }
+    if (!kind->Parse({w.begin() + 2, end}, m.target) || !kind->Valid(m.target)) return false;
     message = m;
     return true;
 }

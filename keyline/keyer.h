@@ -18,6 +18,13 @@ struct TKeyRequest {
     // while keyed.
     bool rtsLow = false, dtrLow = false;  // serial ports only
     bool gpioLow = false;                 // GPIO interfaces only
+    // Serial ports: tell the release guard (a port keyed as one of a sequence of outputs, to be
+    // released in its turn after a death rather than with all the others at once). The other
+    // kinds always tell it.
+    bool guarded = false;
+    // How long, after the output keyed after this one is released, this one waits before its
+    // own release (the release guard's order after a death).
+    int tailMs = 0;
 };
 
 class IKeyer {

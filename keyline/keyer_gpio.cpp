@@ -51,7 +51,7 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
     // Only a keying interface gets the report.
     if (FHandle == kNoHid)
         throw EGpio((opened ? msg::kGpioNotInterface : OpenMessage(error)) + FNode);
-    FGuard.Keying(GpioGuardTarget(FNode, FPin));
+    FGuard.Keying(WithTail(GpioGuardTarget(FNode, FPin), request.tailMs));
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.
         THidError dropError = THidError::None;

@@ -71,7 +71,7 @@ bool TRigctldKeyer::Key(const TKeyRequest& request) {
     if (FPort <= 0) throw ERigctld(msg::kRigctldNoConnection + request.target.Label());
     FSocket = FNet.Connect(FHost, FPort, kRigctldConnectMs);
     if (FSocket == kNoSocket) throw ERigctld(msg::kRigctldNoConnection + request.target.Label());
-    FGuard.Keying(GuardTarget());
+    FGuard.Keying(WithTail(GuardTarget(), request.tailMs));
     int code = 0;
     const TAnswer answer = Command("T 1", code);
     if (answer == TAnswer::Lost) {

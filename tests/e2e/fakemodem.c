@@ -14,12 +14,22 @@
  *   <ns> SPEEDUP RTS=1 DTR=1       a tcsetattr changed it from 0 to another
  *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1>
  *
+ *   <ns> RECEIVED fd=<n> RTS=<r> DTR=<d>   a descriptor of it came over a Unix socket
+ *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1> LAST=<0|1>   (the lines before the close)
+ *
  * The lines follow the rules of the kernel's serial drivers, which every program that opens a
- * port meets: an open raises both lines unless the port's line speed is 0; a change of the
- * speed away from 0 raises both, a change to 0 drops both; the last close drops both when the
- * settings hold HUPCL. The speed is the pty's own, which outlives each close as a USB adapter's
- * does, so the test sets the speed the port starts with. An adapter is known by its device
- * number, whatever path it is opened by: the test may show it under another kernel name.
+ * port meets: the first open raises both lines unless the port's line speed is 0; a change of
+ * the speed away from 0 raises both, a change to 0 drops both; the last close drops both when
+ * the settings hold HUPCL. The speed is the pty's own, which outlives each close as a USB
+ * adapter's does, so the test sets the speed the port starts with. An adapter is known by its
+ * device number, whatever path it is opened by: the test may show it under another kernel name.
+ *
+ * The lines and the descriptors open on an adapter are the device's, shared by every process
+ * (a file beside the adapter's trace, "<trace>.state", mapped into each): a descriptor passed
+ * over a Unix socket (SCM_RIGHTS) is the same device in the process that receives it, and a
+ * close is the last only when no other process still holds a descriptor on it. A process that
+ * dies closes its descriptors unseen: each one noted is checked in /proc at every close, so a
+ * dead program's descriptors count no more, as the kernel's close at its death would have it.
  *
  * Faults: BRELVIA_FAKEMODEM_FAULT may name a control file for each adapter (in the same places,
  * separated by blanks), read again at every request, whose first word switches the adapter's
@@ -38,9 +48,13 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,14 +62,25 @@
 #include "interpose.h"
 #include "open_family.h"
 
-enum { MAX_ADAPTERS = 8, PATH_SIZE = 512 };
+enum { MAX_ADAPTERS = 8, PATH_SIZE = 512, MAX_HOLDERS = 32 };
+
+/* What every process shares of one adapter. */
+struct device {
+    int lines; /* TIOCM_RTS | TIOCM_DTR bits */
+    struct {
+        pid_t pid; /* 0 for a free slot */
+        int fd;
+    } holders[MAX_HOLDERS];
+};
 
 struct adapter {
     dev_t rdev;
-    int lines;    /* TIOCM_RTS | TIOCM_DTR bits */
+    int lines;    /* TIOCM_RTS | TIOCM_DTR bits: this process's copy of the device's */
     int trace_fd; /* -1 until first use, -2 when no trace was asked for */
     char trace[PATH_SIZE];
     char fault[PATH_SIZE];
+    int state_fd;          /* -1 until first use, -2 when there is no shared state */
+    struct device* device; /* the shared state, mapped; NULL without one */
 };
 
 static struct {
@@ -97,25 +122,115 @@ static void load_adapters(void) {
         if (!word[0] || !end || *end != '\0') return;
         a->rdev = (dev_t)v;
         a->trace_fd = -1;
+        a->state_fd = -1;
         env_word("BRELVIA_FAKEMODEM_TRACE", i, a->trace, sizeof a->trace);
         env_word("BRELVIA_FAKEMODEM_FAULT", i, a->fault, sizeof a->fault);
         fm.count = i + 1;
     }
 }
 
-/* The adapter whose device `fd` is open on, or NULL. */
+/* The state adapter `a` shares with every process, mapped at first use; NULL without a trace
+ * to put it beside. */
+static struct device* device_of(struct adapter* a) {
+    char path[PATH_SIZE + 8];
+    if (a->state_fd == -1) {
+        const int saved = errno;
+        a->state_fd = -2;
+        if (a->trace[0] && strlen(a->trace) + 7 < sizeof path) {
+            memcpy(path, a->trace, strlen(a->trace));
+            memcpy(path + strlen(a->trace), ".state", 7);
+            const int fd = next_open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            void* map = MAP_FAILED;
+            if (fd >= 0 && ftruncate(fd, sizeof(struct device)) == 0)
+                map = mmap(NULL, sizeof(struct device), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (map != MAP_FAILED) {
+                a->state_fd = fd;
+                a->device = map;
+            } else if (fd >= 0) {
+                next_close(fd);
+            }
+        }
+        errno = saved;
+    }
+    return a->device;
+}
+
+/* Takes the shared state for a change, and gives it back. */
+static void lock_device(struct adapter* a) {
+    if (device_of(a)) (void)!flock(a->state_fd, LOCK_EX);
+}
+
+static void unlock_device(struct adapter* a) {
+    if (a->device) (void)!flock(a->state_fd, LOCK_UN);
+}
+
+/* Whether descriptor `fd` of process `pid` is still open on adapter `a`. */
+static int holds(const struct adapter* a, pid_t pid, int fd) {
+    char path[64];
+    struct stat st;
+    snprintf(path, sizeof path, "/proc/%d/fd/%d", (int)pid, fd);
+    return stat(path, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == a->rdev;
+}
+
+/* Notes (pid, fd) among the holders of `a`'s device, or (`add` 0) takes it out; then forgets
+ * every holder that holds it no more. Returns how many others still hold it. Called locked. */
+static int note_holder(struct adapter* a, int fd, int add) {
+    struct device* d = a->device;
+    const pid_t me = getpid();
+    int others = 0, noted = 0;
+    if (!d) return 0;
+    for (int i = 0; i < MAX_HOLDERS; ++i) {
+        if (d->holders[i].pid == me && d->holders[i].fd == fd) {
+            if (add)
+                noted = 1;
+            else
+                d->holders[i].pid = 0;
+        } else if (d->holders[i].pid != 0) {
+            if (holds(a, d->holders[i].pid, d->holders[i].fd))
+                ++others;
+            else
+                d->holders[i].pid = 0;
+        }
+    }
+    for (int i = 0; add && !noted && i < MAX_HOLDERS; ++i)
+        if (d->holders[i].pid == 0) {
+            d->holders[i].pid = me;
+            d->holders[i].fd = fd;
+            noted = 1;
+        }
+    return others;
+}
+
+/* The adapter whose device `fd` is open on, or NULL; its lines as the device has them now. */
 static struct adapter* adapter_of(int fd) {
     struct stat st;
     if (fm.count < 0) load_adapters();
     if (fd < 0 || fm.count == 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return NULL;
-    for (int i = 0; i < fm.count; ++i)
-        if (fm.adapters[i].rdev == st.st_rdev) return &fm.adapters[i];
+    for (int i = 0; i < fm.count; ++i) {
+        struct adapter* a = &fm.adapters[i];
+        if (a->rdev != st.st_rdev) continue;
+        if (device_of(a)) a->lines = a->device->lines;
+        return a;
+    }
     return NULL;
 }
 
-/* Notes `fd` as a descriptor of adapter `a`. */
-static void note_fd(int fd, const struct adapter* a) {
-    if (in_fd_table(fd)) fm.open_fds[fd] = (unsigned char)(1 + (a - fm.adapters));
+/* Notes `fd` as a descriptor of adapter `a`, one of the device's holders; returns how many
+ * descriptors of other processes hold it too. */
+static int note_fd(int fd, struct adapter* a) {
+    int others;
+    if (!in_fd_table(fd)) return 0;
+    fm.open_fds[fd] = (unsigned char)(1 + (a - fm.adapters));
+    lock_device(a);
+    others = note_holder(a, fd, 1);
+    unlock_device(a);
+    return others;
+}
+
+static void trace_close(struct adapter* a, const char* what, int fd, int arg, int hupcl, int last);
+
+static void trace(struct adapter* a, const char* what, int fd, int arg, int hupcl) {
+    trace_close(a, what, fd, arg, hupcl, -1);
 }
 
 static const char* arg_name(int arg) {
@@ -123,9 +238,9 @@ static const char* arg_name(int arg) {
     return names[((arg & TIOCM_RTS) ? 2 : 0) | ((arg & TIOCM_DTR) ? 1 : 0)];
 }
 
-/* One event line of adapter `a`: "<ns> <what>[ fd=<fd>][ arg=<lines>] RTS=<r> DTR=<d>[ HUPCL=<h>]";
- * `arg` is -1 for events that are not line requests. */
-static void trace(struct adapter* a, const char* what, int fd, int arg, int hupcl) {
+/* One event line of adapter `a`: "<ns> <what>[ fd=<fd>][ arg=<lines>] RTS=<r> DTR=<d>[ HUPCL=<h>]
+ * [ LAST=<l>]"; `arg` is -1 for events that are not line requests. */
+static void trace_close(struct adapter* a, const char* what, int fd, int arg, int hupcl, int last) {
     char buf[160];
     char* p = put_num(buf, monotonic_ns());
     *p++ = ' ';
@@ -138,8 +253,14 @@ static void trace(struct adapter* a, const char* what, int fd, int arg, int hupc
     p = put_str(p, (a->lines & TIOCM_RTS) ? " RTS=1" : " RTS=0");
     p = put_str(p, (a->lines & TIOCM_DTR) ? " DTR=1" : " DTR=0");
     if (hupcl >= 0) p = put_str(p, hupcl ? " HUPCL=1" : " HUPCL=0");
+    if (last >= 0) p = put_str(p, last ? " LAST=1" : " LAST=0");
     *p++ = '\n';
     trace_append_to(&a->trace_fd, a->trace, buf, (size_t)(p - buf));
+}
+
+/* The lines of `a` as this process has just set them, for every process. */
+static void store_lines(struct adapter* a) {
+    if (device_of(a)) a->device->lines = a->lines;
 }
 
 enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
@@ -188,8 +309,11 @@ static int note_open(const char* path, int fd) {
         errno = ENOENT;
         return -1;
     }
-    note_fd(fd, a);
-    a->lines = speed_is_zero(fd) ? 0 : TIOCM_RTS | TIOCM_DTR;
+    /* Only the first open raises the lines: a port open elsewhere keeps them as they are. */
+    if (note_fd(fd, a) == 0) {
+        a->lines = speed_is_zero(fd) ? 0 : TIOCM_RTS | TIOCM_DTR;
+        store_lines(a);
+    }
     trace(a, "OPEN", fd, -1, -1);
     return fd;
 }
@@ -200,21 +324,24 @@ static int modem_ioctl(struct adapter* a, int fd, unsigned long req, int* arg) {
         errno = EFAULT;
         return -1;
     }
-    note_fd(fd, a);
+    if (in_fd_table(fd) && !fm.open_fds[fd]) note_fd(fd, a);
     switch (req) {
         case TIOCMGET:
             *arg = a->lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
             return 0;
         case TIOCMSET:
             a->lines = *arg & mask;
+            store_lines(a);
             trace(a, "TIOCMSET", -1, *arg, -1);
             return 0;
         case TIOCMBIS:
             a->lines |= *arg & mask;
+            store_lines(a);
             trace(a, "TIOCMBIS", -1, *arg, -1);
             return 0;
         default:
             a->lines &= ~(*arg & mask);
+            store_lines(a);
             trace(a, "TIOCMBIC", -1, *arg, -1);
             return 0;
     }
@@ -255,9 +382,11 @@ int tcsetattr(int fd, int when, const struct termios* tio) {
         const int now_zero = cfgetospeed(tio) == B0;
         if (!was_zero && now_zero) {
             a->lines = 0;
+            store_lines(a);
             trace(a, "SPEED0", -1, -1, -1);
         } else if (was_zero && !now_zero) {
             a->lines = TIOCM_RTS | TIOCM_DTR;
+            store_lines(a);
             trace(a, "SPEEDUP", -1, -1, -1);
         }
     }
@@ -275,9 +404,41 @@ int close(int fd) {
         struct adapter* a = &fm.adapters[fm.open_fds[fd] - 1];
         struct termios tio;
         int hupcl = next_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
+        int last;
         fm.open_fds[fd] = 0;
-        trace(a, "CLOSE", fd, -1, hupcl);
-        if (hupcl) a->lines = 0; /* what the driver does at the last close */
+        lock_device(a);
+        if (a->device) a->lines = a->device->lines;
+        last = note_holder(a, fd, 0) == 0;
+        trace_close(a, "CLOSE", fd, -1, hupcl, last);
+        if (hupcl && last) { /* what the driver does at the last close */
+            a->lines = 0;
+            store_lines(a);
+        }
+        unlock_device(a);
     }
     return next_close(fd);
+}
+
+/* A descriptor of an adapter received over a Unix socket is the same device here. */
+ssize_t recvmsg(int sock, struct msghdr* msg, int flags) {
+    static void* next;
+    typedef ssize_t (*recvmsg_fn)(int, struct msghdr*, int);
+    const ssize_t got = ((recvmsg_fn)next_sym(&next, "recvmsg"))(sock, msg, flags);
+    if (got < 0 || !msg || !msg->msg_control) return got;
+    const int saved = errno;
+    for (struct cmsghdr* c = CMSG_FIRSTHDR(msg); c; c = CMSG_NXTHDR(msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd;
+            struct adapter* a;
+            memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            a = adapter_of(fd);
+            if (!a) continue;
+            note_fd(fd, a);
+            trace(a, "RECEIVED", fd, -1, -1);
+        }
+    }
+    errno = saved;
+    return got;
 }

@@ -311,10 +311,11 @@ def minimal_env():
 
 
 class Trace:
-    """The fake modem's trace: OPEN, TIOCMBIS/TIOCMBIC/TIOCMSET and CLOSE events."""
+    """The fake modem's trace: OPEN, TIOCMBIS/TIOCMBIC/TIOCMSET, RECEIVED and CLOSE events."""
 
     LINE = re.compile(
-        r"(\d+) (\w+)(?: fd=\d+)?(?: arg=([A-Z+-]+))? RTS=([01]) DTR=([01])(?: HUPCL=([01]))?")
+        r"(\d+) (\w+)(?: fd=\d+)?(?: arg=([A-Z+-]+))? RTS=([01]) DTR=([01])(?: HUPCL=([01]))?"
+        r"(?: LAST=([01]))?")
 
     def __init__(self, path):
         self.path = path
@@ -331,7 +332,8 @@ class Trace:
             if m:
                 out.append({"ns": int(m.group(1)), "op": m.group(2), "arg": m.group(3),
                             "rts": int(m.group(4)), "dtr": int(m.group(5)),
-                            "hupcl": None if m.group(6) is None else int(m.group(6))})
+                            "hupcl": None if m.group(6) is None else int(m.group(6)),
+                            "last": None if m.group(7) is None else int(m.group(7))})
         return out
 
     def states(self):

@@ -22,7 +22,8 @@ class RigStandIn:
     The faults: "refuse" answers "T 0" with "RPRT -1" and the rig goes on transmitting;
     "silent" reads every command and answers none; "flood" answers with bytes that never end
     in a line end, for as long as the program reads; "long" answers with a 1 MiB line;
-    "trickle" sends a byte every 50 ms and never a line end. `commands` lists what came;
+    "trickle" sends a byte every 50 ms and never a line end. `commands` lists what came
+    (and `arrived` when);
     `hung_up` is set once the program has closed a connection, and `hangups` counts the
     connections ended. Given a `port`, it listens on that one (a rigctld started again where
     the last one was)."""
@@ -31,6 +32,7 @@ class RigStandIn:
         self.fault = None
         self.transmitting = False
         self.commands = []
+        self.arrived = []  # when each command came, monotonic seconds
         self.hung_up = threading.Event()
         self.hangups = 0
         self.connections = []
@@ -75,6 +77,7 @@ class RigStandIn:
                     while b"\n" in pending:
                         line, pending = pending.split(b"\n", 1)
                         command = line.strip().decode(errors="replace")
+                        self.arrived.append(time.monotonic())
                         self.commands.append(command)
                         if self.fault == "silent":
                             continue

@@ -4,10 +4,12 @@ interface's GPIO pin (the fake hidraw node's trace), and then dies: killed, cras
 The guard it started releases the target within a second and ends; it sends nothing but the
 release. A guard killed itself while the program keys is replaced at once by one that takes the
 keying over, or the window says it cannot be. A clean close, keyed or not, leaves no guard
-behind."""
+behind. A sequence of outputs (serial ports handed to the guard, the rig last) killed while
+keyed is released in reverse, each after its tail, never all at once."""
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
@@ -257,6 +259,57 @@ class GuardEndsWithTheProgramTest(GuardTestCase):
                 self.assertEqual(len(self.session.hid_events()) - hid,
                                  2 if keyed and "GPIO" in name else 0)
                 self.assertNotIn("brelvia-guard", self.session.stderr_text())
+
+
+class GuardSequenceTest(GuardTestCase):
+    """A stand-in program keys a sequence (two serial adapters, then the rig behind rigctld),
+    handing each port to the guard, and is killed: the guard releases the rig, waits the tail
+    of the adapter keyed before it, drops that one, waits, and drops the first. The killed
+    program's own descriptors closed at its death drop nothing: the guard's are the last."""
+
+    TAILS = {"A": 40, "B": 25}
+
+    def test_a_killed_sequence_is_released_in_reverse_with_its_tails(self):
+        rig, proxy = self.rig_behind_proxy()
+        self.session = harness.Session(self.display, adapters={"B": "ttyBRV1"})
+        self.addCleanup(self.session.cleanup)
+        first, second = self.session.adapters
+        guard = os.path.join(os.path.dirname(self.program), harness.GUARD)
+        standin = self.session.start(
+            sys.executable, os.path.join(harness.HERE, "sequence_standin.py"), guard,
+            f"serial:ttyBRV0:{self.TAILS['A']}", f"serial:ttyBRV1:{self.TAILS['B']}",
+            f"rigctld:{proxy.port}:0", stdout=subprocess.PIPE)
+        self.assertTrue(standin.stdout.readline().startswith(b"keyed"),
+                        self.session.stderr_text())
+        self.assertEqual(rig.ptt(), "1")
+        for adapter in (first, second):
+            self.assertEqual(adapter.trace.last_state(), (1, 0))
+        died = time.monotonic()
+        os.kill(standin.pid, signal.SIGKILL)
+        self.assertEqual(standin.wait(timeout=harness.DEFAULT_TIMEOUT), -signal.SIGKILL)
+        harness.wait_until(lambda: self.session.guards() == [], "the guard to end",
+                           timeout=RELEASE_WAIT)
+        self.assertEqual(rig.ptt(), "0")
+        after = proxy.lines_since(died)
+        self.assertEqual([[line for _, line in c] for c in after], [["T 0"]])
+        rig_released = after[0][0][0]
+        # Each adapter: keyed by the program, handed to the guard, then nothing at the death
+        # until the guard drops RTS and closes, the last close.
+        dropped = {}
+        for name, adapter in (("A", first), ("B", second)):
+            events = adapter.trace.events()
+            self.assertEqual([(e["op"], e["rts"]) for e in events],
+                             [("OPEN", 0), ("TIOCMBIS", 1), ("RECEIVED", 1), ("TIOCMBIC", 0),
+                              ("CLOSE", 0)], name)
+            self.assertEqual((events[-1]["hupcl"], events[-1]["last"]), (1, 1), name)
+            dropped[name] = events[3]["ns"] / 1e9
+        report("sequence: the rig's T 0 after the kill", rig_released - died)
+        report("sequence: the second adapter after the rig", dropped["B"] - rig_released)
+        report("sequence: the first adapter after the second", dropped["A"] - dropped["B"])
+        # In reverse, each one no sooner than its tail after the one keyed after it.
+        self.assertGreaterEqual(dropped["B"] - rig_released, self.TAILS["B"] / 1000)
+        self.assertGreaterEqual(dropped["A"] - dropped["B"], self.TAILS["A"] / 1000)
+        self.assertIn("released serial port ttyBRV0", self.session.stderr_text())
 
 
 if __name__ == "__main__":

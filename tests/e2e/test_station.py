@@ -4,6 +4,8 @@ keyed in that order with their leads, released in reverse with their tails, as t
 traces of the stand-ins show (one monotonic clock for all three); a failure part-way; the
 push-to-talk tail and a press during it."""
 
+import os
+import signal
 import time
 import unittest
 
@@ -105,6 +107,33 @@ class StationTest(PttTestCase):
         harness.wait_until(lambda: rig.ptt() == "0" and not app.on_air(), "the release")
         app.close()
         self.assertEqual(app.wait_exit(), 0)
+
+
+    def test_a_killed_program_leaves_the_guard_to_release_it_all_in_reverse_with_the_tails(self):
+        rig, proxy = self.rig()
+        app = self.start_station(proxy.port, Output1="ttyBRV1 RTS lead 25 tail 40",
+                                 Output2="gpio:hidraw0 tail 30")
+        app.click("btnPTT")
+        harness.wait_until(lambda: rig.ptt() == "1" and app.on_air(), "the radio keyed")
+        died = time.monotonic()
+        os.kill(app.proc.pid, signal.SIGKILL)
+        app.proc.wait(timeout=harness.DEFAULT_TIMEOUT)
+        harness.wait_until(lambda: self.session.guards() == [], "the guard to end", timeout=20)
+        self.assertEqual(rig.ptt(), "0")
+        released = [t for c in proxy.lines_since(died) for t, line in c if line.strip() == "T 0"]
+        self.assertEqual(len(released), 1)
+        relay = self.relay_writes()
+        self.assertEqual([d for _, d in relay], [RELAY_UP, RELAY_DOWN])
+        amp = self.amp_changes()
+        self.assertEqual([v for _, v in amp], [1, 0])
+        # The kill itself dropped nothing: the guard's close of the amplifier is the last one.
+        self.assertEqual(self.session.adapters[1].trace.events()[-1]["last"], 1)
+        radio_down, relay_down, amp_down = released[0] * 1e9, relay[1][0], amp[1][0]
+        self.assertGreaterEqual(relay_down - radio_down, 30 * MS)
+        self.assertGreaterEqual(amp_down - relay_down, 40 * MS)
+        print(f"\n    after the kill: the radio {(radio_down / 1e9 - died) * 1000:.0f} ms, the "
+              f"relay {(relay_down - radio_down) / MS:.0f} ms after it, the amplifier "
+              f"{(amp_down - relay_down) / MS:.0f} ms after that", end="")
 
 
 class PttTailTest(PttTestCase):

@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -197,6 +200,78 @@ TEST(GuardProcessTest, TheGuardHasASessionOfItsOwnAndEndsAtAGoodbye) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(getsid(0), s.guard);
     close(s.channel);
+}
+
+// Sends `line` with `fd` beside it, as the program hands a serial port over.
+void Hand(const TStarted& s, const std::string& line, int fd) {
+    iovec data{const_cast<char*>(line.data()), line.size()};
+    alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+    msghdr m{};
+    m.msg_iov = &data;
+    m.msg_iovlen = 1;
+    m.msg_control = room;
+    m.msg_controllen = sizeof room;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    ASSERT_EQ(sendmsg(s.channel, &m, 0), static_cast<ssize_t>(line.size()));
+}
+
+// How many of the guard's descriptors are open on `path`.
+int HeldBy(pid_t guard, const std::string& path) {
+    int n = 0;
+    const std::string dir = "/proc/" + std::to_string(guard) + "/fd";
+    std::error_code e;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, e))
+        if (std::filesystem::read_symlink(entry.path(), e) == path) ++n;
+    return n;
+}
+
+// Waits, bounded, until the guard holds `count` descriptors on `path`.
+bool Holds(pid_t guard, const std::string& path, int count) {
+    for (int waited = 0; waited < kBoundMs; waited += 5) {
+        if (HeldBy(guard, path) == count) return true;
+        poll(nullptr, 0, 5);
+    }
+    return false;
+}
+
+// A port handed over is held until the program says it is released, then closed at once; what
+// comes beside a keying and is no terminal is closed at once.
+TEST(GuardProcessTest, APortHandedOverIsHeldUntilItsReleaseAndAnythingElseIsClosed) {
+    TStarted s = StartGuard(false);
+    ASSERT_GT(s.guard, 0);
+    ASSERT_TRUE(Ready(s.guard));
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slavePath = ptsname(master);
+    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    Hand(s, "KEYING serial pts rts tail 10\n", slave);
+    close(slave);
+    EXPECT_TRUE(Holds(s.guard, slavePath, 1));
+    Say(s, "RELEASED serial pts rts\n");
+    EXPECT_TRUE(Holds(s.guard, slavePath, 0));
+    // The write end of a pipe: the guard's close is its last, and the read end sees it.
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    Hand(s, "KEYING serial pts rts\n", pipeFds[1]);
+    close(pipeFds[1]);
+    char byte = 0;
+    EXPECT_TRUE(Readable(pipeFds[0]));
+    EXPECT_EQ(read(pipeFds[0], &byte, 1), 0);
+    close(pipeFds[0]);
+    Say(s, "BYE\n");
+    EXPECT_TRUE(Ended(s));
+    int status = -1;
+    ASSERT_EQ(waitpid(s.guard, &status, 0), s.guard);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(s.channel);
+    close(master);
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 // gives up, and that nothing it is told ever makes it key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "keyline/guard.h"
 #include "keyline/guardkind_gpio.h"
 #include "keyline/guardkind_rigctld.h"
+#include "keyline/guardkind_serial.h"
 #include "keyline/releaseguard.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_commapi.h"
 #include "tests/support/fake_guardlog.h"
 #include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_netapi.h"
@@ -18,13 +23,21 @@
 namespace brelvia {
 namespace {
 
+using test::TFakeClock;
+using test::TFakeCommApi;
 using test::TFakeGuardLog;
 using test::TFakeHidApi;
 using test::TFakeNetApi;
 using Strings = std::vector<std::string>;
 
 // The kinds the guard process takes.
-const TGuardKinds kKinds{&kRigctldGuardKind, &kGpioGuardKind};
+const TGuardKinds kKinds{&kRigctldGuardKind, &kGpioGuardKind, &kSerialGuardKind};
+
+TGuardTarget Serial(const std::string& name, TSerialGuardLines lines, intptr_t handle = -1) {
+    return SerialGuardTarget(name, lines, handle);
+}
+const TSerialGuardLines kRts{true, false, false, false};
+const TSerialGuardLines kRtsAndLowDtr{true, false, true, true};
 
 // ---- the lines ----
 
@@ -35,6 +48,11 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
         {TGuardVerb::Keying, RigctldGuardTarget("shack-pi.local", 1)},
         {TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3)},
         {TGuardVerb::Released, GpioGuardTarget("hidraw12", 8)},
+        {TGuardVerb::Keying, WithTail(RigctldGuardTarget("localhost", 4532), 40)},
+        {TGuardVerb::Keying, WithTail(GpioGuardTarget("hidraw0", 3), kGuardMaxTailMs)},
+        {TGuardVerb::Keying, WithTail(Serial("ttyUSB1", kRtsAndLowDtr), 25)},
+        {TGuardVerb::Keying, Serial("COM3", {false, false, true, false})},
+        {TGuardVerb::Released, Serial("ttyUSB1", kRtsAndLowDtr)},
         {TGuardVerb::Bye, {}},
     };
     for (const TGuardMessage& m : messages) {
@@ -47,8 +65,14 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
         EXPECT_EQ(back.verb, m.verb);
         if (m.verb != TGuardVerb::Bye) {
             EXPECT_EQ(back.target, m.target);
+            EXPECT_EQ(back.target.tailMs, m.target.tailMs);
         }
     }
+    EXPECT_EQ(GuardLine({TGuardVerb::Keying, WithTail(Serial("ttyUSB1", kRtsAndLowDtr, 9), 25)}),
+              "KEYING serial ttyUSB1 rts -dtr tail 25\n");
+    // A release names the target without its tail, and never the port's handle.
+    EXPECT_EQ(GuardLine({TGuardVerb::Released, WithTail(Serial("ttyUSB1", kRts, 9), 25)}),
+              "RELEASED serial ttyUSB1 rts\n");
     EXPECT_EQ(GuardLine({TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3)}),
               "KEYING gpio /dev/hidraw0 3\n");
     EXPECT_EQ(GuardLine({TGuardVerb::Released, RigctldGuardTarget("127.0.0.1", 4532)}),
@@ -57,12 +81,26 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
 
 TEST(GuardLineTest, ATargetTheGuardWouldRefuseIsNeverWritten) {
     const TGuardTarget targets[] = {
-        RigctldGuardTarget("", 4532),        RigctldGuardTarget("a b", 4532),
-        RigctldGuardTarget("-h", 4532),      RigctldGuardTarget("host", 0),
-        RigctldGuardTarget("host", 65536),   RigctldGuardTarget(std::string(254, 'a'), 1),
-        GpioGuardTarget("../etc/passwd", 3), GpioGuardTarget("hidraw0", 0),
-        GpioGuardTarget("hidraw0", 9),       GpioGuardTarget("sda", 3),
+        RigctldGuardTarget("", 4532),
+        RigctldGuardTarget("a b", 4532),
+        RigctldGuardTarget("-h", 4532),
+        RigctldGuardTarget("host", 0),
+        RigctldGuardTarget("host", 65536),
+        RigctldGuardTarget(std::string(254, 'a'), 1),
+        GpioGuardTarget("../etc/passwd", 3),
+        GpioGuardTarget("hidraw0", 0),
+        GpioGuardTarget("hidraw0", 9),
+        GpioGuardTarget("sda", 3),
         GpioGuardTarget("hidraw12345", 3),
+        WithTail(RigctldGuardTarget("host", 1), kGuardMaxTailMs + 1),
+        WithTail(GpioGuardTarget("hidraw0", 3), -1),
+        Serial("ttyUSB0", {}),
+        Serial("/dev/ttyUSB0", kRts),
+        Serial("../ttyUSB0", kRts),
+        Serial("tty USB0", kRts),
+        Serial("-x", kRts),
+        Serial("", kRts),
+        Serial(std::string(65, 'a'), kRts),
     };
     for (const TGuardTarget& t : targets) {
         SCOPED_TRACE(t.Label());
@@ -102,6 +140,37 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
         "KEYING gpio /dev/hidraw0 9",
         "KEYING gpio /dev/hidraw0 03",
         "UNKEY rigctld localhost 4532",
+        // Tails: only a keying's, last, once, and as Write writes numbers.
+        "KEYING rigctld 127.0.0.1 4532 tail 0",
+        "KEYING rigctld 127.0.0.1 4532 tail 5001",
+        "KEYING rigctld 127.0.0.1 4532 tail 040",
+        "KEYING rigctld 127.0.0.1 4532 tail -1",
+        "KEYING rigctld 127.0.0.1 4532 tail +40",
+        "KEYING rigctld 127.0.0.1 4532 tail 4o",
+        "KEYING rigctld 127.0.0.1 4532 tail",
+        "KEYING rigctld 127.0.0.1 4532 tail 40 tail 40",
+        "KEYING rigctld 127.0.0.1 4532 tail  40",
+        "KEYING rigctld 127.0.0.1 4532 tail 40 ",
+        "KEYING rigctld 127.0.0.1 4532 TAIL 40",
+        "KEYING rigctld 127.0.0.1 4532 40",
+        "KEYING rigctld 127.0.0.1 tail 40",
+        "KEYING gpio /dev/hidraw0 tail 40",
+        "RELEASED rigctld 127.0.0.1 4532 tail 40",
+        "KEYING serial ttyUSB1",
+        "KEYING serial ttyUSB1 tail 40",
+        "KEYING serial ttyUSB1 dtr rts",
+        "KEYING serial ttyUSB1 rts rts",
+        "KEYING serial ttyUSB1 rts -dtr dtr",
+        "KEYING serial ttyUSB1 --rts",
+        "KEYING serial ttyUSB1 RTS",
+        "KEYING serial ttyUSB1 cts",
+        "KEYING serial ttyUSB1 rts 1",
+        "KEYING serial /dev/ttyUSB1 rts",
+        "KEYING serial -x rts",
+        "KEYING serial tty;USB1 rts",
+        "KEYING serial rts",
+        "RELEASED serial ttyUSB1 rts tail 25",
+        "HANDLE 11",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -119,29 +188,88 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
     EXPECT_TRUE(ParseGuardLine(rigctldOnly, "KEYING rigctld localhost 4532", m));
 }
 
+// The tail every kind's keying may end with, and a serial port's lines (the lines refused are in
+// the table above).
+TEST(GuardLineTest, TailsAndSerialLinesReadBackAsWritten) {
+    struct Accepted {
+        const char* line;
+        TGuardTarget target;
+    };
+    const Accepted accepted[] = {
+        {"KEYING rigctld 127.0.0.1 4532 tail 40",
+         WithTail(RigctldGuardTarget("127.0.0.1", 4532), 40)},
+        {"KEYING rigctld tail 4532", RigctldGuardTarget("tail", 4532)},  // a host called so
+        {"KEYING rigctld tail 4532 tail 1", WithTail(RigctldGuardTarget("tail", 4532), 1)},
+        {"KEYING gpio /dev/hidraw0 3 tail 5000", WithTail(GpioGuardTarget("hidraw0", 3), 5000)},
+        {"KEYING serial ttyUSB1 rts -dtr tail 25", WithTail(Serial("ttyUSB1", kRtsAndLowDtr), 25)},
+        {"KEYING serial ttyUSB0 rts", Serial("ttyUSB0", kRts)},
+        {"KEYING serial COM3 -rts", Serial("COM3", {true, true, false, false})},
+        {"KEYING serial ttyACM0 -dtr", Serial("ttyACM0", {false, false, true, true})},
+        {"KEYING serial ttyUSB0 -rts -dtr", Serial("ttyUSB0", {true, true, true, true})},
+        {"RELEASED serial ttyUSB1 rts -dtr", Serial("ttyUSB1", kRtsAndLowDtr)},
+    };
+    for (const Accepted& a : accepted) {
+        SCOPED_TRACE(a.line);
+        TGuardMessage m;
+        ASSERT_TRUE(ParseGuardLine(kKinds, a.line, m));
+        EXPECT_EQ(m.target, a.target);
+        EXPECT_EQ(m.target.tailMs, a.target.tailMs);
+        EXPECT_EQ(m.target.rtsLow, a.target.rtsLow);
+        EXPECT_EQ(m.target.dtrLow, a.target.dtrLow);
+        EXPECT_EQ(m.target.handle, -1) << "a handle is never read from a line";
+        EXPECT_EQ(GuardLine(m), std::string(a.line) + "\n");
+    }
+}
+
+TEST(GuardLineTest, ATargetIsItsKindAndAddressWhateverItsTailOrHandle) {
+    EXPECT_EQ(WithTail(RigctldGuardTarget("h", 1), 40), RigctldGuardTarget("h", 1));
+    EXPECT_EQ(WithTail(Serial("ttyUSB0", kRts, 11), 40), Serial("ttyUSB0", kRts, 12));
+    EXPECT_FALSE(Serial("ttyUSB0", kRts) == Serial("ttyUSB1", kRts));
+    EXPECT_FALSE(Serial("ttyUSB0", kRts) == Serial("ttyUSB0", kRtsAndLowDtr));
+    EXPECT_FALSE(Serial("ttyUSB0", kRts) == Serial("ttyUSB0", {true, true, false, false}));
+}
+
 // ---- the guard ----
 
-class GuardTest : public ::testing::Test {
-public:
+// The guard's system services, its reports and its clock, as doubles.
+struct TGuardWorld {
     TFakeNetApi net;
     TFakeHidApi hid;
+    TFakeCommApi comm;
     TFakeGuardLog log;
-    TGuard guard{kKinds, {net, hid}, log};
-    int64_t now = 1000;
+    TFakeClock clock;
+    TGuardServices Services() { return {net, hid, comm}; }
+};
 
-    void Say(const std::string& text) { guard.Feed(text.data(), text.size(), now); }
-    void Gone() { guard.ProgramGone("its end of the channel closed", now); }
-    // Turns the time on by `ms`, a tick at every ms the guard asks to be woken at.
-    void Pass(int64_t ms) {
-        const int64_t end = now + ms;
-        while (!guard.Done()) {
-            const int wait = guard.WaitMs(now);
-            if (wait < 0 || now + wait > end) break;
-            now += wait;
-            guard.Tick(now);
-        }
-        now = end;
+// Turns the time on by `ms`, a tick at every ms the guard asks to be woken at.
+void PassOn(TGuard& guard, TFakeClock& clock, int64_t ms) {
+    const int64_t end = clock.now + ms;
+    while (!guard.Done()) {
+        const int wait = guard.WaitMs();
+        if (wait < 0 || clock.now + wait > end) break;
+        clock.now += wait;
+        guard.Tick();
     }
+    clock.now = end;
+}
+
+class GuardTest : public ::testing::Test, public TGuardWorld {
+public:
+    GuardTest() { clock.now = 1000; }
+    TGuard guard{kKinds, Services(), log, clock};
+
+    void Say(const std::string& text, intptr_t handed = -1) {
+        guard.Feed(text.data(), text.size(), handed);
+    }
+    // Every double's calls in one log, from now on.
+    void OneLog() {
+        net.ShareLog(trace);
+        hid.ShareLog(trace);
+        comm.ShareLog(trace);
+    }
+    Strings trace;
+    void Gone() { guard.ProgramGone("its end of the channel closed"); }
+    void Pass(int64_t ms) { PassOn(guard, clock, ms); }
 };
 
 TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
@@ -189,17 +317,19 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeNetApi n;
-        TFakeHidApi h;
-        TFakeGuardLog l;
-        TGuard g(kKinds, {n, h}, l);
-        g.Feed(c.said.data(), c.said.size(), 0);
+        TGuardWorld w;
+        TFakeNetApi& n = w.net;
+        TFakeHidApi& h = w.hid;
+        TFakeGuardLog& l = w.log;
+        TGuard g(kKinds, w.Services(), l, w.clock);
+        g.Feed(c.said.data(), c.said.size());
         // A goodbye ends at once; otherwise nothing is released while the program runs.
         if (!c.goodbye) {
             EXPECT_FALSE(g.Done());
             EXPECT_EQ(n.calls, Strings{});
             EXPECT_EQ(h.calls, Strings{});
-            g.ProgramGone("its end of the channel closed", 5);
+            w.clock.now = 5;
+            g.ProgramGone("its end of the channel closed");
         }
         EXPECT_TRUE(g.Done());
         EXPECT_FALSE(g.GaveUp());
@@ -213,7 +343,7 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
 
 TEST_F(GuardTest, LinesMayComeInPiecesAndOnlyWholeOnesCount) {
     const std::string text = "KEYING rigctld radio 4533\nKEYING gpio /dev/hidraw0 3\nRELEA";
-    for (char c : text) guard.Feed(&c, 1, now);
+    for (char c : text) guard.Feed(&c, 1);
     EXPECT_EQ(guard.Held(), (std::vector<TGuardTarget>{RigctldGuardTarget("radio", 4533),
                                                        GpioGuardTarget("hidraw0", 3)}));
     Say("SED rigctld radio 4533\n");
@@ -308,17 +438,17 @@ TEST_F(GuardTest, AGpioInterfaceThatHasGoneHasNothingToRelease) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeHidApi h;
-        TFakeNetApi n;
-        TFakeGuardLog l;
+        TGuardWorld w;
+        TFakeHidApi& h = w.hid;
+        TFakeGuardLog& l = w.log;
         h.openError = c.openError;
         h.idsError = c.idsError;
         h.writeError = c.writeError;
         h.vendor = c.vendor;
-        TGuard g(kKinds, {n, h}, l);
+        TGuard g(kKinds, w.Services(), l, w.clock);
         const std::string said = "KEYING gpio /dev/hidraw0 3\n";
-        g.Feed(said.data(), said.size(), 0);
-        g.ProgramGone("its end of the channel closed", 0);
+        g.Feed(said.data(), said.size());
+        g.ProgramGone("its end of the channel closed");
         EXPECT_TRUE(g.Done());
         EXPECT_FALSE(g.GaveUp());
         EXPECT_EQ(h.calls, c.calls);
@@ -342,24 +472,29 @@ TEST_F(GuardTest, AFailedReleaseIsTriedAgainEveryHalfSecondAndReportedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TFakeNetApi n;
-        TFakeHidApi h;
-        TFakeGuardLog l;
+        TGuardWorld w;
+        TFakeNetApi& n = w.net;
+        TFakeGuardLog& l = w.log;
         n.refuseConnects = c.refusedConnects;
         n.answers = c.answers;
-        TGuard g(kKinds, {n, h}, l);
+        TGuard g(kKinds, w.Services(), l, w.clock);
         const std::string said = "KEYING rigctld radio 4533\n";
-        g.Feed(said.data(), said.size(), 0);
-        g.ProgramGone("its end of the channel closed", 0);
+        g.Feed(said.data(), said.size());
+        g.ProgramGone("its end of the channel closed");
+        const auto tickAt = [&](int64_t ms) {
+            w.clock.now = ms;
+            g.Tick();
+        };
         for (int attempt = 2; attempt <= 3; ++attempt) {
             EXPECT_FALSE(g.Done());
-            EXPECT_EQ(g.WaitMs((attempt - 2) * kGuardRetryMs + 1), kGuardRetryMs - 1);
-            g.Tick((attempt - 1) * kGuardRetryMs - 1);  // not yet
+            w.clock.now = (attempt - 2) * kGuardRetryMs + 1;
+            EXPECT_EQ(g.WaitMs(), kGuardRetryMs - 1);
+            tickAt((attempt - 1) * kGuardRetryMs - 1);  // not yet
             EXPECT_EQ(n.Count("Connect"), attempt - 1);
-            g.Tick((attempt - 1) * kGuardRetryMs);
+            tickAt((attempt - 1) * kGuardRetryMs);
             EXPECT_EQ(n.Count("Connect"), attempt);
         }
-        g.Tick(3 * kGuardRetryMs);
+        tickAt(3 * kGuardRetryMs);
         EXPECT_TRUE(g.Done());
         EXPECT_FALSE(g.GaveUp());
         EXPECT_EQ(n.openSockets, 0);
@@ -375,7 +510,7 @@ TEST_F(GuardTest, ATargetThatCannotBeReleasedIsGivenUpAfterAWhileAndTheGuardEnds
     net.refuseConnects = 1000;
     hid.writeError = THidError::Other;
     Say("KEYING rigctld radio 4533\nKEYING gpio /dev/hidraw0 3\n");
-    EXPECT_EQ(guard.WaitMs(now), -1) << "nothing is due while the program runs";
+    EXPECT_EQ(guard.WaitMs(), -1) << "nothing is due while the program runs";
     Gone();
     Pass(kGuardGiveUpMs - 1);
     EXPECT_FALSE(guard.Done());
@@ -390,6 +525,248 @@ TEST_F(GuardTest, ATargetThatCannotBeReleasedIsGivenUpAfterAWhileAndTheGuardEnds
     EXPECT_EQ(log.calls.back(),
               "Error gave up releasing GPIO 3 of /dev/hidraw0 (the report could not be "
               "written): it may still be keyed");
+}
+
+// ---- the order after a death ----
+
+// What was done by each time since the death.
+using TByTime = std::vector<std::pair<int64_t, Strings>>;
+
+const Strings kRigReleased{"Connect radio:4533 1000", "Send T 0", "Close"};
+const Strings kUsb1Released{"EscapeCommFunction SETDTR @12", "EscapeCommFunction CLRRTS @12",
+                            "CloseHandle @12"};
+const Strings kUsb0Released{"EscapeCommFunction CLRRTS @11", "CloseHandle @11"};
+
+Strings Then(Strings a, const Strings& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The last keyed is released at once, whatever its tail; each one before it once its own tail
+// has passed since the one after it was released, counted from the end of that release.
+TEST_F(GuardTest, AfterADeathTheLastKeyedGoesFirstAndEachBeforeItAfterItsTail) {
+    struct Case {
+        const char* what;
+        int releaseTakesMs;  // rigctld's release, connect and answer
+    };
+    for (const Case& c : {Case{"a quick release", 0}, Case{"a release that takes a while", 300}}) {
+        SCOPED_TRACE(c.what);
+        TGuardWorld w;
+        TGuard g(kKinds, w.Services(), w.log, w.clock);
+        w.comm.ports = {11, 12};
+        const auto say = [&](const std::string& t, intptr_t h) { g.Feed(t.data(), t.size(), h); };
+        say("KEYING serial ttyUSB0 rts tail 40\n", 11);
+        say("KEYING serial ttyUSB1 rts -dtr tail 25\n", 12);
+        say("KEYING rigctld radio 4533 tail 10\n", -1);
+        Strings log;
+        w.net.ShareLog(log);
+        w.comm.ShareLog(log);
+        w.net.connecting = [&] { w.clock.now += c.releaseTakesMs; };
+        w.clock.now = 1000;
+        g.ProgramGone("its end of the channel closed");
+        const int64_t r = 1000 + c.releaseTakesMs;  // the rig's release ended
+        const TByTime byTime = {
+            {r, kRigReleased},
+            {r + 24, kRigReleased},
+            {r + 25, Then(kRigReleased, kUsb1Released)},
+            {r + 25 + 39, Then(kRigReleased, kUsb1Released)},
+            {r + 25 + 40, Then(Then(kRigReleased, kUsb1Released), kUsb0Released)},
+        };
+        for (const auto& [at, done] : byTime) {
+            SCOPED_TRACE(at - 1000);
+            PassOn(g, w.clock, at - w.clock.now);
+            EXPECT_EQ(log, done);
+            EXPECT_EQ(g.Done(), at == byTime.back().first);
+        }
+        EXPECT_FALSE(g.GaveUp());
+        EXPECT_TRUE(w.comm.ports.empty()) << "every port handed over is closed";
+    }
+}
+
+// A target whose release fails holds up none before it: they follow in order with their tails,
+// and it is tried again on its own.
+TEST_F(GuardTest, AFailedReleaseInTheMiddleDoesNotStopTheRest) {
+    OneLog();
+    comm.ports = {11};
+    net.refuseConnects = 1;
+    Say("KEYING gpio /dev/hidraw0 3 tail 30\n");
+    Say("KEYING rigctld radio 4533 tail 20\n");
+    Say("KEYING serial ttyUSB0 rts\n", 11);
+    trace.clear();
+    const int64_t died = clock.now;
+    Gone();
+    EXPECT_EQ(trace, kUsb0Released);
+    Pass(20);
+    EXPECT_EQ(trace, Then(kUsb0Released, {"Connect radio:4533 1000"}));
+    const Strings pin{"Open hidraw0", "GetIds", "Write 00 00 00 04 00", "Close"};
+    Pass(30);
+    EXPECT_EQ(trace, Then(Then(kUsb0Released, {"Connect radio:4533 1000"}), pin));
+    EXPECT_FALSE(guard.Done());
+    Pass(died + 20 + kGuardRetryMs - clock.now);
+    EXPECT_EQ(trace,
+              Then(Then(Then(kUsb0Released, {"Connect radio:4533 1000"}), pin), kRigReleased));
+    EXPECT_TRUE(guard.Done());
+    EXPECT_FALSE(guard.GaveUp());
+    EXPECT_EQ(log.Count("Error"), 1);
+}
+
+// A serial port's release cannot be tried again once its handle is closed, and is closed
+// whatever happens: its lines are the system's to drop at that last close.
+TEST_F(GuardTest, APortWhoseLinesCannotBeDroppedIsClosedAndTheRestStillFollow) {
+    struct Case {
+        const char* what;
+        bool gone;
+        const char* said;
+        bool gaveUp;
+    };
+    const Case cases[] = {
+        {"the port refuses", false,
+         "Error cannot release serial port ttyUSB1: its lines could not be dropped; closed for "
+         "the system to drop them",
+         true},
+        {"the port has gone", true, "Notice serial port ttyUSB1 has gone, and its keying with it",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGuardWorld w;
+        TGuard g(kKinds, w.Services(), w.log, w.clock);
+        w.comm.ports = {11, 12, 13};
+        for (const auto& [line, h] : {std::pair{"KEYING serial ttyUSB0 rts tail 10\n", 11},
+                                      std::pair{"KEYING serial ttyUSB1 rts -dtr tail 10\n", 12},
+                                      std::pair{"KEYING serial ttyUSB2 rts\n", 13}})
+            g.Feed(line, std::strlen(line), h);
+        w.comm.fail = {"EscapeCommFunction SETDTR @12"};
+        if (c.gone) w.comm.fail.insert("GetCommModemStatus @12");
+        g.ProgramGone("its end of the channel closed");
+        PassOn(g, w.clock, 20);
+        EXPECT_TRUE(g.Done());
+        EXPECT_EQ(g.GaveUp(), c.gaveUp);
+        EXPECT_TRUE(w.comm.ports.empty());
+        EXPECT_EQ(w.comm.Count("EscapeCommFunction CLRRTS @11"), 1) << "the one before it";
+        EXPECT_EQ(w.comm.Count("EscapeCommFunction CLRRTS @12"), 1) << "its other line";
+        EXPECT_NE(std::find(w.log.calls.begin(), w.log.calls.end(), c.said), w.log.calls.end());
+    }
+}
+
+// ---- the ports handed over ----
+
+TEST_F(GuardTest, APortIsCheckedWhenHandedOverAndLetGoAtOnceWhenReleased) {
+    comm.ports = {11};
+    Say("KEYING serial ttyUSB0 rts tail 40\n", 11);
+    EXPECT_EQ(comm.calls, (Strings{"SetupComm 2048 2048 @11", "GetCommModemStatus @11"}));
+    ASSERT_EQ(guard.Held().size(), 1u);
+    EXPECT_EQ(guard.Held()[0].handle, 11);
+    // Released by the program: the guard's duplicate is closed now, its lines left alone.
+    Say("RELEASED serial ttyUSB0 rts\n");
+    EXPECT_EQ(comm.calls.back(), "CloseHandle @11");
+    EXPECT_EQ(comm.Count("EscapeCommFunction"), 0);
+    Gone();
+    EXPECT_TRUE(guard.Done());
+    EXPECT_EQ(comm.calls.size(), 3u);
+}
+
+TEST_F(GuardTest, AHandleNoKeyingTakesIsClosedAndAPortWithoutOneIsNotGuarded) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, intptr_t>> chunks;  // bytes, and the handle beside
+        Strings held;                                          // labels, handle
+        Strings closed;
+        const char* error;
+    };
+    const char* usb0 = "KEYING serial ttyUSB0 rts\n";
+    const Case cases[] = {
+        {"beside a rigctld keying",
+         {{"KEYING rigctld radio 4533\n", 11}},
+         {"rigctld radio:4533 -1"},
+         {"CloseHandle @11"},
+         nullptr},
+        {"beside a line that is no message",
+         {{"KEYING serial ttyUSB0 rtx\n", 11}},
+         {},
+         {"CloseHandle @11"},
+         "ignored a line that is no message"},
+        {"what came is no port",
+         {{usb0, 13}},
+         {},
+         {"CloseHandle @13"},
+         "ignored the keying of serial port ttyUSB0: what came with it is no serial port"},
+        {"nothing came",
+         {{usb0, -1}},
+         {},
+         {},
+         "no port came with the keying of serial port ttyUSB0: it is not guarded"},
+        {"told twice",
+         {{usb0, 11}, {usb0, 12}},
+         {"serial port ttyUSB0 11"},
+         {"CloseHandle @12"},
+         nullptr},
+        {"its line in pieces",
+         {{"KEYING serial tty", 11}, {"USB0 rts\n", -1}},
+         {"serial port ttyUSB0 11"},
+         {},
+         nullptr},
+        {"with the last of two lines",
+         {{"KEYING rigctld radio 4533\nKEYING serial ttyUSB0 rts\n", 11}},
+         {"rigctld radio:4533 -1", "serial port ttyUSB0 11"},
+         {},
+         nullptr},
+        {"after the goodbye", {{"BYE\n", -1}, {usb0, 11}}, {}, {"CloseHandle @11"}, nullptr},
+        {"named by a line, where ports are passed",
+         {{"HANDLE 11\n", -1}, {usb0, -1}},
+         {},
+         {},
+         "ignored a line that is no message: \"HANDLE 11\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGuardWorld w;
+        TGuard g(kKinds, w.Services(), w.log, w.clock);
+        w.comm.ports = {11, 12, 13};
+        w.comm.fail = {"SetupComm 2048 2048 @13"};
+        for (const auto& [bytes, handle] : c.chunks) g.Feed(bytes.data(), bytes.size(), handle);
+        Strings held;
+        for (const TGuardTarget& t : g.Held())
+            held.push_back(t.Label() + " " + std::to_string(t.handle));
+        EXPECT_EQ(held, c.held);
+        Strings closed;
+        for (const std::string& call : w.comm.calls)
+            if (call.starts_with("CloseHandle")) closed.push_back(call);
+        EXPECT_EQ(closed, c.closed);
+        const bool said = std::any_of(w.log.calls.begin(), w.log.calls.end(), [&](auto& l) {
+            return c.error && l.find(c.error) != std::string::npos;
+        });
+        EXPECT_EQ(said, c.error != nullptr) << (w.log.calls.empty() ? "" : w.log.calls[0]);
+    }
+}
+
+// Windows: the program duplicates the port into the guard and names it by the line before.
+TEST_F(GuardTest, WhereHandlesAreNamedTheLineBeforeAKeyingNamesItsPort) {
+    TGuard named(kKinds, Services(), log, clock, TGuardHandles::Named);
+    comm.ports = {11, 12};
+    const std::string said =
+        "HANDLE 11\nKEYING serial COM3 rts tail 5\nHANDLE 12\nKEYING rigctld radio 4533\n"
+        "HANDLE 011\nHANDLE 0\nKEYING serial COM4 rts\n";
+    named.Feed(said.data(), said.size());
+    ASSERT_EQ(named.Held().size(), 2u);
+    EXPECT_EQ(named.Held()[0].handle, 11);
+    EXPECT_EQ(named.Held()[0].tailMs, 5);
+    EXPECT_EQ(comm.Count("CloseHandle @12"), 1) << "a rigctld keying takes no port";
+    EXPECT_EQ(log.Count("Error"), 3);  // two handles that are no number, a keying without one
+    named.ProgramGone("its end of the pipe closed");
+    PassOn(named, clock, 5);
+    EXPECT_TRUE(named.Done());
+    EXPECT_TRUE(comm.ports.empty());
+}
+
+TEST_F(GuardTest, APortStillKeyedAtTheGoodbyeIsReleased) {
+    comm.ports = {11};
+    Say("KEYING serial ttyUSB0 rts\n", 11);
+    Say("BYE\n");
+    EXPECT_TRUE(guard.Done());
+    EXPECT_EQ(comm.Count("EscapeCommFunction CLRRTS @11"), 1);
+    EXPECT_EQ(log.calls.back(),
+              "Notice released serial port ttyUSB0 (still keyed at the program's goodbye)");
 }
 
 }  // namespace

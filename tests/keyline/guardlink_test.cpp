@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "keyline/guardkind_gpio.h"
 #include "keyline/guardkind_rigctld.h"
+#include "keyline/guardkind_serial.h"
 #include "tests/support/fake_guardchannel.h"
 #include "tests/support/raised.h"
 
@@ -64,6 +65,18 @@ TEST(GuardLinkTest, AGuardThatDiesWhileKeyedIsReplacedAtTheCheckAndToldWhatIsKey
              l.Keying(kRig);
          },
          {kRigKeying}},
+        // The order of the keyings is the order of the releases after a death: a new guard
+        // hears them in it, each port handed again, each tail told again.
+        {"a sequence keyed in order, one of it released",
+         [](TFakeGuardChannel& l) {
+             l.Keying(WithTail(SerialGuardTarget("ttyUSB0", {true}, 11), 40));
+             l.Keying(WithTail(kRig, 25));
+             l.Keying(kPin);
+             l.Keying(SerialGuardTarget("ttyUSB1", {true}, 12));
+             l.Released(kPin);
+         },
+         {"KEYING serial ttyUSB0 rts tail 40 +handle 11", kRigKeying + " tail 25",
+          "KEYING serial ttyUSB1 rts +handle 12"}},
         {"beside a target the guard would refuse",
          [](TFakeGuardChannel& l) {
              l.Keying(RigctldGuardTarget("rig+1", 4532));

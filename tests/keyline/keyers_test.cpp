@@ -1,6 +1,6 @@
-// The GPIO and rigctld keyers over doubles of their system services: what reaches the device or
-// the server when keying and releasing, and that every failure is reported clearly, leaves
-// nothing keyed and ends closed.
+// The GPIO, rigctld and serial keyers over doubles of their system services: what reaches the
+// device or the server when keying and releasing, and that every failure is reported clearly,
+// leaves nothing keyed and ends closed.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,6 +9,8 @@
 #include "keyline/comport.h"
 #include "keyline/keyer_gpio.h"
 #include "keyline/keyer_rigctld.h"
+#include "keyline/keyer_serial.h"
+#include "tests/support/fake_commapi.h"
 #include "tests/support/fake_hidapi.h"
 #include "tests/support/fake_netapi.h"
 #include "tests/support/fake_releaseguard.h"
@@ -16,6 +18,7 @@
 namespace brelvia {
 namespace {
 
+using test::TFakeCommApi;
 using test::TFakeHidApi;
 using test::TFakeNetApi;
 using test::TFakeReleaseGuard;
@@ -483,6 +486,72 @@ TEST(KeyerGuardTest, TheGpioPinIsGuardedFromBeforeItRisesUntilItIsDown) {
         } catch (const ETargetError&) {
         }
         EXPECT_EQ(log, c.calls);
+    }
+}
+
+// A serial port is handed to the guard only when its output asks for it (one of a sequence):
+// from before its lines rise until it is closed, released or not. The tail goes along.
+TEST(KeyerGuardTest, ASerialPortIsHandedToTheGuardOnlyWhenItsOutputAsks) {
+    struct Case {
+        const char* what;
+        bool guarded;
+        const char* failing;  // a call of the port's that fails
+        Strings calls;        // the lines and the guard, in order
+    };
+    const char* told = "Keying serial port ttyUSB0 tail 30 handle 7";
+    const char* untold = "Released serial port ttyUSB0 tail 30 handle 7";
+    const Case cases[] = {
+        {"guarded, keyed and released",
+         true,
+         "-",
+         {told, "EscapeCommFunction SETRTS", "EscapeCommFunction CLRDTR",
+          "EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "CloseHandle", untold}},
+        {"not guarded",
+         false,
+         "-",
+         {"EscapeCommFunction SETRTS", "EscapeCommFunction CLRDTR", "EscapeCommFunction CLRDTR",
+          "EscapeCommFunction CLRRTS", "CloseHandle"}},
+        {"guarded, the raise fails",
+         true,
+         "EscapeCommFunction SETRTS",
+         {told, "EscapeCommFunction SETRTS", "EscapeCommFunction CLRDTR",
+          "EscapeCommFunction CLRRTS", "CloseHandle", untold}},
+        // Closed all the same: the guard lets go of its duplicate, the last, and the system
+        // drops what is left of the lines.
+        {"guarded, the release fails",
+         true,
+         "EscapeCommFunction CLRRTS",
+         {told, "EscapeCommFunction SETRTS", "EscapeCommFunction CLRDTR",
+          "EscapeCommFunction CLRDTR", "EscapeCommFunction CLRRTS", "CloseHandle", untold}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings log;
+        TFakeCommApi comm;
+        TFakeReleaseGuard guard;
+        comm.ShareLog(log);
+        guard.ShareLog(log);
+        TBComPort port(comm);
+        TSerialKeyer keyer(port, &guard);
+        TKeyRequest r = Request("ttyUSB0");
+        r.rts = true;
+        r.guarded = c.guarded;
+        r.tailMs = 30;
+        const bool atTheKeying = std::string(c.failing).find("SET") != std::string::npos;
+        if (atTheKeying) comm.fail = {c.failing};
+        Raised([&] {
+            if (keyer.Key(r)) {
+                comm.fail = {c.failing};
+                keyer.Release();
+            }
+        });
+        Strings seen;
+        for (const std::string& call : log)
+            if (call.starts_with("Escape") || call.starts_with("Close") ||
+                call.starts_with("Keying") || call.starts_with("Released"))
+                seen.push_back(call);
+        EXPECT_EQ(seen, c.calls);
+        EXPECT_FALSE(keyer.Open());
     }
 }
 

@@ -1,9 +1,11 @@
 // The serial port's API, as a double: one port whose modem lines follow the calls, a trace of
 // every call with its arguments, calls failed on request and a scripted GetLastError. Like the
-// real API, a call fails on any handle but the open one.
+// real API, a call fails on any handle but the open one. Ports handed to a release guard are
+// further handles (`ports`), each open until closed; a call on one records " @<handle>".
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "keyline/commapi.h"
@@ -21,6 +23,7 @@ public:
     bool rtsRaised = false, dtrRaised = false;  // the line was ever raised, if only for a moment
     bool gone = false;                          // unplugged: GetCommModemStatus fails
     std::vector<TCommHandle> handles;           // the handle passed to each call after CreateFile
+    std::set<TCommHandle> ports;                // further open ports, as a guard holds them
     TDCB dcb{};
     TCOMMTIMEOUTS timeouts{};
 
@@ -70,6 +73,7 @@ public:
         return Call(h, "GetCommModemStatus") && !gone;
     }
     bool CloseHandle(TCommHandle h) override {
+        if (ports.erase(h) != 0) return Call(h, "CloseHandle", "", true);
         if (!Call(h, "CloseHandle")) return false;
         open = rts = dtr = false;
         return true;
@@ -80,10 +84,14 @@ private:
         line = on;
         if (on) everRaised = true;
     }
-    bool Call(TCommHandle h, const std::string& name, const std::string& args = "") {
+    bool Call(TCommHandle h, const std::string& name, const std::string& args = "",
+              bool closing = false) {
         handles.push_back(h);
-        const bool ok = Record(name, args);
-        return ok && h == kHandle && open;
+        const bool other = closing || ports.contains(h);
+        std::string text = args;
+        if (other) text.append(text.empty() ? "@" : " @").append(std::to_string(h));
+        const bool ok = Record(name, text);
+        return ok && (other || (h == kHandle && open));
     }
 };
 

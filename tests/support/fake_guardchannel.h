@@ -1,5 +1,6 @@
 // A double of the release guard's channel, TGuardLink's platform side: each guard it starts
-// records the lines it was sent (without their line ends), in `guards`, the running one last;
+// records the lines it was sent (without their line ends, and with " +handle N" after one that
+// handed a port), in `guards`, the running one last;
 // a test ends the running guard with Kill(). Records "Start" and "Drop" in `calls`; a Start
 // listed in `fail` starts nothing. Starts a guard as it is made, as the real channels do.
 #pragma once
@@ -35,9 +36,10 @@ protected:
         FRunning = true;
         return true;
     }
-    bool Send(const std::string& line) override {
+    bool Send(const std::string& line, intptr_t handle) override {
         if (!FRunning || line.empty()) return false;
-        guards.back().push_back(line.substr(0, line.size() - 1));
+        const std::string passed = handle >= 0 ? " +handle " + std::to_string(handle) : "";
+        guards.back().push_back(line.substr(0, line.size() - 1) + passed);
         return true;
     }
     bool Running() override { return FRunning; }

@@ -1,9 +1,10 @@
 // A double of the network service with a rigctld at the other end: records "Connect
 // <host>:<port> <timeout>", "Send <line>" and "Close"; answers each command from a script
-// ("RPRT 0" by default); connections can be refused or dropped.
+// ("RPRT 0" by default); connections can be refused or dropped, and may take time.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ public:
     bool lost = false;                // the open connection has dropped
     std::deque<std::string> answers;  // the next answers; "" for none (a time-out)
     int openSockets = 0;
+    std::function<void()> connecting;  // at each connect, before it is answered (time passing)
 
     TSocket Connect(const std::string& host, int port, int timeoutMs) override {
         Record("Connect", host + ":" + std::to_string(port) + " " + std::to_string(timeoutMs));
+        if (connecting) connecting();
         if (acceptFirst > 0) {
             --acceptFirst;
         } else if (refuseConnects > 0) {

@@ -5,7 +5,7 @@ through files in the folder STATE:
 - STATE/fault: "none", or one of the stand-in's faults ("silent", "refuse", ...), read at
   each command that comes;
 - STATE/commands: each command that came, one a line, added as it comes (a script may empty
-  the file); STATE/hangups: a line for each connection ended; STATE/ptt: whether the rig
+  the file); STATE/timed: the same, each after the monotonic time it came ("SECONDS COMMAND"); STATE/hangups: a line for each connection ended; STATE/ptt: whether the rig
   transmits, 0 or 1;
 - a file STATE/drop ends every connection from the stand-in's end (a link that breaks);
   STATE/restart does the same and listens again on the same port with a rig that does not
@@ -71,6 +71,9 @@ class Steering:
                 os.remove(self.path(name))
         fresh = self.rig.commands[self.told:]
         if fresh:
+            arrived = self.rig.arrived[self.told:]
+            with open(self.path("timed"), "a") as f:
+                f.write("".join(f"{t:.6f} {c}\n" for t, c in zip(arrived, fresh)))
             with open(self.path("commands"), "a") as f:
                 f.write("".join(c + "\n" for c in fresh))
             self.told += len(fresh)
