@@ -9,6 +9,7 @@
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
+#include "settings/activelow.h"
 #include "settings/settings.h"
 #include "tray/txtimeout.h"
 
@@ -39,6 +40,8 @@ void TfrmMain::FormCreate() {
     // a word.
     if (!view.txTimeoutUnread.empty())
         SayTrayMessage(TxTimeoutUnreadMessage(view.txTimeoutUnread, FProfile.Path()));
+    if (!view.activeLowUnread.empty())
+        SayTrayMessage(ActiveLowUnreadMessage(view.activeLowUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
     FVox.StartCapture(FClock->NowMs());
@@ -135,6 +138,9 @@ void TfrmMain::Key() {
     request.rts = view.rtsChosen;
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
+    request.rtsLow = view.activeLow.rts;
+    request.dtrLow = view.activeLow.dtr;
+    request.gpioLow = view.activeLow.gpio;
     try {
         FOutput.Key(kind ? kind->Keyer() : FSerialKeyer, request);
     } catch (const std::exception&) {

@@ -85,6 +85,11 @@ struct TView {
     // The stored time-out's text when it cannot be read (the time-out is then off): saved back
     // as it stands until the operator chooses a time-out.
     std::string txTimeoutUnread;
+    // The lines that key by going low (ActiveLow), stored only once the file has the key; the
+    // stored text when it cannot be read (then none), saved back as it stands.
+    TActiveLow activeLow;
+    bool activeLowStored = false;
+    std::string activeLowUnread;
     // A passing message beside the tray icon: shown each time the count goes up.
     std::string trayMessage;
     unsigned trayMessageCount = 0;

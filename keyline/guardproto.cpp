@@ -48,7 +48,8 @@ std::string QuotedForReport(const std::string& text) {
 bool TGuardTarget::operator==(const TGuardTarget& o) const {
     const bool sameKind =
         kind == o.kind || (kind != nullptr && o.kind != nullptr && kind->Word() == o.kind->Word());
-    return sameKind && host == o.host && port == o.port && node == o.node && pin == o.pin;
+    return sameKind && host == o.host && port == o.port && node == o.node && pin == o.pin &&
+           low == o.low;
 }
 
 std::string TGuardTarget::Label() const {

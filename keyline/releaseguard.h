@@ -29,6 +29,7 @@ struct TGuardTarget {
     int port = 0;                      // rigctld: 1..65535
     std::string node;                  // GPIO: the node's name in /dev ("hidraw0")
     int pin = 0;                       // GPIO: 1..8
+    bool low = false;                  // GPIO: the pin keys by going low, is released high
     // The same kind (by its word) and the same fields.
     bool operator==(const TGuardTarget& other) const;
     // How reports name it: "rigctld 127.0.0.1:4532", "GPIO 3 of /dev/hidraw0".

@@ -35,6 +35,8 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
         {TGuardVerb::Keying, RigctldGuardTarget("shack-pi.local", 1)},
         {TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3)},
         {TGuardVerb::Released, GpioGuardTarget("hidraw12", 8)},
+        {TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3, true)},
+        {TGuardVerb::Released, GpioGuardTarget("hidraw1", 1, true)},
         {TGuardVerb::Bye, {}},
     };
     for (const TGuardMessage& m : messages) {
@@ -51,6 +53,10 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
     }
     EXPECT_EQ(GuardLine({TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3)}),
               "KEYING gpio /dev/hidraw0 3\n");
+    EXPECT_EQ(GuardLine({TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3, true)}),
+              "KEYING gpio /dev/hidraw0 3 low\n");
+    // An active-low pin is another target than the same pin active-high.
+    EXPECT_FALSE(GpioGuardTarget("hidraw0", 3, true) == GpioGuardTarget("hidraw0", 3));
     EXPECT_EQ(GuardLine({TGuardVerb::Released, RigctldGuardTarget("127.0.0.1", 4532)}),
               "RELEASED rigctld 127.0.0.1 4532\n");
 }
@@ -101,6 +107,13 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
         "KEYING gpio /dev/hidraw0 0",
         "KEYING gpio /dev/hidraw0 9",
         "KEYING gpio /dev/hidraw0 03",
+        "KEYING gpio /dev/hidraw0 3 LOW",
+        "KEYING gpio /dev/hidraw0 3 high",
+        "KEYING gpio /dev/hidraw0 3 low ",
+        "KEYING gpio /dev/hidraw0 3  low",
+        "KEYING gpio /dev/hidraw0 3 low low",
+        "KEYING gpio /dev/hidraw0 low 3",
+        "KEYING gpio /dev/hidraw0 low",
         "UNKEY rigctld localhost 4532",
     };
     for (const char* line : lines) {
@@ -171,6 +184,17 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
          false,
          {},
          {"Open hidraw2", "GetIds", "Write 00 00 00 08 00", "Close"}},
+        // An active-low pin is released by driving it high.
+        {"active-low GPIO keyed",
+         "KEYING gpio /dev/hidraw2 4 low\n",
+         false,
+         {},
+         {"Open hidraw2", "GetIds", "Write 00 00 08 08 00", "Close"}},
+        {"active-low GPIO released before the end",
+         "KEYING gpio /dev/hidraw2 4 low\nRELEASED gpio /dev/hidraw2 4 low\n",
+         false,
+         {},
+         {}},
         {"keyed at a goodbye",
          "KEYING rigctld radio 4533\nBYE\n",
          true,
