@@ -11,11 +11,8 @@ import termios
 import harness
 from test_guard import GuardTestCase
 from test_ptt import PttTestCase
+from test_settings_survival import CrashingApp
 from test_targets import INTERFACE, write_settings
-
-# Runs inside the namespace: puts the crash library in front of the fakes, so that it sees the
-# line requests the fake modem answers, then becomes the program (same pid).
-_CRASH_SCRIPT = 'LD_PRELOAD="$1:$LD_PRELOAD" BRELVIA_CRASH_AT="$2" exec "$3"'
 
 # ActiveLow=RTS with RTS ticked and DTR not, on an adapter just plugged in (speed 9600): the
 # kernel raises both at the open; the speed is kept (a change to 0 would drop RTS), DTR is
@@ -54,18 +51,6 @@ RELEASED_DTR_RTS_HIGH = [("TIOCMBIC", "DTR", 1, 0), ("TIOCMBIC", "RTS", 0, 0),
 LINES = {"RTS": 2, "DTR": 3}  # the place of each line in a trace state
 
 
-class CrashingApp(harness.App):
-    """The program with a crash injected at one step of keying its port."""
-
-    def __init__(self, session, program, step):
-        self.session = session
-        self.display = session.display
-        self.wid = None
-        self.proc = session.start("/bin/sh", "-c", _CRASH_SCRIPT, "sh",
-                                  harness.env_path("BRELVIA_E2E_CRASHPOINT"), step,
-                                  session.copy_program(program))
-
-
 def lows_outside_keying(states, line):
     """The events at which `line` is low although no keying holds it: a keying brings it low
     with a TIOCMBIC naming it, and its release raises it with a TIOCMBIS naming it; the
@@ -96,7 +81,9 @@ class ActiveLowTestCase(PttTestCase):
             self.session.adapters[0].set_levels(*levels)
         write_settings(self.session, **dict({"CommPort": "ttyBRV0"}, **settings))
         if crash_at:
-            app = CrashingApp(self.session, self.program, crash_at)
+            # The crash library in front of the fakes: it sees the line requests the fake modem
+            # answers itself.
+            app = CrashingApp(self.session, self.program, crash_at, first=True)
         else:
             app = harness.App(self.session, self.program)
         app.wait_window()
