@@ -49,13 +49,16 @@ bool TGpioGuardKind::Valid(const TGuardTarget& t) const {
 }
 
 std::string TGpioGuardKind::Write(const TGuardTarget& t) const {
-    return std::string(kDev) + t.node + " " + std::to_string(t.pin) +
-           (t.low ? " " + std::string(kLow) : "");
+    std::string words(kDev);
+    words.append(t.node).append(" ").append(std::to_string(t.pin));
+    if (t.low) words.append(" ").append(kLow);
+    return words;
 }
 
 std::string TGpioGuardKind::Label(const TGuardTarget& t) const {
-    return "GPIO " + std::to_string(t.pin) + (t.low ? " (active low)" : "") + " of " +
-           std::string(kDev) + t.node;
+    std::string label = "GPIO " + std::to_string(t.pin);
+    if (t.low) label.append(" (active low)");
+    return label.append(" of ").append(kDev).append(t.node);
 }
 
 TGuardOutcome TGpioGuardKind::Release(const TGuardTarget& t, const TGuardServices& services,

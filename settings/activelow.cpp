@@ -55,13 +55,14 @@ std::string ActiveLowText(const TActiveLow& lines) {
     std::string text;
     for (const auto& [on, name] :
          {std::pair{lines.rts, "RTS"}, std::pair{lines.dtr, "DTR"}, std::pair{lines.gpio, "GPIO"}})
-        if (on) text += (text.empty() ? "" : ",") + std::string(name);
+        if (on) text.append(text.empty() ? "" : ",").append(name);
     return text;
 }
 
 std::string ActiveLowUnreadMessage(const std::string& text, const std::string& path) {
-    return "No line keys low: \"" + std::string(kActiveLowKey) + "=" + text + "\" in " + path +
-           " names other than RTS, DTR and GPIO.";
+    std::string message = "No line keys low: \"";
+    message.append(kActiveLowKey).append("=").append(text).append("\" in ").append(path);
+    return message.append(" names other than RTS, DTR and GPIO.");
 }
 
 }  // namespace brelvia
