@@ -265,8 +265,10 @@ static void start_watcher(struct adapter* a, int fd) {
     (void)lines_file(a);
     child = fork();
     if (child == 0) {
-        if (fork() != 0) _exit(0);
+        /* The new session first: the watcher is never in the opener's group, not even for a
+         * moment after the open has returned. */
         setsid();
+        if (fork() != 0) _exit(0);
         next_close(p[1]);
         watch(a, fd, p[0]);
     }
