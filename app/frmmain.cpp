@@ -10,6 +10,7 @@
 #include "app/viewsettings.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
+#include "settings/activelow.h"
 #include "settings/settings.h"
 #include "tray/txtimeout.h"
 
@@ -42,6 +43,8 @@ void TfrmMain::FormCreate() {
     // a word.
     if (!view.txTimeoutUnread.empty())
         SayTrayMessage(TxTimeoutUnreadMessage(view.txTimeoutUnread, FProfile.Path()));
+    if (!view.activeLowUnread.empty())
+        SayTrayMessage(ActiveLowUnreadMessage(view.activeLowUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
     FVox.StartCapture(FClock->NowMs());
@@ -158,6 +161,9 @@ void TfrmMain::Key() {
     request.rts = view.rtsChosen;
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
+    request.rtsLow = view.activeLow.rts;
+    request.dtrLow = view.activeLow.dtr;
+    request.gpioLow = view.activeLow.gpio;
     try {
         FStation.Key(StationFor(kind ? kind->Keyer() : FSerialKeyer, request));
     } catch (const std::exception&) {
@@ -204,7 +210,10 @@ std::vector<TStationOutput> TfrmMain::StationFor(IKeyer& keyer, const TKeyReques
         outputs.push_back(std::move(output));
     }
     outputs.push_back({&keyer, request, 0, 0});
-    outputs.back().request.guarded = outputs.size() > 1;
+    // One of a sequence, or a line that keys low (which the kernel's drop at a death would key):
+    // the guard holds the port and releases it.
+    TKeyRequest& own = outputs.back().request;
+    own.guarded = outputs.size() > 1 || (own.rts && own.rtsLow) || (own.dtr && own.dtrLow);
     // The keyers of the last keying go once the station has taken these: all were released.
     FOutputKeyers.swap(keyers);
     FRetiredKeyers = std::move(keyers);

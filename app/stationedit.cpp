@@ -160,9 +160,9 @@ TStationForm StationFormOf(const TView& view) {
         if (station.outputs[i] && !station.outputs[i]->empty())
             form.rows.push_back(RowOf(*station.outputs[i], static_cast<int>(i) + 1, view.gpioPin));
     form.pttTail = PttTailShown(station);
-    form.rtsLow = view.rtsLow;
-    form.dtrLow = view.dtrLow;
-    form.gpioLow = view.gpioLow;
+    form.rtsLow = view.activeLow.rts;
+    form.dtrLow = view.activeLow.dtr;
+    form.gpioLow = view.activeLow.gpio;
     return form;
 }
 
@@ -225,9 +225,14 @@ void ApplyStationForm(const TStationForm& form, TView& view) {
         station.pttTailStored = true;
         station.pttTailUnread.clear();
     }
-    view.rtsLow = form.rtsLow;
-    view.dtrLow = form.dtrLow;
-    view.gpioLow = form.gpioLow;
+    // A change is stored (in place of a value that could not be read); none leaves the file's
+    // key as it was, or away.
+    const TActiveLow low{form.rtsLow, form.dtrLow, form.gpioLow};
+    if (!(low == view.activeLow)) {
+        view.activeLow = low;
+        view.activeLowStored = true;
+        view.activeLowUnread.clear();
+    }
 }
 
 }  // namespace brelvia

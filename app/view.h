@@ -68,8 +68,6 @@ struct TView {
     std::string gpioPinUnread;  // the stored text when it names no pin, saved back as it stands
     bool rtsChosen = false;     // cbRTS
     bool dtrChosen = false;     // cbDTR
-    // Which of the window target's lines key by going low (the "Station..." dialog).
-    bool rtsLow = false, dtrLow = false, gpioLow = false;
     bool voxOn = false;            // cbEnabledVOX
     int hotKeyIndex = -1;          // selected row of cbHotKey, -1 for none
     bool minimizeOnStart = false;  // cbMinimizeOnStart
@@ -87,6 +85,11 @@ struct TView {
     // The stored time-out's text when it cannot be read (the time-out is then off): saved back
     // as it stands until the operator chooses a time-out.
     std::string txTimeoutUnread;
+    // The lines that key by going low (ActiveLow), stored only once the file has the key; the
+    // stored text when it cannot be read (then none), saved back as it stands.
+    TActiveLow activeLow;
+    bool activeLowStored = false;
+    std::string activeLowUnread;
     // The station: the further outputs keyed before the chosen target, the push-to-talk tail.
     TStationSettings station;
     // A passing message beside the tray icon: shown each time the count goes up.

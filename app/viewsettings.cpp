@@ -38,6 +38,9 @@ TSettings SettingsOf(const TView& view) {
     s.txTimeout = view.txTimeout;
     s.txTimeoutStored = view.txTimeoutStored;
     s.txTimeoutUnread = view.txTimeoutUnread;
+    s.activeLow = view.activeLow;
+    s.activeLowStored = view.activeLowStored;
+    s.activeLowUnread = view.activeLowUnread;
     s.station = view.station;
     return s;
 }
@@ -64,6 +67,9 @@ void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
     view.txTimeoutUnread = settings.txTimeoutUnread;
+    view.activeLow = settings.activeLow;
+    view.activeLowStored = settings.activeLowStored;
+    view.activeLowUnread = settings.activeLowUnread;
     view.station = settings.station;
     // A first run, or a file that stores no port, has no choice to follow: the first listed
     // port, nothing when none is.

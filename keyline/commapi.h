@@ -69,8 +69,11 @@ class ICommApi {
 public:
     virtual ~ICommApi() = default;
     // Opens the device path ("\\.\" + port name) exclusively for reading and writing. Returns
-    // INVALID_HANDLE_VALUE on failure, with the reason left for GetLastError.
-    virtual TCommHandle CreateFile(const std::string& path) = 0;
+    // INVALID_HANDLE_VALUE on failure, with the reason left for GetLastError. With `keepLines`
+    // the device is asked, before anything else, to leave DTR and RTS where they are when its
+    // last handle closes, also when the program dies: a port with a line that keys by going
+    // low. Where the system has no such setting (Windows) it is not asked.
+    virtual TCommHandle CreateFile(const std::string& path, bool keepLines) = 0;
     virtual uint32_t GetLastError() = 0;
     // The remaining calls return true on success.
     virtual bool SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) = 0;

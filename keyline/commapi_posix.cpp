@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -51,11 +52,12 @@ bool IsTty(TCommHandle h) {
     return fd >= 0 && isatty(fd) == 1;
 }
 
-void SetCharacterFormat(termios& tio, const TDCB& dcb) {
+void SetCharacterFormat(termios& tio, const TDCB& dcb, bool keepLines) {
     static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    // HUPCL drops the lines when the last descriptor closes, even if the process dies.
-    tio.c_cflag |= CLOCAL | CREAD | HUPCL;
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
+    // HUPCL drops the lines when the last descriptor closes, even if the process dies: that
+    // releases an active-high line, and keys an active-low one.
+    tio.c_cflag |= CLOCAL | CREAD | (keepLines ? 0 : HUPCL);
     tio.c_cflag |= (dcb.ByteSize >= 5 && dcb.ByteSize <= 8) ? kSizes[dcb.ByteSize - 5] : CS8;
     switch (dcb.Parity) {
         case 1:
@@ -82,15 +84,30 @@ void SetCharacterFormat(termios& tio, const TDCB& dcb) {
 // from 0 to another, and drop both when it changes to 0. The speed outlives the close (a USB
 // adapter keeps it until it is unplugged), so a port left at 0 opens with both lines down the
 // next time, and only the lines the operator ticked ever rise.
-bool ApplyTermios(int fd, const TDCB& dcb) {
+// A port with a line that keys by going low (`keepLines`) keeps the speed it has instead: a
+// change to 0 would drop that line, and a change from 0 would raise the others. At 0 its lines
+// stay where the last close left them (HUPCL is clear); at another speed every open raises both,
+// which releases the active-low line.
+bool ApplyTermios(int fd, const TDCB& dcb, bool keepLines) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return false;
+    const speed_t speed = cfgetospeed(&tio);
     cfmakeraw(&tio);
     tio.c_iflag &= ~(IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;  // a read returns at once with whatever is buffered
     tio.c_cc[VTIME] = 0;
-    SetCharacterFormat(tio, dcb);
-    if (cfsetspeed(&tio, B0) != 0) return false;
+    SetCharacterFormat(tio, dcb, keepLines);
+    if (cfsetspeed(&tio, keepLines ? speed : B0) != 0) return false;
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+// Clears HUPCL and nothing else, so that the kernel's last close (the program's own, or the
+// one that follows its death) leaves the lines where they are.
+bool KeepLinesAtClose(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return false;
+    if ((tio.c_cflag & HUPCL) == 0) return true;
+    tio.c_cflag &= ~HUPCL;
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
@@ -102,7 +119,7 @@ bool ModemLines(int fd, unsigned long request, int bits) {
 
 TCommApiPosix::TCommApiPosix(std::string devDir) : FDevDir(std::move(devDir)) {}
 
-TCommHandle TCommApiPosix::CreateFile(const std::string& path) {
+TCommHandle TCommApiPosix::CreateFile(const std::string& path, bool keepLines) {
     std::string name = path;
     if (name.starts_with(kDevicePrefix)) name.erase(0, kDevicePrefix.size());
     if (!IsPlainName(name)) {
@@ -125,11 +142,14 @@ TCommHandle TCommApiPosix::CreateFile(const std::string& path) {
         FLastError = OpenError(errno);
         return INVALID_HANDLE_VALUE;
     }
-    FLastError = TakeDevice(fd);
+    // Before anything else can fail or the program can die: with HUPCL left set, the close that
+    // follows would bring an active-low line low, keying the transmitter.
+    FLastError = (keepLines && !KeepLinesAtClose(fd)) ? ERROR_GEN_FAILURE : TakeDevice(fd);
     if (FLastError != 0) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
+    if (keepLines) FKeepLines.insert(fd);
     return fd;
 }
 
@@ -149,7 +169,7 @@ bool TCommApiPosix::SetupComm(TCommHandle h, int32_t, int32_t) {
 
 bool TCommApiPosix::SetCommState(TCommHandle h, const TDCB& dcb) {
     const int fd = ToFd(h);
-    if (fd < 0 || !ApplyTermios(fd, dcb)) return false;
+    if (fd < 0 || !ApplyTermios(fd, dcb, FKeepLines.contains(fd))) return false;
     // An enabled DTR or RTS control raises its line, any other drops it. The drop comes first
     // and a line is never raised only to be dropped: an interface that keys on the other line
     // would see a pulse. A device without modem lines still takes the line settings; SetRTS and
@@ -224,6 +244,7 @@ bool TCommApiPosix::CloseHandle(TCommHandle h) {
     if (fd < 0) return false;
     // Give up exclusive mode so the next opener is not refused by a stale flag.
     ioctl(fd, TIOCNXCL);
+    FKeepLines.erase(fd);
     return close(fd) == 0;
 }
 

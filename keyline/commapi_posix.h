@@ -1,6 +1,7 @@
 // The comm operations on POSIX termios and modem-control ioctls.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "keyline/commapi.h"
@@ -11,7 +12,7 @@ class TCommApiPosix : public ICommApi {
 public:
     // `devDir` is where the device nodes live: "\\.\ttyUSB0" opens devDir + "/ttyUSB0".
     explicit TCommApiPosix(std::string devDir = "/dev");
-    TCommHandle CreateFile(const std::string& path) override;
+    TCommHandle CreateFile(const std::string& path, bool keepLines) override;
     uint32_t GetLastError() override { return FLastError; }
     bool SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) override;
     bool SetCommState(TCommHandle h, const TDCB& dcb) override;
@@ -26,6 +27,7 @@ private:
 
     std::string FDevDir;
     uint32_t FLastError = 0;
+    std::set<int> FKeepLines;  // the open ports whose lines stay as they are at the close
 };
 
 }  // namespace brelvia

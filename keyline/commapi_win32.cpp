@@ -21,7 +21,9 @@ HANDLE Native(TCommHandle h) {
 
 }  // namespace
 
-TCommHandle TCommApiWin32::CreateFile(const std::string& path) {
+TCommHandle TCommApiWin32::CreateFile(const std::string& path, bool) {
+    // The serial drivers drop DTR and RTS when the last handle closes, whatever is asked: there
+    // is no setting that keeps them (see the README).
     // Exclusive, overlapped: the device is ours alone and may be waited on while lines change.
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OVERLAPPED, nullptr);

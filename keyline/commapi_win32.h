@@ -7,7 +7,7 @@ namespace brelvia {
 
 class TCommApiWin32 : public ICommApi {
 public:
-    TCommHandle CreateFile(const std::string& path) override;
+    TCommHandle CreateFile(const std::string& path, bool keepLines) override;
     uint32_t GetLastError() override;
     bool SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) override;
     bool SetCommState(TCommHandle h, const TDCB& dcb) override;

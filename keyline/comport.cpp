@@ -17,6 +17,11 @@ uint32_t TimeoutValue(int32_t v) {
     return v < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
 }
 
+// The line code that keys (`keyed`) or releases a line: an active-low line is keyed low.
+uint32_t LineCode(bool keyed, bool activeLow, uint32_t set, uint32_t clear) {
+    return keyed != activeLow ? set : clear;
+}
+
 int32_t EvenBufSize(int32_t v) {
     return (v > 0 && v % 2 != 0) ? v - 1 : v;
 }
@@ -73,7 +78,7 @@ TBComPort::~TBComPort() {
 
 bool TBComPort::Open() {
     if (FConnected) return true;
-    FPortHandle = FApi.CreateFile(kDevicePrefix + FPort);
+    FPortHandle = FApi.CreateFile(kDevicePrefix + FPort, FRtsLow || FDtrLow);
     if (FPortHandle == INVALID_HANDLE_VALUE) {
         // Other errors fall through: SetupComm then fails on the invalid handle and says so.
         const uint32_t error = FApi.GetLastError();
@@ -103,8 +108,10 @@ bool TBComPort::Close() {
     const auto step = [&failure](bool ok, const char* message) {
         if (!ok && failure == nullptr) failure = message;
     };
-    step(FApi.EscapeCommFunction(FPortHandle, CLRDTR), msg::kEscapeCommFunction);
-    step(FApi.EscapeCommFunction(FPortHandle, CLRRTS), msg::kEscapeCommFunction);
+    step(FApi.EscapeCommFunction(FPortHandle, LineCode(false, FDtrLow, SETDTR, CLRDTR)),
+         msg::kEscapeCommFunction);
+    step(FApi.EscapeCommFunction(FPortHandle, LineCode(false, FRtsLow, SETRTS, CLRRTS)),
+         msg::kEscapeCommFunction);
     step(FApi.PurgeComm(FPortHandle, PURGE_TXABORT | PURGE_RXABORT), msg::kPurgeComm);
     // No monitor thread runs, but its last act still belongs here: discard both driver buffers.
     FApi.PurgeComm(FPortHandle, PURGE_TXCLEAR | PURGE_RXCLEAR);
@@ -124,12 +131,12 @@ void TBComPort::CheckPresent() {
 }
 
 void TBComPort::SetRTS(bool value) {
-    if (!FApi.EscapeCommFunction(FPortHandle, value ? SETRTS : CLRRTS))
+    if (!FApi.EscapeCommFunction(FPortHandle, LineCode(value, FRtsLow, SETRTS, CLRRTS)))
         throw EComPort(msg::kEscapeCommFunction);
 }
 
 void TBComPort::SetDTR(bool value) {
-    if (!FApi.EscapeCommFunction(FPortHandle, value ? SETDTR : CLRDTR))
+    if (!FApi.EscapeCommFunction(FPortHandle, LineCode(value, FDtrLow, SETDTR, CLRDTR)))
         throw EComPort(msg::kEscapeCommFunction);
 }
 
@@ -146,8 +153,11 @@ void TBComPort::ApplyCommState() {
     dcb.DCBlength = sizeof(TDCB);
     dcb.BaudRate = BaudRateValue(FBaudRate);
     // An enabled line control raises the line as the block is applied, a disabled one drops it.
-    const uint32_t dtr = FDtrControl ? dcb::DTR_CONTROL_ENABLE : dcb::DTR_CONTROL_DISABLE;
-    const uint32_t rts = FRtsControl ? dcb::RTS_CONTROL_ENABLE : dcb::RTS_CONTROL_DISABLE;
+    // An active-low line is raised: it is released from the open on.
+    const uint32_t dtr =
+        FDtrControl || FDtrLow ? dcb::DTR_CONTROL_ENABLE : dcb::DTR_CONTROL_DISABLE;
+    const uint32_t rts =
+        FRtsControl || FRtsLow ? dcb::RTS_CONTROL_ENABLE : dcb::RTS_CONTROL_DISABLE;
     dcb.Flags = dcb::fBinary | (dtr << dcb::kDtrControlShift) | (rts << dcb::kRtsControlShift);
     if (FParity != paNone) dcb.Flags |= dcb::fParity;
     dcb.ByteSize = static_cast<uint8_t>(FByteSize + 5);
@@ -221,6 +231,12 @@ void TBComPort::SetLineControl(bool rts, bool dtr) {
     FRtsControl = rts;
     FDtrControl = dtr;
     ApplyCommState();
+}
+
+void TBComPort::SetActiveLow(bool rts, bool dtr) {
+    if (FConnected) throw EComPort(msg::kPortOpen);
+    FRtsLow = rts;
+    FDtrLow = dtr;
 }
 
 void TBComPort::SetTimeouts(const TComTimeouts& v) {

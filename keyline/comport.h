@@ -82,13 +82,16 @@ public:
 
     // Opens and configures the device named by Port. Returns true or raises EComPort.
     bool Open();
-    // Drops DTR, then RTS, aborts pending transfers and closes the device. Every step is tried
-    // and the device is always closed; only then does the first failure raise. True or raises.
+    // Releases DTR, then RTS (drops an active-high line, raises an active-low one), aborts
+    // pending transfers and closes the device. Every step is tried and the device is always
+    // closed; only then does the first failure raise. True or raises.
     bool Close();
     // Asks an open device for its modem status, a cheap request that fails once the device has
     // gone (unplugged, hung up): raises "Ошибка функции GetCommModemStatus" then. Does nothing
     // while closed.
     void CheckPresent();
+    // Keys (true) or releases the line: raises or drops an active-high line, the other way round
+    // for an active-low one.
     void SetRTS(bool value);
     void SetDTR(bool value);
 
@@ -126,6 +129,13 @@ public:
     void SetLineControl(bool rts, bool dtr);
     bool RtsControl() const { return FRtsControl; }
     bool DtrControl() const { return FDtrControl; }
+    // The lines that key by going low. Each is raised (released) as the block is applied, from
+    // the open, whatever its line control says; with either, the device is opened to leave its
+    // lines where they are at the close, so that neither the close nor the program's death
+    // brings it low. Set them before Open; they take effect at the next open.
+    void SetActiveLow(bool rts, bool dtr);
+    bool RtsLow() const { return FRtsLow; }
+    bool DtrLow() const { return FDtrLow; }
 
 private:
     ICommApi& FApi;
@@ -142,6 +152,8 @@ private:
     TComTimeouts FTimeouts{this};
     bool FRtsControl = true;
     bool FDtrControl = true;
+    bool FRtsLow = false;
+    bool FDtrLow = false;
 };
 
 }  // namespace brelvia

@@ -7,6 +7,8 @@ namespace brelvia {
 namespace {
 
 constexpr std::string_view kDev = "/dev/";
+// The last word of an active-low pin's line.
+constexpr std::string_view kLow = "low";
 
 // "hidraw" and a number of at most four digits: a node of /dev, nothing else.
 bool IsHidNode(std::string_view n) {
@@ -24,17 +26,21 @@ bool Gone(THidError e) {
 
 const TGpioGuardKind kGpioGuardKind{};
 
-TGuardTarget GpioGuardTarget(const std::string& node, int pin) {
+TGuardTarget GpioGuardTarget(const std::string& node, int pin, bool low) {
     TGuardTarget t;
     t.kind = &kGpioGuardKind;
     t.node = node;
     t.pin = pin;
+    t.low = low;
     return t;
 }
 
 bool TGpioGuardKind::Parse(const std::vector<std::string_view>& words, TGuardTarget& target) const {
-    if (words.size() != 2 || !words[0].starts_with(kDev)) return false;
+    // An active-high pin is written as it always was; only an active-low one has a third word.
+    const bool low = words.size() == 3 && words[2] == kLow;
+    if ((words.size() != 2 && !low) || !words[0].starts_with(kDev)) return false;
     target.node = std::string(words[0].substr(kDev.size()));
+    target.low = low;
     return ParseGuardNumber(words[1], 1, 8, target.pin);
 }
 
@@ -43,11 +49,16 @@ bool TGpioGuardKind::Valid(const TGuardTarget& t) const {
 }
 
 std::string TGpioGuardKind::Write(const TGuardTarget& t) const {
-    return std::string(kDev) + t.node + " " + std::to_string(t.pin);
+    std::string words(kDev);
+    words.append(t.node).append(" ").append(std::to_string(t.pin));
+    if (t.low) words.append(" ").append(kLow);
+    return words;
 }
 
 std::string TGpioGuardKind::Label(const TGuardTarget& t) const {
-    return "GPIO " + std::to_string(t.pin) + " of " + std::string(kDev) + t.node;
+    std::string label = "GPIO " + std::to_string(t.pin);
+    if (t.low) label.append(" (active low)");
+    return label.append(" of ").append(kDev).append(t.node);
 }
 
 TGuardOutcome TGpioGuardKind::Release(const TGuardTarget& t, const TGuardServices& services,
@@ -66,7 +77,7 @@ TGuardOutcome TGpioGuardKind::Release(const TGuardTarget& t, const TGuardService
             why = error == THidError::Denied ? "no permission to write the node" : "cannot open";
         return TGuardOutcome::Failed;
     }
-    const TGpioReport report = GpioReport(t.pin, false);
+    const TGpioReport report = GpioReport(t.pin, false, t.low);
     const bool written = hid.Write(h, report.data(), report.size(), error);
     hid.Close(h);
     if (written) return TGuardOutcome::Released;

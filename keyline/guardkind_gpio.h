@@ -1,5 +1,6 @@
 // The release guard's side of a USB sound interface's GPIO pin: "gpio /dev/hidrawN <pin>" in
-// its lines, released by the report that drops the pin, written only to a keying interface.
+// its lines ("gpio /dev/hidrawN <pin> low" for a pin that keys by going low), released by the
+// report that sets the pin to its released level, written only to a keying interface.
 #pragma once
 
 #include <string>
@@ -22,6 +23,6 @@ public:
 // The one the keyers name their targets by, and guards list.
 extern const TGpioGuardKind kGpioGuardKind;
 
-TGuardTarget GpioGuardTarget(const std::string& node, int pin);
+TGuardTarget GpioGuardTarget(const std::string& node, int pin, bool low = false);
 
 }  // namespace brelvia

@@ -45,13 +45,20 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
     if (Open()) return true;
     FNode = request.target.device;
     FPin = GpioPinOrDefault(request.gpioPin);
+    FLow = request.gpioLow;
     THidError error = THidError::None;
     bool opened = false;
     FHandle = OpenKeyingInterface(FApi, FNode, error, opened);
     // Only a keying interface gets the report.
     if (FHandle == kNoHid)
         throw EGpio((opened ? msg::kGpioNotInterface : OpenMessage(error)) + FNode);
-    FGuard.Keying(WithTail(GpioGuardTarget(FNode, FPin), request.tailMs));
+    // An active-low pin may sit low (keying) until it is first set: it is released at once,
+    // before the guard is told, so nothing between the open and the keying transmits.
+    if (FLow && !WriteReport(false, error)) {
+        CloseHandle();
+        throw EGpio((error == THidError::Gone ? msg::kGpioGone : msg::kGpioWrite) + FNode);
+    }
+    FGuard.Keying(WithTail(GpioGuardTarget(FNode, FPin, FLow), request.tailMs));
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.
         THidError dropError = THidError::None;
@@ -85,7 +92,7 @@ void TGpioKeyer::CheckPresent() {
 }
 
 bool TGpioKeyer::WriteReport(bool keyed, THidError& error) {
-    const TGpioReport report = GpioReport(FPin, keyed);
+    const TGpioReport report = GpioReport(FPin, keyed, FLow);
     return FApi.Write(FHandle, report.data(), report.size(), error);
 }
 

@@ -1,4 +1,5 @@
-// A USB sound interface as a keyer: one output report raises its GPIO pin, one drops it.
+// A USB sound interface as a keyer: one output report keys its GPIO pin, one releases it (an
+// active-high pin is keyed high, an active-low one low).
 #pragma once
 
 #include <string>
@@ -46,7 +47,7 @@ private:
     bool WriteReport(bool keyed, THidError& error);
     void CloseHandle();
     // The pin is down, or its interface has gone and the pin with it.
-    void Dropped() { FGuard.Released(GpioGuardTarget(FNode, FPin)); }
+    void Dropped() { FGuard.Released(GpioGuardTarget(FNode, FPin, FLow)); }
 
     IHidApi& FApi;
     TNoReleaseGuard FNoGuard;
@@ -54,6 +55,7 @@ private:
     THidHandle FHandle = kNoHid;
     std::string FNode;
     int FPin = kGpioPinDefault;
+    bool FLow = false;  // the pin keys by going low
     bool FUnconfirmed = false;
 };
 

@@ -39,6 +39,7 @@ struct TGuardTarget {
     int port = 0;                      // rigctld: 1..65535
     std::string node;  // GPIO: the node's name in /dev ("hidraw0"); serial: the port's name
     int pin = 0;       // GPIO: 1..8
+    bool low = false;  // GPIO: the pin keys by going low, is released high
     // Serial: the lines that key it, each high or (`...Low`) low while keyed; at least one.
     bool rts = false, rtsLow = false, dtr = false, dtrLow = false;
     // Serial: the open port (a descriptor, or a Windows handle) in the process that holds it;

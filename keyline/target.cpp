@@ -135,9 +135,9 @@ int GpioPinOrDefault(int pin) {
     return (pin >= kGpioPinMin && pin <= kGpioPinMax) ? pin : kGpioPinDefault;
 }
 
-TGpioReport GpioReport(int pin, bool keyed) {
+TGpioReport GpioReport(int pin, bool keyed, bool activeLow) {
     const auto bit = static_cast<uint8_t>(1u << (GpioPinOrDefault(pin) - 1));
-    return {0, 0, static_cast<uint8_t>(keyed ? bit : 0), bit, 0};
+    return {0, 0, static_cast<uint8_t>(keyed != activeLow ? bit : 0), bit, 0};
 }
 
 }  // namespace brelvia

@@ -52,10 +52,11 @@ std::string RigctldListText(const std::vector<std::string>& names);
 // Whether a USB device with these ids is a sound interface whose GPIO pins can key.
 bool IsKeyingInterface(uint16_t vendor, uint16_t product);
 
-// The 5-byte output report that sets GPIO `pin` as an output, high when keyed and low when not:
-// bytes 0 and 1 zero, byte 2 the levels, byte 3 the direction mask, byte 4 zero.
+// The 5-byte output report that sets GPIO `pin` as an output, high when keyed and low when not
+// (the other way round for an `activeLow` pin): bytes 0 and 1 zero, byte 2 the levels, byte 3
+// the direction mask, byte 4 zero.
 using TGpioReport = std::array<uint8_t, 5>;
-TGpioReport GpioReport(int pin, bool keyed);
+TGpioReport GpioReport(int pin, bool keyed, bool activeLow = false);
 
 // A stored pin, or the default when it is out of range.
 int GpioPinOrDefault(int pin);

@@ -144,6 +144,9 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const bool timeoutRead = TryStrToInt(timeout, seconds);
     settings.txTimeout = timeoutRead ? std::max(0, seconds) : 0;
     settings.txTimeoutUnread = timeoutRead ? std::string() : timeout;
+    const std::string low = profile.GetString(kSettingsSection, kActiveLowKey, "", kBufferSize);
+    settings.activeLowStored = !low.empty();
+    settings.activeLowUnread = ParseActiveLow(low, settings.activeLow) ? std::string() : low;
     LoadStation(profile, settings.station);
 }
 
@@ -246,6 +249,10 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
         Write(profile, kTxTimeoutKey, settings.txTimeoutUnread);
     else if (settings.txTimeout != 0 || settings.txTimeoutStored)
         Write(profile, kTxTimeoutKey, settings.txTimeout);
+    if (!settings.activeLowUnread.empty())
+        Write(profile, kActiveLowKey, settings.activeLowUnread);
+    else if (settings.activeLowStored)
+        Write(profile, kActiveLowKey, ActiveLowText(settings.activeLow));
     SaveStation(profile, settings.station);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);

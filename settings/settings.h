@@ -9,6 +9,7 @@
 #include "hotkey/hotkeys.h"
 #include "keyline/outputspec.h"
 #include "keyline/target.h"
+#include "settings/activelow.h"
 #include "settings/profile.h"
 
 namespace brelvia {
@@ -73,6 +74,11 @@ struct TSettings {
     // 32 bits): the time-out is off, and the text is written back as it stands until the
     // operator chooses a time-out.
     std::string txTimeoutUnread;
+    // ActiveLow: the lines that key by going low. Written only once the file has the key; a
+    // text that cannot be read keys no line low and is written back as it stands.
+    TActiveLow activeLow;
+    bool activeLowStored = false;
+    std::string activeLowUnread;
     // Output1..Output8 and PttTail.
     TStationSettings station;
 

@@ -9,7 +9,7 @@ namespace {
 
 class TNoOpCommApi : public ICommApi {
 public:
-    TCommHandle CreateFile(const std::string&) override { return 3; }
+    TCommHandle CreateFile(const std::string&, bool) override { return 3; }
     uint32_t GetLastError() override { return 0; }
     bool SetupComm(TCommHandle, int32_t, int32_t) override { return true; }
     bool SetCommState(TCommHandle, const TDCB& dcb) override {

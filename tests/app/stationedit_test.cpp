@@ -189,14 +189,21 @@ TEST(StationEdit, RowsShowTheValuesAndMarkWhatCannotBeRead) {
     EXPECT_EQ(form.pttTail, "0");
 }
 
-TEST(StationEdit, TheWindowTargetsPolarityGoesToTheView) {
+// The window target's polarity goes to ActiveLow: stored once changed, in place of a value
+// that could not be read; an OK that changes nothing leaves that value as written.
+TEST(StationEdit, TheWindowTargetsPolarityGoesToActiveLow) {
     TView view = Loaded({});
+    view.activeLowUnread = "CTS";
     TStationForm form = StationFormOf(view);
     EXPECT_FALSE(form.rtsLow || form.dtrLow || form.gpioLow);
+    ApplyStationForm(form, view);
+    EXPECT_EQ(view.activeLowUnread, "CTS");
+    EXPECT_FALSE(view.activeLowStored);
     form.dtrLow = form.gpioLow = true;
     ApplyStationForm(form, view);
-    EXPECT_FALSE(view.rtsLow);
-    EXPECT_TRUE(view.dtrLow && view.gpioLow);
+    EXPECT_EQ(view.activeLow, (TActiveLow{false, true, true}));
+    EXPECT_TRUE(view.activeLowStored);
+    EXPECT_EQ(view.activeLowUnread, "");
     EXPECT_TRUE(StationFormOf(view).dtrLow);
 }
 

@@ -16,11 +16,16 @@
  *
  *   <ns> RECEIVED fd=<n> RTS=<r> DTR=<d>   a descriptor of it came over a Unix socket
  *   <ns> CLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1> LAST=<0|1>   (the lines before the close)
+ *   <ns> EXITCLOSE fd=<n> RTS=<r> DTR=<d> HUPCL=<0|1> LAST=<0|1>   the close the kernel does
+ *                                  when a process dies with the port open (killed, crashed)
+ *   <ns> UNPLUG RTS=0 DTR=0        the first request that finds the adapter pulled out: its lines
+ *                                  have lost their power
  *
  * The lines follow the rules of the kernel's serial drivers, which every program that opens a
- * port meets: the first open raises both lines unless the port's line speed is 0; a change of
- * the speed away from 0 raises both, a change to 0 drops both; the last close drops both when
- * the settings hold HUPCL. The speed is the pty's own, which outlives each close as a USB
+ * port meets: the first open raises both lines unless the port's line speed is 0 (they stay as
+ * the device has them then); a change of the speed away from 0 raises both, a change to 0
+ * drops both; the last close drops both when the settings hold HUPCL, and keeps them where they
+ * are otherwise. The speed is the pty's own, which outlives each close as a USB
  * adapter's does, so the test sets the speed the port starts with. An adapter is known by its
  * device number, whatever path it is opened by: the test may show it under another kernel name.
  *
@@ -30,6 +35,10 @@
  * close is the last only when no other process still holds a descriptor on it. A process that
  * dies closes its descriptors unseen: each one noted is checked in /proc at every close, so a
  * dead program's descriptors count no more, as the kernel's close at its death would have it.
+ * That close itself is played too: each descriptor opened or received starts a watcher process
+ * of its own, holding only the device and a pipe from the holder, which sees the pipe end at the
+ * holder's death and closes the device as the kernel would (the last close drops the lines
+ * when HUPCL is set).
  *
  * Faults: BRELVIA_FAKEMODEM_FAULT may name a control file for each adapter (in the same places,
  * separated by blanks), read again at every request, whose first word switches the adapter's
@@ -56,6 +65,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,13 +91,15 @@ struct adapter {
     char fault[PATH_SIZE];
     int state_fd;          /* -1 until first use, -2 when there is no shared state */
     struct device* device; /* the shared state, mapped; NULL without one */
+    int unplugged;         /* the pull was noticed */
 };
 
 static struct {
     int count; /* adapters named in the environment, -1 before it was read */
     struct adapter adapters[MAX_ADAPTERS];
     unsigned char open_fds[FD_TABLE_SIZE]; /* 1 + the adapter's index, 0 for none */
-} fm = {-1, {{0}}, {0}};
+    int watch_fds[FD_TABLE_SIZE];          /* 1 + the pipe to the descriptor's watcher, 0: none */
+} fm = {-1, {{0}}, {0}, {0}};
 
 typedef int (*tcgetattr_fn)(int, struct termios*);
 typedef int (*tcsetattr_fn)(int, int, const struct termios*);
@@ -174,9 +186,8 @@ static int holds(const struct adapter* a, pid_t pid, int fd) {
 
 /* Notes (pid, fd) among the holders of `a`'s device, or (`add` 0) takes it out; then forgets
  * every holder that holds it no more. Returns how many others still hold it. Called locked. */
-static int note_holder(struct adapter* a, int fd, int add) {
+static int note_holder_of(struct adapter* a, pid_t me, int fd, int add) {
     struct device* d = a->device;
-    const pid_t me = getpid();
     int others = 0, noted = 0;
     if (!d) return 0;
     for (int i = 0; i < MAX_HOLDERS; ++i) {
@@ -199,6 +210,10 @@ static int note_holder(struct adapter* a, int fd, int add) {
             noted = 1;
         }
     return others;
+}
+
+static int note_holder(struct adapter* a, int fd, int add) {
+    return note_holder_of(a, getpid(), fd, add);
 }
 
 /* The adapter whose device `fd` is open on, or NULL; its lines as the device has them now. */
@@ -265,18 +280,29 @@ static void store_lines(struct adapter* a) {
 
 enum fault { FAULT_NONE, FAULT_NOMODEM, FAULT_UNPLUGGED };
 
-/* The fault adapter `a`'s control file names now. */
-static enum fault current_fault(const struct adapter* a) {
+/* The fault adapter `a`'s control file names now. The first request that finds it unplugged
+ * drops its lines: an adapter without power drives neither. */
+static enum fault current_fault(struct adapter* a) {
     char word[32];
-    if (!control_word_at(a->fault, word, sizeof word)) return FAULT_NONE;
-    if (strncmp(word, "nomodem", 7) == 0) return FAULT_NOMODEM;
-    if (strncmp(word, "unplugged", 9) == 0) return FAULT_UNPLUGGED;
-    return FAULT_NONE;
+    if (!control_word_at(a->fault, word, sizeof word)) word[0] = '\0';
+    if (strncmp(word, "unplugged", 9) != 0) {
+        a->unplugged = 0;
+        return strncmp(word, "nomodem", 7) == 0 ? FAULT_NOMODEM : FAULT_NONE;
+    }
+    if (!a->unplugged) {
+        a->unplugged = 1;
+        lock_device(a);
+        a->lines = 0;
+        store_lines(a);
+        trace(a, "UNPLUG", -1, -1, -1);
+        unlock_device(a);
+    }
+    return FAULT_UNPLUGGED;
 }
 
 /* A request on an adapter (`a`, NULL for another device) that its current fault refuses: -1
  * with errno set, else 0. */
-static int refused(const struct adapter* a, int line_request) {
+static int refused(struct adapter* a, int line_request) {
     enum fault f;
     if (!a) return 0;
     f = current_fault(a);
@@ -299,6 +325,63 @@ static int speed_is_zero(int fd) {
     return next_tcgetattr(fd, &tio) == 0 && cfgetospeed(&tio) == B0;
 }
 
+static int hupcl_of(int fd) {
+    struct termios tio;
+    return next_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
+}
+
+/* The watcher of descriptor `fd` of adapter `a` held by process `holder`, in a process of its
+ * own (its own session, so that a signal to the holder's group spares it): it waits on a pipe
+ * from the holder and keeps nothing else open, so that no channel of the holder outlives it. A
+ * byte means the holder closed the port itself; the pipe's end without one means it died, and
+ * the kernel's close of its descriptor follows: the last one drops both lines when HUPCL is
+ * set, else they stay. Only calls that are safe after a fork of a threaded process are made
+ * there. */
+static void watch(struct adapter* a, pid_t holder, int fd, int pipe_in) {
+    char byte;
+    const int keep[4] = {fd, pipe_in, a->trace_fd, a->state_fd};
+    for (int i = 0; i < FD_TABLE_SIZE; ++i) {
+        int kept = 0;
+        for (int k = 0; k < 4; ++k) kept |= keep[k] == i;
+        if (!kept) next_close(i);
+    }
+    if (next_read(pipe_in, &byte, 1) == 1) _exit(0);
+    {
+        const int hupcl = hupcl_of(fd);
+        int last;
+        lock_device(a);
+        if (a->device) a->lines = a->device->lines;
+        last = note_holder_of(a, holder, fd, 0) == 0;
+        trace_close(a, "EXITCLOSE", fd, -1, hupcl, last);
+        if (hupcl && last) {
+            a->lines = 0;
+            store_lines(a);
+        }
+        unlock_device(a);
+    }
+    _exit(0);
+}
+
+static void start_watcher(struct adapter* a, int fd) {
+    int p[2];
+    pid_t child;
+    const pid_t holder = getpid();
+    if (!in_fd_table(fd) || pipe2(p, O_CLOEXEC) != 0) return;
+    (void)device_of(a);
+    child = fork();
+    if (child == 0) {
+        /* The new session first: the watcher is never in the holder's group, not even for a
+         * moment after the open has returned. */
+        setsid();
+        if (fork() != 0) _exit(0);
+        next_close(p[1]);
+        watch(a, holder, fd, p[0]);
+    }
+    if (child > 0) waitpid(child, NULL, 0);
+    next_close(p[0]);
+    fm.watch_fds[fd] = 1 + p[1];
+}
+
 /* After an open: notes a descriptor of an adapter, or fails the open when it is unplugged. */
 static int note_open(const char* path, int fd) {
     struct adapter* a = adapter_of(fd);
@@ -309,12 +392,14 @@ static int note_open(const char* path, int fd) {
         errno = ENOENT;
         return -1;
     }
-    /* Only the first open raises the lines: a port open elsewhere keeps them as they are. */
-    if (note_fd(fd, a) == 0) {
-        a->lines = speed_is_zero(fd) ? 0 : TIOCM_RTS | TIOCM_DTR;
+    /* Only the first open raises the lines, and only at a speed other than 0: a port open
+     * elsewhere, or at speed 0, keeps them as the device has them. */
+    if (note_fd(fd, a) == 0 && !speed_is_zero(fd)) {
+        a->lines = TIOCM_RTS | TIOCM_DTR;
         store_lines(a);
     }
     trace(a, "OPEN", fd, -1, -1);
+    start_watcher(a, fd);
     return fd;
 }
 
@@ -402,8 +487,7 @@ int tcflush(int fd, int queue) {
 int close(int fd) {
     if (in_fd_table(fd) && fm.open_fds[fd]) {
         struct adapter* a = &fm.adapters[fm.open_fds[fd] - 1];
-        struct termios tio;
-        int hupcl = next_tcgetattr(fd, &tio) == 0 ? (tio.c_cflag & HUPCL) != 0 : 0;
+        const int hupcl = hupcl_of(fd);
         int last;
         fm.open_fds[fd] = 0;
         lock_device(a);
@@ -415,6 +499,13 @@ int close(int fd) {
             store_lines(a);
         }
         unlock_device(a);
+    }
+    if (in_fd_table(fd) && fm.watch_fds[fd]) {
+        /* The watcher has nothing left to watch. */
+        const int pipe_out = fm.watch_fds[fd] - 1;
+        fm.watch_fds[fd] = 0;
+        (void)!next_write(pipe_out, "c", 1);
+        next_close(pipe_out);
     }
     return next_close(fd);
 }
@@ -437,6 +528,7 @@ ssize_t recvmsg(int sock, struct msghdr* msg, int flags) {
             if (!a) continue;
             note_fd(fd, a);
             trace(a, "RECEIVED", fd, -1, -1);
+            start_watcher(a, fd);
         }
     }
     errno = saved;

@@ -286,6 +286,21 @@ class Adapter:
         self.link = f"usb-BRELVIA_Fake_Adapter_{name}-if00-port0" if name else ""
         self.stable_name = "/dev/serial/by-id/" + self.link if name else ""
 
+    def levels(self):
+        """(RTS, DTR) as the device holds them now, between processes as well (the fake modem
+        keeps them beside the trace); (0, 0) before any open."""
+        try:
+            with open(self.trace.path + ".lines") as f:
+                bits = int(f.read(1) or "0")
+        except FileNotFoundError:
+            bits = 0
+        return (bits >> 1 & 1, bits & 1)
+
+    def set_levels(self, rts, dtr):
+        """Leaves the device's lines at these levels, as a previous program's close would."""
+        with open(self.trace.path + ".lines", "w") as f:
+            f.write(str(rts * 2 + dtr))
+
     def set_fault(self, fault):
         """Switches the adapter's fault while the program runs: "nomodem" (every line request
         fails with ENOTTY), "unplugged" (gone: EIO on every request, the open fails) or ""

@@ -11,7 +11,8 @@ import unittest
 import harness
 from test_ptt import KEYED_DTR_ONLY, RELEASED, PttTestCase
 
-CLOSED_WITH_DTR_UP = [("CLOSE", None, 0, 1)]
+# Pulled out while keyed: the adapter's lines lose their power, then the port is closed.
+CLOSED_UNPLUGGED = [("UNPLUG", None, 0, 0), ("CLOSE", None, 0, 0)]
 
 
 def watch(seconds):
@@ -58,9 +59,9 @@ class UnpluggedTest(FaultTestCase):
         # Nobody presses anything: the next watch of the port closes it.
         harness.wait_until(lambda: self.session.trace.states()[-1][0] == "CLOSE",
                            "the vanished port to be closed")
-        # Every drop request failed on the vanished device; the descriptor was closed with
-        # HUPCL set, so the driver drops what is left of the lines.
-        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + CLOSED_WITH_DTR_UP)
+        # Every drop request failed on the vanished device, whose lines had lost their power;
+        # the descriptor was closed with HUPCL set.
+        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + CLOSED_UNPLUGGED)
         self.assertEqual(self.session.trace.events()[-1]["hupcl"], 1)
         self.read_one_box(app, "Ошибка функции GetCommModemStatus.")
         self.assertFalse(app.on_air())

@@ -102,7 +102,11 @@ class FakePortNamespaceTest(unittest.TestCase):
         self.assertEqual(proc.returncode, -signal.SIGKILL)
         with self.assertRaises(ProcessLookupError):
             os.killpg(proc.pid, 0)
-        self.assertEqual(session.trace.last_state(), (1, 1))  # no CLOSE after a kill
+        # The program closed nothing itself; the kernel's last close drops both (HUPCL).
+        harness.wait_until(lambda: session.trace.states()[-1][0] == "EXITCLOSE",
+                           "the dead program's last close")
+        self.assertEqual(session.trace.last_state(), (1, 1))
+        self.assertEqual(session.adapters[0].levels(), (0, 0))
         self.assertTrue(session.port.hupcl())
 
 

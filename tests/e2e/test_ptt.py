@@ -134,7 +134,13 @@ class EndWhileKeyedTest(PttTestCase):
         self.key(app)
         app.proc.send_signal(signal.SIGKILL)
         self.assertEqual(app.wait_exit(), -signal.SIGKILL)
-        self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY)
+        # The kernel's last close of the dead program's descriptor drops both lines.
+        harness.wait_until(lambda: len(self.session.trace.states()) > len(KEYED_DTR_ONLY),
+                           "the last close")
+        self.assertEqual(self.session.trace.states(),
+                         KEYED_DTR_ONLY + [("EXITCLOSE", None, 0, 1)])
+        self.assertEqual(self.session.trace.events()[-1]["hupcl"], 1)
+        self.assertEqual(self.session.adapters[0].levels(), (0, 0))
         self.assertTrue(self.session.port.hupcl())
 
 

@@ -18,20 +18,22 @@ RADIO_LINK = "usb-BRELVIA_Fake_Radio_0001-if00-port0"
 RADIO = "/dev/serial/by-id/" + RADIO_LINK
 SCREEN = (1024, 768)  # the Xvfb screen of harness.Display
 
-# Runs inside the namespace: adds the crash library to the preloaded ones, then becomes the
-# program (same pid).
+# Run inside the namespace: adds the crash library to the preloaded ones, after them or in
+# front of them (to see the requests a fake answers itself), then becomes the program (same
+# pid).
 _CRASH_SCRIPT = 'LD_PRELOAD="$LD_PRELOAD:$1" BRELVIA_CRASH_AT="$2" exec "$3"'
+_CRASH_FIRST_SCRIPT = 'LD_PRELOAD="$1:$LD_PRELOAD" BRELVIA_CRASH_AT="$2" exec "$3"'
 
 
 class CrashingApp(sh.SettingsApp):
-    """The program with a crash injected at one step of its save."""
+    """The program with a crash injected at one step (crashpoint.c)."""
 
-    def __init__(self, session, program, step):
+    def __init__(self, session, program, step, first=False):
         self.session = session
         self.display = session.display
         self.wid = None
-        self.proc = session.start("/bin/sh", "-c", _CRASH_SCRIPT, "sh",
-                                  harness.env_path("BRELVIA_E2E_CRASHPOINT"), step,
+        self.proc = session.start("/bin/sh", "-c", _CRASH_FIRST_SCRIPT if first else _CRASH_SCRIPT,
+                                  "sh", harness.env_path("BRELVIA_E2E_CRASHPOINT"), step,
                                   session.copy_program(program))
 
 

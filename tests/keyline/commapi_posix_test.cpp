@@ -41,7 +41,7 @@ public:
         close(master);
     }
     TCommHandle Open(TCommApiPosix& a, const std::string& portName) {
-        const TCommHandle h = a.CreateFile(kPrefix + portName);
+        const TCommHandle h = a.CreateFile(kPrefix + portName, false);
         if (h != INVALID_HANDLE_VALUE) opened.push_back(h);
         return h;
     }
@@ -184,6 +184,34 @@ TEST_F(PtyPort, EveryLineSpeedOfTheTableLeavesThePortAtSpeedZero) {
         const termios tio = Settings(h);
         EXPECT_EQ(cfgetospeed(&tio), B0) << baud;
         EXPECT_EQ(cfgetispeed(&tio), B0) << baud;
+    }
+}
+
+// A port with an active-low line is opened to keep its lines at the close: HUPCL is clear from
+// the open on (a death right after it must not bring the line low), and the line settings keep
+// the speed the port has, since a change to 0 drops both lines and one from 0 raises both.
+TEST_F(PtyPort, APortOpenedToKeepItsLinesHasNoHupclFromTheOpenAndKeepsItsSpeed) {
+    struct Case {
+        speed_t speed;
+        bool keep;
+        speed_t after;
+    };
+    for (const Case& c : {Case{B9600, false, B0}, Case{B0, false, B0}, Case{B9600, true, B9600},
+                          Case{B0, true, B0}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << (c.keep ? " keep" : ""));
+        termios before{};
+        ASSERT_EQ(tcgetattr(master, &before), 0);
+        before.c_cflag |= HUPCL;
+        ASSERT_EQ(cfsetspeed(&before, c.speed), 0);
+        ASSERT_EQ(tcsetattr(master, TCSANOW, &before), 0);
+        const TCommHandle h = api.CreateFile(kPrefix + name, c.keep);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ((Settings(h).c_cflag & HUPCL) != 0, !c.keep) << "right after the open";
+        ASSERT_TRUE(api.SetCommState(h, Block(9600, 8, 0, 0)));
+        const termios tio = Settings(h);
+        EXPECT_EQ((tio.c_cflag & HUPCL) != 0, !c.keep) << "after the line settings";
+        EXPECT_EQ(cfgetospeed(&tio), c.after);
+        ASSERT_TRUE(api.CloseHandle(h));
     }
 }
 

@@ -53,6 +53,8 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
         {TGuardVerb::Keying, WithTail(Serial("ttyUSB1", kRtsAndLowDtr), 25)},
         {TGuardVerb::Keying, Serial("COM3", {false, false, true, false})},
         {TGuardVerb::Released, Serial("ttyUSB1", kRtsAndLowDtr)},
+        {TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3, true)},
+        {TGuardVerb::Released, GpioGuardTarget("hidraw1", 1, true)},
         {TGuardVerb::Bye, {}},
     };
     for (const TGuardMessage& m : messages) {
@@ -75,6 +77,10 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
               "RELEASED serial ttyUSB1 rts\n");
     EXPECT_EQ(GuardLine({TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3)}),
               "KEYING gpio /dev/hidraw0 3\n");
+    EXPECT_EQ(GuardLine({TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3, true)}),
+              "KEYING gpio /dev/hidraw0 3 low\n");
+    // An active-low pin is another target than the same pin active-high.
+    EXPECT_FALSE(GpioGuardTarget("hidraw0", 3, true) == GpioGuardTarget("hidraw0", 3));
     EXPECT_EQ(GuardLine({TGuardVerb::Released, RigctldGuardTarget("127.0.0.1", 4532)}),
               "RELEASED rigctld 127.0.0.1 4532\n");
 }
@@ -139,6 +145,13 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
         "KEYING gpio /dev/hidraw0 0",
         "KEYING gpio /dev/hidraw0 9",
         "KEYING gpio /dev/hidraw0 03",
+        "KEYING gpio /dev/hidraw0 3 LOW",
+        "KEYING gpio /dev/hidraw0 3 high",
+        "KEYING gpio /dev/hidraw0 3 low ",
+        "KEYING gpio /dev/hidraw0 3  low",
+        "KEYING gpio /dev/hidraw0 3 low low",
+        "KEYING gpio /dev/hidraw0 low 3",
+        "KEYING gpio /dev/hidraw0 low",
         "UNKEY rigctld localhost 4532",
         // Tails: only a keying's, last, once, and as Write writes numbers.
         "KEYING rigctld 127.0.0.1 4532 tail 0",
@@ -299,6 +312,17 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
          false,
          {},
          {"Open hidraw2", "GetIds", "Write 00 00 00 08 00", "Close"}},
+        // An active-low pin is released by driving it high.
+        {"active-low GPIO keyed",
+         "KEYING gpio /dev/hidraw2 4 low\n",
+         false,
+         {},
+         {"Open hidraw2", "GetIds", "Write 00 00 08 08 00", "Close"}},
+        {"active-low GPIO released before the end",
+         "KEYING gpio /dev/hidraw2 4 low\nRELEASED gpio /dev/hidraw2 4 low\n",
+         false,
+         {},
+         {}},
         {"keyed at a goodbye",
          "KEYING rigctld radio 4533\nBYE\n",
          true,

@@ -555,5 +555,47 @@ TEST(KeyerGuardTest, ASerialPortIsHandedToTheGuardOnlyWhenItsOutputAsks) {
     }
 }
 
+// An active-low pin is set high (released) right after the open, before the guard is told and
+// before the keying brings it low; the guard is told its polarity, so that it releases it high.
+TEST(KeyerGuardTest, AnActiveLowPinIsHighFromTheOpenLowOnlyWhileKeyedAndGuardedHigh) {
+    struct Case {
+        bool low;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {false,
+         {"Open hidraw0", "GetIds", "Keying GPIO 3 of /dev/hidraw0", "Write 00 00 04 04 00",
+          "Write 00 00 00 04 00", "Close", "Released GPIO 3 of /dev/hidraw0"}},
+        {true,
+         {"Open hidraw0", "GetIds", "Write 00 00 04 04 00",
+          "Keying GPIO 3 (active low) of /dev/hidraw0", "Write 00 00 00 04 00",
+          "Write 00 00 04 04 00", "Close", "Released GPIO 3 (active low) of /dev/hidraw0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low ? "active low" : "active high");
+        Strings log;
+        TFakeHidApi hid;
+        TFakeReleaseGuard guard;
+        hid.ShareLog(log);
+        guard.ShareLog(log);
+        TGpioKeyer keyer(hid, guard);
+        TKeyRequest request = Request("gpio:hidraw0");
+        request.gpioLow = c.low;
+        ASSERT_TRUE(keyer.Key(request));
+        keyer.Release();
+        EXPECT_EQ(log, c.calls);
+    }
+    // An interface that does not take the released level at the open is not keyed at all.
+    TFakeHidApi hid;
+    TFakeReleaseGuard guard;
+    hid.writeError = THidError::Other;
+    TGpioKeyer keyer(hid, guard);
+    TKeyRequest request = Request("gpio:hidraw0");
+    request.gpioLow = true;
+    EXPECT_EQ(Raised([&] { keyer.Key(request); }), msg::kGpioWrite + std::string("hidraw0"));
+    EXPECT_FALSE(keyer.Open());
+    EXPECT_EQ(guard.calls, Strings{});
+}
+
 }  // namespace
 }  // namespace brelvia

@@ -133,6 +133,10 @@ TEST(TargetTest, GpioReportRaisesOrDropsOnePinSetAsOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pin " << c.pin << (c.keyed ? " keyed" : " released"));
         EXPECT_EQ(GpioReport(c.pin, c.keyed), c.bytes);
+        // An active-low pin has the other level, on the same pin, still set as an output.
+        TGpioReport low = c.bytes;
+        low[2] ^= low[3];
+        EXPECT_EQ(GpioReport(c.pin, c.keyed, true), low) << "active low";
     }
 }
 

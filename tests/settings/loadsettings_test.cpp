@@ -77,7 +77,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     LoadSettings(profile, s);
 
     std::vector<std::string> keys = kNineKeys;
-    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout"});
+    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout", "ActiveLow"});
     for (int i = 1; i <= 8; ++i) keys.push_back("Output" + std::to_string(i));
     keys.push_back("PttTail");
     test::Trace reads;

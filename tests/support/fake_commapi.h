@@ -1,12 +1,15 @@
 // The serial port's API, as a double: one port whose modem lines follow the calls, a trace of
 // every call with its arguments, calls failed on request and a scripted GetLastError. Like the
 // real API, a call fails on any handle but the open one. Ports handed to a release guard are
-// further handles (`ports`), each open until closed; a call on one records " @<handle>".
+// further handles (`ports`), each open until closed; a call on one records " @<handle>". The
+// close drops both lines unless the port was opened to keep them (as the POSIX backend clears
+// HUPCL); the levels outlive it.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "keyline/commapi.h"
 #include "tests/support/calllog.h"
@@ -22,8 +25,13 @@ public:
     bool rts = false, dtr = false;
     bool rtsRaised = false, dtrRaised = false;  // the line was ever raised, if only for a moment
     bool gone = false;                          // unplugged: GetCommModemStatus fails
-    std::vector<TCommHandle> handles;           // the handle passed to each call after CreateFile
-    std::set<TCommHandle> ports;                // further open ports, as a guard holds them
+    bool keepLines = false;                     // the open asked to keep the lines at the close
+    // Each line went low while the port was open, or was left low by its close.
+    bool rtsLowered = false, dtrLowered = false;
+    // The levels after each call that may change them ("R1D0": RTS high, DTR low).
+    std::vector<std::string> levels;
+    std::vector<TCommHandle> handles;  // the handle passed to each call after CreateFile
+    std::set<TCommHandle> ports;       // further open ports, as a guard holds them
     TDCB dcb{};
     TCOMMTIMEOUTS timeouts{};
 
@@ -37,9 +45,10 @@ public:
         }
     }
 
-    TCommHandle CreateFile(const std::string& path) override {
-        if (!Record("CreateFile", path)) return INVALID_HANDLE_VALUE;
+    TCommHandle CreateFile(const std::string& path, bool keep) override {
+        if (!Record("CreateFile", path + (keep ? " keep-lines" : ""))) return INVALID_HANDLE_VALUE;
         open = true;
+        keepLines = keep;
         return kHandle;
     }
     uint32_t GetLastError() override { return lastError; }
@@ -50,8 +59,9 @@ public:
         dcb = d;
         if (!Call(h, "SetCommState")) return false;
         // An enabled line control raises the line, a disabled one drops it.
-        Set(rts, ((d.Flags >> dcb::kRtsControlShift) & 3) == dcb::RTS_CONTROL_ENABLE, rtsRaised);
-        Set(dtr, ((d.Flags >> dcb::kDtrControlShift) & 3) == dcb::DTR_CONTROL_ENABLE, dtrRaised);
+        SetRts(((d.Flags >> dcb::kRtsControlShift) & 3) == dcb::RTS_CONTROL_ENABLE);
+        SetDtr(((d.Flags >> dcb::kDtrControlShift) & 3) == dcb::DTR_CONTROL_ENABLE);
+        NoteLevels();
         return true;
     }
     bool SetCommTimeouts(TCommHandle h, const TCOMMTIMEOUTS& t) override {
@@ -61,8 +71,9 @@ public:
     bool EscapeCommFunction(TCommHandle h, uint32_t f) override {
         static const char* const kNames[] = {"?", "?", "?", "SETRTS", "CLRRTS", "SETDTR", "CLRDTR"};
         if (!Call(h, "EscapeCommFunction", f < 7 ? kNames[f] : std::to_string(f))) return false;
-        if (f == SETRTS || f == CLRRTS) Set(rts, f == SETRTS, rtsRaised);
-        if (f == SETDTR || f == CLRDTR) Set(dtr, f == SETDTR, dtrRaised);
+        if (f == SETRTS || f == CLRRTS) SetRts(f == SETRTS);
+        if (f == SETDTR || f == CLRDTR) SetDtr(f == SETDTR);
+        NoteLevels();
         return true;
     }
     bool PurgeComm(TCommHandle h, uint32_t flags) override {
@@ -75,14 +86,24 @@ public:
     bool CloseHandle(TCommHandle h) override {
         if (ports.erase(h) != 0) return Call(h, "CloseHandle", "", true);
         if (!Call(h, "CloseHandle")) return false;
-        open = rts = dtr = false;
+        open = false;
+        if (!keepLines) {
+            SetRts(false);
+            SetDtr(false);
+        }
+        NoteLevels();
         return true;
     }
 
 private:
-    static void Set(bool& line, bool on, bool& everRaised) {
+    void NoteLevels() {
+        levels.push_back(std::string("R") + (rts ? "1" : "0") + "D" + (dtr ? "1" : "0"));
+    }
+    void SetRts(bool on) { Set(rts, on, rtsRaised, rtsLowered); }
+    void SetDtr(bool on) { Set(dtr, on, dtrRaised, dtrLowered); }
+    static void Set(bool& line, bool on, bool& everRaised, bool& everLowered) {
         line = on;
-        if (on) everRaised = true;
+        (on ? everRaised : everLowered) = true;
     }
     bool Call(TCommHandle h, const std::string& name, const std::string& args = "",
               bool closing = false) {

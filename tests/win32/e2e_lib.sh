@@ -93,6 +93,13 @@ start_program() {
     wine_t 120 'C:\brelvia\BRELVIA.exe' &
     program=$!
 }
+# The Unix process of the program: the child of the `timeout` that wine_t runs in the
+# background job $program, checked by its command line.
+program_pid() {
+    local t p
+    t=$(pgrep -P "$program" | head -1) && p=$(pgrep -P "$t" | head -1) &&
+        tr '\0' ' ' <"/proc/$p/cmdline" | grep -q 'BRELVIA\.exe *$' && echo "$p"
+}
 # Confirms the start-up box about the missing input device (no audio driver in the prefix).
 box() { xdotool search --name '^Brelvia$' 2>/dev/null | head -1; }
 box_up() { [[ -n $(box) ]]; }

@@ -26,13 +26,6 @@ started() {
     start_program
     dismiss_startup_box && until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
 }
-# The Unix process of the program: the child of the `timeout` that wine_t runs in the
-# background job $program, checked by its command line.
-program_pid() {
-    local t p
-    t=$(pgrep -P "$program" | head -1) && p=$(pgrep -P "$t" | head -1) &&
-        tr '\0' ' ' <"/proc/$p/cmdline" | grep -q 'BRELVIA\.exe *$' && echo "$p"
-}
 
 cp "$old" "$ini"
 check "the first start" started

@@ -40,7 +40,8 @@ bool TRecordingComm::Record(const std::string& line, TCommHandle h) {
     return ok;
 }
 
-TCommHandle TRecordingComm::CreateFile(const std::string& path) {
+// Windows has nothing that keeps the lines at the close: `keepLines` is not asked there.
+TCommHandle TRecordingComm::CreateFile(const std::string& path, bool) {
     const bool exists = path == "\\\\.\\" + FPort && !Gone();
     if (FTrace) {
         std::fprintf(FTrace, "CreateFile %s%s\n", path.c_str(), exists ? "" : " failed");

@@ -17,7 +17,7 @@ public:
     TRecordingComm();
     ~TRecordingComm() override;
 
-    TCommHandle CreateFile(const std::string& path) override;
+    TCommHandle CreateFile(const std::string& path, bool keepLines) override;
     uint32_t GetLastError() override { return FLastError; }
     bool SetupComm(TCommHandle h, int32_t inQueue, int32_t outQueue) override;
     bool SetCommState(TCommHandle h, const TDCB& dcb) override;
