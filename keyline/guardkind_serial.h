@@ -31,6 +31,7 @@ extern const TSerialGuardKind kSerialGuardKind;
 
 struct TSerialGuardLines {
     bool rts = false, rtsLow = false, dtr = false, dtrLow = false;
+    bool operator==(const TSerialGuardLines&) const = default;
 };
 
 // The port `name`, open as `handle`, keyed by `lines`.

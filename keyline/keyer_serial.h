@@ -4,6 +4,7 @@
 #pragma once
 
 #include "keyline/comport.h"
+#include "keyline/guardkind_serial.h"
 #include "keyline/keyer.h"
 #include "keyline/releaseguard.h"
 
@@ -16,9 +17,15 @@ public:
     bool Key(const TKeyRequest& request) override;
     void Release() override;
     void CheckPresent() override { FPort.CheckPresent(); }
-    bool Open() const override { return FPort.Connected(); }
+    // Keyed: a port held open after its release (for its active-low lines) is not.
+    bool Open() const override { return FPort.Connected() && !FHeld; }
 
 private:
+    // Closes the port, released or not, and tells the guard.
+    void Close();
+    // Tells the guard where asked, then keys the lines of the open port.
+    bool KeyLines(const TKeyRequest& request);
+    static TSerialGuardLines LinesOf(const TKeyRequest& request);
     // Once the port is closed, released or not, the guard lets go of it.
     void Untold();
 
@@ -26,6 +33,10 @@ private:
     IReleaseGuard* FGuard;
     // What the guard was told of this keying; no kind when nothing was.
     TGuardTarget FTold;
+    // The lines of the last keying; released but held open with them: a port with a line that
+    // keys low.
+    TSerialGuardLines FLines;
+    bool FHeld = false;
 };
 
 // A serial keyer with a port of its own, for one more output keyed with the window's.

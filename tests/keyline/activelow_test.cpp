@@ -67,8 +67,48 @@ TEST(ActiveLowSerial, EachLineIsHighOrLowAsItsChoiceAndPolaritySayFromOpenToClos
         EXPECT_EQ(api.levels, r.keyed);
         api.levels.clear();
         keyer.Release();
+        EXPECT_FALSE(keyer.Open());
+        if (!r.keep) {
+            EXPECT_FALSE(api.open);
+            EXPECT_EQ(api.levels, r.released);
+            continue;
+        }
+        // A port with a line that keys low is held open after its release, its lines at the
+        // release's levels (a close would let the system's drivers drop them). The next keying
+        // keys it as it is, with no open; the end closes it, the lines kept.
+        EXPECT_TRUE(api.open);
+        EXPECT_EQ(api.levels, Levels(r.released.begin(), r.released.begin() + 2));
+        api.levels.clear();
+        ASSERT_TRUE(keyer.Key(request));
+        EXPECT_EQ(api.Count("CreateFile"), 1);
+        EXPECT_EQ(api.levels.back(), r.keyed.back());
+        keyer.Release();
+        api.levels.clear();
+        port.Close();
         EXPECT_FALSE(api.open);
-        EXPECT_EQ(api.levels, r.released);
+        EXPECT_EQ(api.levels, Levels(3, r.released.back())) << "the lines never moved";
+    }
+}
+
+// A held port is closed before another is keyed, or when the lines chosen change.
+TEST(ActiveLowSerial, AHeldPortIsClosedBeforeAnotherPortOrOtherLinesKey) {
+    for (const char* change : {"port", "lines"}) {
+        SCOPED_TRACE(change);
+        TFakeCommApi api;
+        TBComPort port(api);
+        TSerialKeyer keyer(port);
+        TKeyRequest request;
+        request.target.device = "ttyUSB0";
+        request.rts = request.rtsLow = true;
+        ASSERT_TRUE(keyer.Key(request));
+        keyer.Release();
+        if (std::string(change) == "port")
+            request.target.device = "ttyUSB1";
+        else
+            request.dtr = true;
+        ASSERT_TRUE(keyer.Key(request));
+        EXPECT_EQ(api.Count("CreateFile"), 2);
+        EXPECT_EQ(api.Count("CloseHandle"), 1);
     }
 }
 
