@@ -345,7 +345,11 @@ static void watch(struct adapter* a, pid_t holder, int fd, int pipe_in) {
         for (int k = 0; k < 4; ++k) kept |= keep[k] == i;
         if (!kept) next_close(i);
     }
-    if (next_read(pipe_in, &byte, 1) == 1) _exit(0);
+    for (;;) {
+        const ssize_t got = next_read(pipe_in, &byte, 1);
+        if (got == 1) _exit(0);
+        if (got == 0 || errno != EINTR) break;
+    }
     {
         const int hupcl = hupcl_of(fd);
         int last;
@@ -410,26 +414,25 @@ static int modem_ioctl(struct adapter* a, int fd, unsigned long req, int* arg) {
         return -1;
     }
     if (in_fd_table(fd) && !fm.open_fds[fd]) note_fd(fd, a);
-    switch (req) {
-        case TIOCMGET:
-            *arg = a->lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
-            return 0;
-        case TIOCMSET:
-            a->lines = *arg & mask;
-            store_lines(a);
-            trace(a, "TIOCMSET", -1, *arg, -1);
-            return 0;
-        case TIOCMBIS:
-            a->lines |= *arg & mask;
-            store_lines(a);
-            trace(a, "TIOCMBIS", -1, *arg, -1);
-            return 0;
-        default:
-            a->lines &= ~(*arg & mask);
-            store_lines(a);
-            trace(a, "TIOCMBIC", -1, *arg, -1);
-            return 0;
+    if (req == TIOCMGET) {
+        *arg = a->lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
+        return 0;
     }
+    /* The change and its trace line under the device's lock: the trace shows the levels in
+     * the order every process set them. */
+    lock_device(a);
+    if (a->device) a->lines = a->device->lines;
+    if (req == TIOCMSET)
+        a->lines = *arg & mask;
+    else if (req == TIOCMBIS)
+        a->lines |= *arg & mask;
+    else
+        a->lines &= ~(*arg & mask);
+    store_lines(a);
+    trace(a, req == TIOCMSET ? "TIOCMSET" : req == TIOCMBIS ? "TIOCMBIS" : "TIOCMBIC", -1, *arg,
+          -1);
+    unlock_device(a);
+    return 0;
 }
 
 int ioctl(int fd, unsigned long req, ...) {
@@ -527,7 +530,10 @@ ssize_t recvmsg(int sock, struct msghdr* msg, int flags) {
             a = adapter_of(fd);
             if (!a) continue;
             note_fd(fd, a);
+            lock_device(a);
+            if (a->device) a->lines = a->device->lines;
             trace(a, "RECEIVED", fd, -1, -1);
+            unlock_device(a);
             start_watcher(a, fd);
         }
     }

@@ -14,6 +14,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -286,20 +287,23 @@ class Adapter:
         self.link = f"usb-BRELVIA_Fake_Adapter_{name}-if00-port0" if name else ""
         self.stable_name = "/dev/serial/by-id/" + self.link if name else ""
 
+    # The device's state the fake modem shares between processes, beside the trace: its lines
+    # first, as a native int of TIOCM_RTS and TIOCM_DTR bits.
     def levels(self):
-        """(RTS, DTR) as the device holds them now, between processes as well (the fake modem
-        keeps them beside the trace); (0, 0) before any open."""
+        """(RTS, DTR) as the device holds them now, between processes as well; (0, 0) before
+        any open."""
         try:
-            with open(self.trace.path + ".lines") as f:
-                bits = int(f.read(1) or "0")
+            with open(self.trace.path + ".state", "rb") as f:
+                bits = int.from_bytes(f.read(4).ljust(4, b"\0"), sys.byteorder)
         except FileNotFoundError:
             bits = 0
-        return (bits >> 1 & 1, bits & 1)
+        return (int(bool(bits & termios.TIOCM_RTS)), int(bool(bits & termios.TIOCM_DTR)))
 
     def set_levels(self, rts, dtr):
         """Leaves the device's lines at these levels, as a previous program's close would."""
-        with open(self.trace.path + ".lines", "w") as f:
-            f.write(str(rts * 2 + dtr))
+        bits = (termios.TIOCM_RTS if rts else 0) | (termios.TIOCM_DTR if dtr else 0)
+        with open(self.trace.path + ".state", "wb") as f:
+            f.write(bits.to_bytes(4, sys.byteorder))
 
     def set_fault(self, fault):
         """Switches the adapter's fault while the program runs: "nomodem" (every line request

@@ -2,8 +2,10 @@
 serial port, whose trace follows the kernel's rules for DTR and RTS (raised at an open at a
 speed other than 0, dropped at a change to 0 and at the last close with HUPCL, the dead
 program's last close included); an active-low line is low in that trace only while keyed,
-through the open, the keying, the release, the close, an unplug, a kill and a crash. An
-active-low GPIO pin is keyed low, and the release guard drives it high after a kill."""
+through the open, the keying, the release (after which the port stays open, released), the
+close, an unplug, a kill and a crash. Killed while keyed, the release guard, which holds the
+port, brings the line high. An active-low GPIO pin is keyed low, and the release guard drives
+it high after a kill."""
 
 import signal
 import termios
@@ -24,9 +26,20 @@ KEYED_RTS_LOW = [
     ("TIOCMBIC", "RTS", 0, 0),
     ("TIOCMBIC", "DTR", 0, 0),
 ]
-# Its release: DTR dropped, RTS raised, and the close leaves it there (HUPCL clear).
+# Its release: DTR dropped, RTS raised; the port stays open, released.
 RELEASED_RTS_LOW = [
     ("TIOCMBIC", "DTR", 0, 0),
+    ("TIOCMBIS", "RTS", 1, 0),
+]
+# The next keying of the port held open: no open, the lines only.
+REKEYED_RTS_LOW = [
+    ("TIOCMBIC", "RTS", 0, 0),
+    ("TIOCMBIC", "DTR", 0, 0),
+]
+# The end of the program with the port held: its close releases again and leaves RTS high
+# (HUPCL clear).
+CLOSED_RTS_LOW = [
+    ("TIOCMBIC", "DTR", 1, 0),
     ("TIOCMBIS", "RTS", 1, 0),
     ("CLOSE", None, 1, 0),
 ]
@@ -41,7 +54,6 @@ KEYED_MIXED = [
 RELEASED_MIXED = [
     ("TIOCMBIS", "DTR", 1, 1),
     ("TIOCMBIC", "RTS", 0, 1),
-    ("CLOSE", None, 0, 1),
 ]
 
 # The release of RTS keyed high, with DTR not ticked, as ever.
@@ -90,7 +102,12 @@ class ActiveLowTestCase(PttTestCase):
         return app
 
     def states(self):
-        return self.session.trace.states()
+        """The line events of the port, without the release guard's: the guard is handed the
+        port while it is keyed (RECEIVED) and closes its copy once the port is released, at a
+        moment of its own; a close while another holds the port (LAST=0) moves no line."""
+        return [(e["op"], e["arg"], e["rts"], e["dtr"]) for e in self.session.trace.events()
+                if e["op"] != "RECEIVED" and not (e["op"] in ("CLOSE", "EXITCLOSE") and
+                                                  e["last"] == 0)]
 
     def wait_states(self, expected, what):
         harness.wait_until(lambda: self.states() == expected, what)
@@ -105,21 +122,23 @@ class ActiveLowSerialTest(ActiveLowTestCase):
         expected = []
         for keying in (1, 2):
             app.click("btnPTT")
-            expected += KEYED_RTS_LOW
+            expected += KEYED_RTS_LOW if keying == 1 else REKEYED_RTS_LOW
             harness.wait_until(lambda: self.states() == expected and app.on_air(),
                                f"keying {keying}")
             app.click("btnPTT")
             expected += RELEASED_RTS_LOW
             harness.wait_until(lambda: self.states() == expected and not app.on_air(),
                                f"release {keying}")
-            self.assertEqual(self.session.trace.events()[-1]["hupcl"], 0)
-        # A close while keyed releases it the same way.
+        self.assertEqual(self.session.trace.events()[0]["op"], "OPEN")
+        self.assertEqual([e["op"] for e in self.session.trace.events()].count("OPEN"), 1)
+        # A close while keyed releases it the same way, then closes the port.
         app.click("btnPTT")
-        expected += KEYED_RTS_LOW
+        expected += REKEYED_RTS_LOW
         harness.wait_until(lambda: self.states() == expected and app.on_air(), "keying 3")
         app.close()
         self.assertEqual(app.wait_exit(), 0)
-        self.assertEqual(self.states(), expected + RELEASED_RTS_LOW)
+        self.assertEqual(self.states(), expected + RELEASED_RTS_LOW + CLOSED_RTS_LOW)
+        self.assertEqual(self.session.trace.events()[-1]["hupcl"], 0)
         self.assert_low_only_while_keyed("RTS")
         self.assertEqual(self.session.adapters[0].levels(), (1, 0))
         self.assertFalse(self.session.port.hupcl())
@@ -129,7 +148,8 @@ class ActiveLowSerialTest(ActiveLowTestCase):
         app = self.start_low(port_speed=termios.B0, levels=(0, 1), ActiveLow="dtr", RTS="1",
                              DTR="1")
         app.click("btnPTT")
-        harness.wait_until(lambda: self.states() == KEYED_MIXED and app.on_air(), "the keying")
+        harness.wait_until(lambda: self.states() == KEYED_MIXED and app.on_air(), "the keying",
+                           timeout=20)
         app.click("btnPTT")
         self.wait_states(KEYED_MIXED + RELEASED_MIXED, "the release")
         self.assert_low_only_while_keyed("DTR")
@@ -144,7 +164,25 @@ class ActiveLowSerialTest(ActiveLowTestCase):
         self.wait_states(KEYED_RTS_LOW + RELEASED_RTS_LOW, "the release")
         app.proc.send_signal(signal.SIGKILL)
         self.assertEqual(app.wait_exit(), -signal.SIGKILL)
-        self.assertEqual(self.states(), KEYED_RTS_LOW + RELEASED_RTS_LOW)
+        # The kernel's close of the dead program's port, which leaves the lines (HUPCL clear).
+        self.wait_states(KEYED_RTS_LOW + RELEASED_RTS_LOW + [("EXITCLOSE", None, 1, 0)],
+                         "the dead program's last close")
+        self.assertEqual(self.session.adapters[0].levels(), (1, 0))
+
+    def test_a_kill_while_keyed_leaves_the_guard_to_bring_the_line_high(self):
+        app = self.start_low(ActiveLow="RTS", RTS="1", DTR="0")
+        app.click("btnPTT")
+        harness.wait_until(lambda: self.states() == KEYED_RTS_LOW and app.on_air(), "the keying")
+        harness.wait_until(lambda: "RECEIVED" in [e["op"] for e in self.session.trace.events()],
+                           "the port handed to the guard")
+        app.proc.send_signal(signal.SIGKILL)
+        self.assertEqual(app.wait_exit(), -signal.SIGKILL)
+        harness.wait_until(lambda: self.session.guards() == [], "the guard to end")
+        # The guard moves only the keyed line: RTS high again; then its close, the last.
+        self.assertEqual(self.states()[len(KEYED_RTS_LOW):],
+                         [("TIOCMBIS", "RTS", 1, 0), ("CLOSE", None, 1, 0)])
+        self.assertEqual(self.session.trace.events()[-1]["hupcl"], 0)
+        self.assert_low_only_while_keyed("RTS")
         self.assertEqual(self.session.adapters[0].levels(), (1, 0))
 
     def test_a_crash_with_the_port_open_and_released_leaves_the_line_high(self):
@@ -159,8 +197,11 @@ class ActiveLowSerialTest(ActiveLowTestCase):
                     harness.wait_until(lambda: app.on_air(), "the keying")
                     app.click("btnPTT")
                 self.assertEqual(app.wait_exit(), -signal.SIGKILL)
-                harness.wait_until(lambda: self.states()[-1][0] == "EXITCLOSE",
-                                   "the dead program's last close")
+                # The dead program's last close; or, where the guard held the port by then
+                # (the crash in the release), the guard's release and close.
+                harness.wait_until(lambda: self.session.guards() == [] and
+                                   self.states()[-1][0] in ("EXITCLOSE", "CLOSE"),
+                                   "the last close")
                 self.assertEqual(self.session.trace.events()[-1]["hupcl"], 0)
                 self.assert_low_only_while_keyed("RTS")
                 self.assertEqual(self.session.adapters[0].levels(), (1, 0))

@@ -283,7 +283,7 @@ class GuardSequenceTest(GuardTestCase):
                         self.session.stderr_text())
         self.assertEqual(rig.ptt(), "1")
         for adapter in (first, second):
-            self.assertEqual(adapter.trace.last_state(), (1, 0))
+            self.assertEqual(adapter.trace.last_state(), (1, 0), adapter.trace.events())
         died = time.monotonic()
         os.kill(standin.pid, signal.SIGKILL)
         self.assertEqual(standin.wait(timeout=harness.DEFAULT_TIMEOUT), -signal.SIGKILL)
@@ -298,11 +298,15 @@ class GuardSequenceTest(GuardTestCase):
         dropped = {}
         for name, adapter in (("A", first), ("B", second)):
             events = adapter.trace.events()
-            self.assertEqual([(e["op"], e["rts"]) for e in events],
-                             [("OPEN", 0), ("TIOCMBIS", 1), ("RECEIVED", 1), ("TIOCMBIC", 0),
-                              ("CLOSE", 0)], name)
+            # The guard may take the port before or after its RTS rises.
+            self.assertIn([(e["op"], e["rts"]) for e in events[1:3]],
+                          ([("TIOCMBIS", 1), ("RECEIVED", 1)], [("RECEIVED", 0), ("TIOCMBIS", 1)]),
+                          name)
+            self.assertEqual([(e["op"], e["rts"]) for e in events[:1] + events[3:]],
+                             [("OPEN", 0), ("EXITCLOSE", 1), ("TIOCMBIC", 0), ("CLOSE", 0)], name)
+            self.assertEqual(events[3]["last"], 0, name)
             self.assertEqual((events[-1]["hupcl"], events[-1]["last"]), (1, 1), name)
-            dropped[name] = events[3]["ns"] / 1e9
+            dropped[name] = events[4]["ns"] / 1e9
         report("sequence: the rig's T 0 after the kill", rig_released - died)
         report("sequence: the second adapter after the rig", dropped["B"] - rig_released)
         report("sequence: the first adapter after the second", dropped["A"] - dropped["B"])
