@@ -65,9 +65,9 @@ struct TView {
     // The GPIO pin that keys a USB sound interface; stored only once the file has the key.
     int gpioPin = kGpioPinDefault;
     bool gpioPinStored = false;
-    std::string gpioPinUnread;  // the stored text when it names no pin, saved back as it stands
-    bool rtsChosen = false;     // cbRTS
-    bool dtrChosen = false;     // cbDTR
+    std::string gpioPinUnread;     // the stored text when it names no pin, saved back as it stands
+    bool rtsChosen = false;        // cbRTS
+    bool dtrChosen = false;        // cbDTR
     bool voxOn = false;            // cbEnabledVOX
     int hotKeyIndex = -1;          // selected row of cbHotKey, -1 for none
     bool minimizeOnStart = false;  // cbMinimizeOnStart

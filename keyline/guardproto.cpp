@@ -52,8 +52,7 @@ bool TGuardTarget::operator==(const TGuardTarget& o) const {
     const bool sameKind =
         kind == o.kind || (kind != nullptr && o.kind != nullptr && kind->Word() == o.kind->Word());
     return sameKind && host == o.host && port == o.port && node == o.node && pin == o.pin &&
-           rts == o.rts && rtsLow == o.rtsLow && dtr == o.dtr && dtrLow == o.dtrLow &&
-           low == o.low;
+           rts == o.rts && rtsLow == o.rtsLow && dtr == o.dtr && dtrLow == o.dtrLow && low == o.low;
 }
 
 std::string TGuardTarget::Label() const {

@@ -429,8 +429,11 @@ static int modem_ioctl(struct adapter* a, int fd, unsigned long req, int* arg) {
     else
         a->lines &= ~(*arg & mask);
     store_lines(a);
-    trace(a, req == TIOCMSET ? "TIOCMSET" : req == TIOCMBIS ? "TIOCMBIS" : "TIOCMBIC", -1, *arg,
-          -1);
+    trace(a,
+          req == TIOCMSET   ? "TIOCMSET"
+          : req == TIOCMBIS ? "TIOCMBIS"
+                            : "TIOCMBIC",
+          -1, *arg, -1);
     unlock_device(a);
     return 0;
 }
