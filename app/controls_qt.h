@@ -24,6 +24,9 @@ class TTrayIcon;
 inline constexpr const char* kIndicatorReleased = "On AIR indicator: released";
 inline constexpr const char* kIndicatorOnAir = "On AIR indicator: on air";
 
+// The level bar's hint; the input heard follows it.
+inline constexpr const char* kMicLevelHint = "From the microphone signal level";
+
 // Where each item of the port selector keeps its port's stable name.
 inline constexpr int kStableNameRole = Qt::UserRole + 1;
 
@@ -65,6 +68,8 @@ public:
     void ShowTrayImage(int index) override;
     void ShowHoldToTalk(bool on) override;
     void ShowTxTimeout(int seconds) override;
+    void ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) override;
+    void ShowMicHeard(const std::string& text) override;
     void ShowTrayMessage(const std::string& text) override;
     void ShowEnabled(TControl control, bool enabled) override;
     // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.

@@ -22,7 +22,9 @@ TfrmMain::TfrmMain(const TServices& s)
       FProfile(s.profile),
       FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
-              {[this] { btnPTTClick(); }, [this] { return FOutput.Wanted(); }}) {}
+              {[this] { btnPTTClick(); }, [this] { return FOutput.Wanted(); }}) {
+    FVox.ShowHeardIn(view.micHeard);
+}
 
 void TfrmMain::FormCreate() {
     FVox.StopReleaseTimer();
@@ -41,6 +43,7 @@ void TfrmMain::FormCreate() {
         SayTrayMessage(TxTimeoutUnreadMessage(view.txTimeoutUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
+    FVox.ChooseInput(FClock->NowMs(), view.voxInput);
     FVox.StartCapture(FClock->NowMs());
 }
 
@@ -241,6 +244,15 @@ void TfrmMain::cbCommPort_ListChange() {
 
 void TfrmMain::TxTimeoutChange() {
     view.txTimeoutUnread.clear();
+}
+
+void TfrmMain::VoxInputChange() {
+    view.voxInputStored = true;
+    FVox.ChooseInput(FClock->NowMs(), view.voxInput);
+}
+
+void TfrmMain::MicrophoneMenuOpens() noexcept {
+    view.voxInputs = FVox.ListInputs();
 }
 
 void TfrmMain::cbCommPort_ListDropDown() noexcept {

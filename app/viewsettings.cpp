@@ -38,6 +38,8 @@ TSettings SettingsOf(const TView& view) {
     s.txTimeout = view.txTimeout;
     s.txTimeoutStored = view.txTimeoutStored;
     s.txTimeoutUnread = view.txTimeoutUnread;
+    s.voxInput = view.voxInput;
+    s.voxInputStored = view.voxInputStored;
     return s;
 }
 
@@ -63,6 +65,8 @@ void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.txTimeout = settings.txTimeout;
     view.txTimeoutStored = settings.txTimeoutStored;
     view.txTimeoutUnread = settings.txTimeoutUnread;
+    view.voxInput = settings.voxInput;
+    view.voxInputStored = settings.voxInputStored;
     // A first run, or a file that stores no port, has no choice to follow: the first listed
     // port, nothing when none is.
     if (fromFile && !settings.commPort.empty())

@@ -124,6 +124,12 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const bool timeoutRead = TryStrToInt(timeout, seconds);
     settings.txTimeout = timeoutRead ? std::max(0, seconds) : 0;
     settings.txTimeoutUnread = timeoutRead ? std::string() : timeout;
+    // An empty value is a choice too (the default input): only a missing key is none. The mark
+    // of a missing key is no blank (Windows strips those from a default) and no input's name.
+    const std::string absent(1, '\x01');
+    const std::string input = profile.GetString(kSettingsSection, "VoxInput", absent, kBufferSize);
+    settings.voxInputStored = input != absent;
+    settings.voxInput = settings.voxInputStored ? input : std::string();
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -215,6 +221,7 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
         Write(profile, kTxTimeoutKey, settings.txTimeoutUnread);
     else if (settings.txTimeout != 0 || settings.txTimeoutStored)
         Write(profile, kTxTimeoutKey, settings.txTimeout);
+    if (settings.voxInputStored) Write(profile, "VoxInput", settings.voxInput);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

@@ -52,6 +52,10 @@ struct TSettings {
     // 32 bits): the time-out is off, and the text is written back as it stands until the
     // operator chooses a time-out.
     std::string txTimeoutUnread;
+    // VoxInput: the name of the input VOX hears, empty for the default input. Written only once
+    // the file has the key (voxInputStored) or an input was chosen.
+    std::string voxInput;
+    bool voxInputStored = false;
 
     bool operator==(const TSettings&) const = default;
 };

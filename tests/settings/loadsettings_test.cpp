@@ -77,7 +77,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     LoadSettings(profile, s);
 
     std::vector<std::string> keys = kNineKeys;
-    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout"});
+    keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout", "VoxInput"});
     test::Trace reads;
     for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
     EXPECT_EQ(profile.calls, reads);
