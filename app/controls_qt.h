@@ -24,9 +24,6 @@ class TTrayIcon;
 inline constexpr const char* kIndicatorReleased = "On AIR indicator: released";
 inline constexpr const char* kIndicatorOnAir = "On AIR indicator: on air";
 
-// The level bar's hint; the input heard follows it.
-inline constexpr const char* kMicLevelHint = "From the microphone signal level";
-
 // Where each item of the port selector keeps its port's stable name.
 inline constexpr int kStableNameRole = Qt::UserRole + 1;
 

@@ -20,6 +20,8 @@ enum class TColor : uint32_t { clBlack = 0x000000, clLime = 0x00FF00 };
 
 inline constexpr const char* kCaptionReleased = "Push to talk";
 inline constexpr const char* kCaptionKeyed = "Breack to talk";
+// The level bar's hint; the input heard follows it.
+inline constexpr const char* kMicLevelHint = "From the microphone signal level";
 
 // Controls whose enabled state the logic changes.
 enum class TControl {

@@ -59,6 +59,8 @@ public:
     bool Restart(const std::string& device = {});
     // True from a completed Start to a Stop or the death of the stream.
     bool Running() const { return FRunning; }
+    // False from a restart to the first block of the new stream.
+    bool Heard() const { return !FQuiet; }
     // The stream died because its input went away (unplugged) while the system stayed; until
     // the next start.
     bool Gone() const { return FGone; }

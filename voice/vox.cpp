@@ -152,11 +152,15 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
     // and hands back no block: the level it left would hold the line for ever. Checked here, at
     // the ticks that run only while VOX holds a line, so the idle program gains no timer.
     const bool stalled = FCapture.Running() && nowMs - FLastBlockAt > kCaptureStallMs;
-    if (stalled) meterLevel = 0;
+    // Capture started again (another input, a default switch) and nothing came yet: the level
+    // shown is the old input's, which must not hold the line, and a new stream may take a
+    // while to send its first block.
+    const bool unheard = FCapture.Running() && !FCapture.Heard();
+    if (stalled || unheard) meterLevel = 0;
     if (meterLevel < state.sensitivity && state.lineWanted) {
         FReleaseTimer.Stop();
         press();
-        if (stalled && !FStallReported) {
+        if (stalled && !unheard && !FStallReported) {
             FStallReported = true;  // once, until blocks come again
             throw Exception(msg::kCaptureStalled);
         }

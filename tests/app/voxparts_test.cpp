@@ -235,8 +235,10 @@ TEST_F(VoxParts, ADefaultSwitchMovesCaptureAndTheOldInputIsNeverHeardAgain) {
     // The notifications the stop posted find the new stream's buffers queued.
     for (int i = 0; i < 8; ++i) frm.MMWimData();
     EXPECT_EQ(wave.Count("AddBuffer"), static_cast<int>(kPartsPerBlock));
-    QuietBlock();
-    frm.sTimer_DelayTimer();
+    // The new stream sends nothing for a while: the old input's level does not hold the line,
+    // and a stream that has not begun is no stalled one.
+    clock.now += 1000;
+    EXPECT_NO_THROW(frm.sTimer_DelayTimer());
     EXPECT_FALSE(frm.Transmitting());
 
     wave.calls.clear();
