@@ -20,7 +20,8 @@ constexpr uint32_t WAVERR_UNPREPARED = 34;
 // A server that has not answered in this time counts as away (it may hang, not only vanish).
 constexpr pa_usec_t kAnswerTimeout = 5 * PA_USEC_PER_SEC;
 // The server hands sound over in pieces of this length, a quarter of a block at 8000 Hz, or of
-// half a buffer where buffers are shorter: a part is then in as soon as its last sample is.
+// one buffer where buffers are shorter: a part is then in as soon as its last sample is, with
+// one wake-up per part.
 constexpr pa_usec_t kFragment = 32 * PA_USEC_PER_MSEC;
 
 bool PulseSampleFormat(const TWaveFormat& f, pa_sample_spec& sample) {
@@ -344,7 +345,7 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format, const std::string& device
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(
-        std::min<size_t>(pa_usec_to_bytes(kFragment, &sample), std::max(bufferBytes / 2, 1u)));
+        std::min<size_t>(pa_usec_to_bytes(kFragment, &sample), std::max(bufferBytes, 1u)));
     // Nothing is heard until Start.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (!source.empty()) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
