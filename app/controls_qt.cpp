@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "tray/micmenu.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
@@ -129,6 +130,17 @@ void TViewControlsQt::ShowHoldToTalk(bool on) {
 
 void TViewControlsQt::ShowTxTimeout(int seconds) {
     FWidgets.tray->SetTxTimeout(seconds);
+}
+
+void TViewControlsQt::ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) {
+    FWidgets.tray->SetMicrophones(MicrophoneMenu(inputs, chosen));
+}
+
+// A screen reader reads the description beside the bar's name.
+void TViewControlsQt::ShowMicHeard(const std::string& text) {
+    const QString heard = QString::fromStdString(text);
+    FWidgets.pbMicSignalLevel->setToolTip(QString::fromUtf8(kMicLevelHint) + "\n" + heard);
+    FWidgets.pbMicSignalLevel->setAccessibleDescription(heard);
 }
 
 // Also said on stderr: without a tray host the message shows nowhere else.

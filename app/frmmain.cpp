@@ -26,7 +26,9 @@ TfrmMain::TfrmMain(const TServices& s)
       FProfile(s.profile),
       FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
-              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {}
+              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {
+    FVox.ShowHeardIn(view.micHeard);
+}
 
 void TfrmMain::FormCreate() {
     FVox.StopReleaseTimer();
@@ -47,6 +49,7 @@ void TfrmMain::FormCreate() {
         SayTrayMessage(ActiveLowUnreadMessage(view.activeLowUnread, FProfile.Path()));
     cbEnabledVOXClick();
     view.focusPTT = true;
+    FVox.ChooseInput(FClock->NowMs(), view.voxInput);
     FVox.StartCapture(FClock->NowMs());
     // Said last, so that nothing of the start is skipped for it.
     std::vector<std::string> problems;
@@ -330,6 +333,15 @@ void TfrmMain::cbCommPort_ListChange() {
 
 void TfrmMain::TxTimeoutChange() {
     view.txTimeoutUnread.clear();
+}
+
+void TfrmMain::VoxInputChange() {
+    view.voxInputStored = true;
+    FVox.ChooseInput(FClock->NowMs(), view.voxInput);
+}
+
+void TfrmMain::MicrophoneMenuOpens() noexcept {
+    view.voxInputs = FVox.ListInputs();
 }
 
 void TfrmMain::cbCommPort_ListDropDown() noexcept {

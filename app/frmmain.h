@@ -76,6 +76,11 @@ public:
     // The operator chose a transmit time-out in the tray menu (the front-end has set
     // view.txTimeout): that choice is saved, in place of a stored value that could not be read.
     void TxTimeoutChange();
+    // The operator chose the input VOX hears (the front-end has set view.voxInput): capture
+    // moves to it, and the choice is saved.
+    void VoxInputChange();
+    // The submenu of inputs is about to open: view.voxInputs lists them afresh. Raises nothing.
+    void MicrophoneMenuOpens() noexcept;
     // The port list is about to drop down: it is read again, so adapters plugged in or pulled
     // out since are shown as they are now. Raises nothing.
     void cbCommPort_ListDropDown() noexcept;

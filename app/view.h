@@ -11,6 +11,7 @@
 #include "keyline/target.h"
 #include "keyline/targetkind.h"
 #include "settings/settings.h"
+#include "voice/wavein.h"
 
 namespace brelvia {
 
@@ -19,6 +20,8 @@ enum class TColor : uint32_t { clBlack = 0x000000, clLime = 0x00FF00 };
 
 inline constexpr const char* kCaptionReleased = "Push to talk";
 inline constexpr const char* kCaptionKeyed = "Breack to talk";
+// The level bar's hint; the input heard follows it.
+inline constexpr const char* kMicLevelHint = "From the microphone signal level";
 
 // Controls whose enabled state the logic changes.
 enum class TControl {
@@ -74,6 +77,14 @@ struct TView {
     int sensitivity = 10;          // seSensitivity
     int delayLevel = 100;          // seDelay_Level
     int micLevel = 0;              // position of pbMicSignalLevel
+    // Which input the level bar and VOX hear, said by the bar's hint and description.
+    std::string micHeard;
+    // The input VOX hears (the tray's submenu "Microphone"): an input's name, empty for the
+    // default input; stored only once the file has the key or an input was chosen. The inputs
+    // the submenu lists, read again each time it opens.
+    std::string voxInput;
+    bool voxInputStored = false;
+    TWaveInDevices voxInputs;
     // Hold to talk (the tray menu's check item): the hot key keys the line while it is down;
     // off, each press toggles. Stored only once the file has the key or it was turned on.
     bool holdToTalk = false;

@@ -24,6 +24,9 @@ void TViewMirror::Push() {
     if (differs(&TView::trayImage)) c.ShowTrayImage(v.trayImage);
     if (differs(&TView::holdToTalk)) c.ShowHoldToTalk(v.holdToTalk);
     if (differs(&TView::txTimeout)) c.ShowTxTimeout(v.txTimeout);
+    if (differs(&TView::voxInputs) || differs(&TView::voxInput))
+        c.ShowMicrophones(v.voxInputs, v.voxInput);
+    if (differs(&TView::micHeard)) c.ShowMicHeard(v.micHeard);
     if (shown && v.trayMessageCount != shown->trayMessageCount) c.ShowTrayMessage(v.trayMessage);
     for (size_t i = 0; i < v.enabled.size(); ++i)
         if (!shown || v.enabled[i] != shown->enabled[i])

@@ -34,6 +34,10 @@ public:
     virtual void ShowTrayImage(int index) = 0;
     virtual void ShowHoldToTalk(bool on) = 0;     // the tray menu's check item
     virtual void ShowTxTimeout(int seconds) = 0;  // the tray submenu's checked item
+    // The tray's submenu of inputs, `chosen` checked (empty: the default input).
+    virtual void ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) = 0;
+    // The level bar's hint and description: which input is heard.
+    virtual void ShowMicHeard(const std::string& text) = 0;
     // A passing message beside the tray icon; called once for each new message, never at the
     // first push.
     virtual void ShowTrayMessage(const std::string& text) = 0;

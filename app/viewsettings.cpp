@@ -42,6 +42,8 @@ TSettings SettingsOf(const TView& view) {
     s.activeLowStored = view.activeLowStored;
     s.activeLowUnread = view.activeLowUnread;
     s.station = view.station;
+    s.voxInput = view.voxInput;
+    s.voxInputStored = view.voxInputStored;
     return s;
 }
 
@@ -71,6 +73,8 @@ void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.activeLowStored = settings.activeLowStored;
     view.activeLowUnread = settings.activeLowUnread;
     view.station = settings.station;
+    view.voxInput = settings.voxInput;
+    view.voxInputStored = settings.voxInputStored;
     // A first run, or a file that stores no port, has no choice to follow: the first listed
     // port, nothing when none is.
     if (fromFile && !settings.commPort.empty())

@@ -178,6 +178,11 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         FForm->TxTimeoutChange();
         FHost->Sync();
     });
+    FTray->AddMicrophones([this] { FHost->Run([this] { FForm->MicrophoneMenuOpens(); }); },
+                          [this](const std::string& name) {
+                              FMirror->Input(&TView::voxInput, name);
+                              FHost->Run([this] { FForm->VoxInputChange(); });
+                          });
     FTray->AddItem("mnuStation", kStationItem, [this] { OpenStation(); });
     connect(&p.sTimer_Delay.Timer(), &QTimer::timeout, this,
             [this] { FHost->Run([this] { FForm->sTimer_DelayTimer(); }); });
@@ -240,7 +245,7 @@ void TMainWindow::BuildVoxGroup() {
     pbMicSignalLevel = Place(new QProgressBar(GroupBox1), "pbMicSignalLevel", 8, 40, 281, 17);
     pbMicSignalLevel->setRange(0, 100);
     pbMicSignalLevel->setTextVisible(false);
-    pbMicSignalLevel->setToolTip("From the microphone signal level");
+    pbMicSignalLevel->setToolTip(kMicLevelHint);
     Label4 = Place(new QLabel("Delay level (ms):", GroupBox1), "Label4", 136, 64, 89, 13);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     seDelay_Level = Place(new QSpinBox(GroupBox1), "seDelay_Level", 235, 64, 54, 22);

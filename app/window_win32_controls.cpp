@@ -96,7 +96,7 @@ void TMainWindowWin32::Impl::BuildVoxGroup() {
                                  kY + 16, 89, 17, IdVOX);
     FWidgets.pbMicSignalLevel = Make(PROGRESS_CLASSW, L"", 0, kX + 8, kY + 40, 281, 17, IdLevel);
     ::SendMessageW(FWidgets.pbMicSignalLevel, PBM_SETRANGE32, 0, 100);
-    AddHint(FWidgets.pbMicSignalLevel, L"From the microphone signal level");
+    AddHint(FWidgets.pbMicSignalLevel, Widen(kMicLevelHint).c_str());
     // Empty until a target other than a serial port is chosen (TViewControlsWin32).
     AddHint(FWidgets.cbRTS, L"");
     AddHint(FWidgets.cbDTR, L"");

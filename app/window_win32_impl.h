@@ -73,6 +73,8 @@ public:
     void ShowTrayImage(int index) override;
     void ShowHoldToTalk(bool on) override;
     void ShowTxTimeout(int seconds) override;
+    void ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) override;
+    void ShowMicHeard(const std::string& text) override;
     void ShowTrayMessage(const std::string& text) override;
     void ShowEnabled(TControl control, bool enabled) override;
     // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.
@@ -81,6 +83,8 @@ public:
     bool Setting() const { return FSetting; }
 
 private:
+    // The hover hint of `control` (its text must live while the hint shows it: copied now).
+    void SetHint(HWND control, std::wstring& text);
     void SetPosition(HWND upDown, int value);
 
     const TControlsWin32& FWidgets;

@@ -44,8 +44,11 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                 RestoreFromTray();
             break;
         case TTrayIconWin32::TAction::Menu: {
+            // The inputs as they are now, so that one plugged in since can be chosen.
+            FForm->MicrophoneMenuOpens();
             const TTrayIconWin32::TMenuChoice chosen =
-                FTray->RunMenu(FForm->view.holdToTalk, FForm->view.txTimeout);
+                FTray->RunMenu(FForm->view.holdToTalk, FForm->view.txTimeout,
+                               MicrophoneMenu(FForm->view.voxInputs, FForm->view.voxInput));
             switch (chosen.choice) {
                 case TTrayIconWin32::TChoice::Close:
                     // Closes the window exactly as its close box does.
@@ -63,6 +66,10 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
                 case TTrayIconWin32::TChoice::TxTimeout:
                     FMirror->Input(&TView::txTimeout, chosen.seconds);
                     FForm->TxTimeoutChange();
+                    break;
+                case TTrayIconWin32::TChoice::Microphone:
+                    FMirror->Input(&TView::voxInput, chosen.input);
+                    FHost->Run([this] { FForm->VoxInputChange(); });
                     break;
                 case TTrayIconWin32::TChoice::None:
                     break;

@@ -43,17 +43,20 @@ void TViewControlsWin32::ShowLineTips(int index) {
         }
     }
     std::wstring tip = Widen(LinesTip(Narrow(item)));
-    // Each check box has two tools: on the control, and on its rectangle in the window.
-    for (HWND box : {FWidgets.cbRTS, FWidgets.cbDTR})
-        for (UINT_PTR id :
-             {reinterpret_cast<UINT_PTR>(box), static_cast<UINT_PTR>(::GetDlgCtrlID(box))}) {
-            TOOLINFOW tool{};
-            tool.cbSize = sizeof tool;
-            tool.hwnd = ::GetParent(FWidgets.cbCommPort_List);
-            tool.uId = id;
-            tool.lpszText = tip.data();
-            ::SendMessageW(FWidgets.Hint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
+    for (HWND box : {FWidgets.cbRTS, FWidgets.cbDTR}) SetHint(box, tip);
+}
+
+void TViewControlsWin32::SetHint(HWND control, std::wstring& text) {
+    // Each control has two tools: on the control, and on its rectangle in the window.
+    for (UINT_PTR id :
+         {reinterpret_cast<UINT_PTR>(control), static_cast<UINT_PTR>(::GetDlgCtrlID(control))}) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = ::GetParent(FWidgets.cbCommPort_List);
+        tool.uId = id;
+        tool.lpszText = text.data();
+        ::SendMessageW(FWidgets.Hint, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 void TViewControlsWin32::ShowRtsChosen(bool on) {
@@ -110,6 +113,12 @@ void TViewControlsWin32::ShowTrayImage(int index) {
 // The tray menu is built when it opens, with the tick and the time-out the view holds then.
 void TViewControlsWin32::ShowHoldToTalk(bool) {}
 void TViewControlsWin32::ShowTxTimeout(int) {}
+// The tray menu is made afresh each time it opens, from the view.
+void TViewControlsWin32::ShowMicrophones(const TWaveInDevices&, const std::string&) {}
+void TViewControlsWin32::ShowMicHeard(const std::string& text) {
+    std::wstring hint = Widen(std::string(kMicLevelHint) + "\n" + text);
+    SetHint(FWidgets.pbMicSignalLevel, hint);
+}
 
 void TViewControlsWin32::ShowTrayMessage(const std::string& text) {
     FTray.ShowBalloon(FTitle, Widen(text));

@@ -71,6 +71,8 @@ inline constexpr const char* kCannotStart = "Невозможно начать �
 inline constexpr const char* kBufferError = "Ошибка работы с буфером данных";
 // The input stopped handing back blocks without an error (a suspended source, a frozen server).
 inline constexpr const char* kCaptureStalled = "Микрофон перестал передавать звук";
+// The input the operator chose is not there (at start, or it was unplugged); its name follows.
+inline constexpr const char* kChosenInputAbsent = "Выбранный микрофон не подключён: ";
 
 // The settings file; the file's path follows.
 inline constexpr const char* kUnableToWrite = "Unable to write to ";
@@ -105,6 +107,7 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kCannotStart,
                                        kBufferError,
                                        kCaptureStalled,
+                                       kChosenInputAbsent,
                                        kUnableToWrite,
                                        kGuardUnavailable,
                                        kOutputUnread,

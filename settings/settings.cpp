@@ -148,6 +148,12 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     settings.activeLowStored = !low.empty();
     settings.activeLowUnread = ParseActiveLow(low, settings.activeLow) ? std::string() : low;
     LoadStation(profile, settings.station);
+    // An empty value is a choice too (the default input): only a missing key is none. The mark
+    // of a missing key is no blank (Windows strips those from a default) and no input's name.
+    const std::string absent(1, '\x01');
+    const std::string input = profile.GetString(kSettingsSection, "VoxInput", absent, kBufferSize);
+    settings.voxInputStored = input != absent;
+    settings.voxInput = settings.voxInputStored ? input : std::string();
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -254,6 +260,7 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
     else if (settings.activeLowStored)
         Write(profile, kActiveLowKey, ActiveLowText(settings.activeLow));
     SaveStation(profile, settings.station);
+    if (settings.voxInputStored) Write(profile, "VoxInput", settings.voxInput);
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

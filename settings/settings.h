@@ -81,6 +81,10 @@ struct TSettings {
     std::string activeLowUnread;
     // Output1..Output8 and PttTail.
     TStationSettings station;
+    // VoxInput: the name of the input VOX hears, empty for the default input. Written only once
+    // the file has the key (voxInputStored) or an input was chosen.
+    std::string voxInput;
+    bool voxInputStored = false;
 
     bool operator==(const TSettings&) const = default;
 };

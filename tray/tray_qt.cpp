@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tray/activations.h"
+#include "tray/micmenu.h"
 #include "tray/txtimeout.h"
 
 // The pictures live in a static library: register them before the first use.
@@ -143,6 +144,7 @@ struct TTrayIcon::Impl {
     // The time-out's radio items, in the order of TxTimeoutMenu; the last one stands for a
     // time-out the menu does not offer and is shown only while one is in force.
     std::vector<QAction*> timeoutItems;
+    std::function<void(const std::string&)> onMicrophone;
     TMinimizeWatch* watch;
     // Runs while the window is hidden in the tray: a tray host that goes away (a panel that
     // crashed, an extension switched off) must not take the only way back with it.
@@ -299,6 +301,34 @@ void TTrayIcon::SetTxTimeout(int seconds) {
         other->setData(items.back().seconds);
     }
     for (size_t i = 0; i < items.size(); ++i) actions[i]->setChecked(items[i].checked);
+}
+
+void TTrayIcon::AddMicrophones(std::function<void()> onOpen,
+                               std::function<void(const std::string&)> onChoose) {
+    auto* sub = new QMenu(QString::fromUtf8(kMicrophoneCaption), &FImpl->menu);
+    sub->setObjectName("mnuMicrophone");
+    FImpl->onMicrophone = std::move(onChoose);
+    // The inputs are read as the submenu opens, so one plugged in since is there to choose.
+    connect(sub, &QMenu::aboutToShow, this, [onOpen = std::move(onOpen)] { onOpen(); });
+    const QList<QAction*> top = FImpl->menu.actions();
+    FImpl->menu.insertMenu(top.isEmpty() ? nullptr : top.last(), sub);
+}
+
+void TTrayIcon::SetMicrophones(const std::vector<TMicItem>& items) {
+    auto* sub = FImpl->menu.findChild<QMenu*>("mnuMicrophone");
+    if (!sub) return;
+    sub->clear();
+    delete sub->findChild<QActionGroup*>();
+    auto* group = new QActionGroup(sub);
+    group->setExclusive(true);
+    for (const TMicItem& item : items) {
+        QAction* action = sub->addAction(QString::fromStdString(item.caption));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, name = item.name] { FImpl->onMicrophone(name); });
+    }
 }
 
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {

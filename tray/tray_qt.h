@@ -5,11 +5,15 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QString;
 class QWidget;
 
 namespace brelvia {
+
+struct TMicItem;
 
 // The icon's tooltip: the program's hint and the transmit state of picture `index` (1 keyed).
 inline const char* TrayTip(int index) {
@@ -45,6 +49,12 @@ public:
     // Checks the item of `seconds`; a time-out the submenu does not offer (from the settings
     // file) shows as an item of its own at its end, checked.
     void SetTxTimeout(int seconds);
+    // Adds the submenu "Microphone" above the close item: `onOpen` runs as it is about to show
+    // (SetMicrophones then fills it), `onChoose` with the name of the input chosen.
+    void AddMicrophones(std::function<void()> onOpen,
+                        std::function<void(const std::string&)> onChoose);
+    // The submenu's radio items.
+    void SetMicrophones(const std::vector<TMicItem>& items);
     // A passing message beside the icon, through the desktop's notification server where one
     // is there (the icon's status and pictures stay as they are), else through the tray; false
     // when neither is there.

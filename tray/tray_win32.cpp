@@ -25,6 +25,8 @@ constexpr UINT kAddRigctldCommand = 3;
 constexpr UINT kStationCommand = 4;
 // The time-out's items, in the order of TxTimeoutMenu.
 constexpr UINT kTxTimeoutFirstCommand = 100;
+// The inputs' items, in the order of MicrophoneMenu.
+constexpr UINT kMicFirstCommand = 200;
 
 // The menu's texts are plain ASCII.
 std::wstring Wide(const std::string& text) {
@@ -136,24 +138,47 @@ bool TTrayIconWin32::ShowBalloon(const std::wstring& title, const std::wstring& 
     return FArea->Notify(NIM_MODIFY, &data);
 }
 
-TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeout) {
+namespace {
+
+// The radio items of `captions` from command `first` on, the one of `checked` marked; the menu
+// takes the submenu with it when it is destroyed.
+void AddRadioSubmenu(HMENU menu, const std::string& caption, UINT first,
+                     const std::vector<std::string>& captions, size_t checked) {
+    HMENU sub = ::CreatePopupMenu();
+    for (size_t i = 0; i < captions.size(); ++i)
+        ::AppendMenuW(sub, MF_STRING, first + static_cast<UINT>(i), Wide(captions[i]).c_str());
+    if (!captions.empty())
+        ::CheckMenuRadioItem(sub, first, first + static_cast<UINT>(captions.size()) - 1,
+                             first + static_cast<UINT>(checked), MF_BYCOMMAND);
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), Wide(caption).c_str());
+}
+
+}  // namespace
+
+TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeout,
+                                                    const std::vector<TMicItem>& inputs) {
     HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING | (holdToTalk ? MF_CHECKED : MF_UNCHECKED), kHoldToTalkCommand,
                   kHoldToTalkCaption);
     ::AppendMenuW(menu, MF_STRING, kAddRigctldCommand, kAddRigctldCaption);
-    // The time-out's radio items; the menu takes the submenu with it when it is destroyed.
     const std::vector<TTxTimeoutItem> items = TxTimeoutMenu(txTimeout);
-    HMENU timeouts = ::CreatePopupMenu();
-    UINT checked = kTxTimeoutFirstCommand;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const UINT id = kTxTimeoutFirstCommand + static_cast<UINT>(i);
-        ::AppendMenuW(timeouts, MF_STRING, id, Wide(items[i].caption).c_str());
-        if (items[i].checked) checked = id;
+    std::vector<std::string> captions;
+    size_t checked = 0;
+    for (const TTxTimeoutItem& item : items) {
+        if (item.checked) checked = captions.size();
+        captions.push_back(item.caption);
     }
+    AddRadioSubmenu(menu, kTxTimeoutCaption, kTxTimeoutFirstCommand, captions, checked);
     const UINT last = kTxTimeoutFirstCommand + static_cast<UINT>(items.size()) - 1;
-    ::CheckMenuRadioItem(timeouts, kTxTimeoutFirstCommand, last, checked, MF_BYCOMMAND);
-    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(timeouts),
-                  Wide(kTxTimeoutCaption).c_str());
+    if (!inputs.empty()) {
+        captions.clear();
+        checked = 0;
+        for (const TMicItem& item : inputs) {
+            if (item.checked) checked = captions.size();
+            captions.push_back(item.caption);
+        }
+        AddRadioSubmenu(menu, kMicrophoneCaption, kMicFirstCommand, captions, checked);
+    }
     ::AppendMenuW(menu, MF_STRING, kStationCommand, kStationCaption);
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
@@ -171,6 +196,8 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
     if (chosen == kStationCommand) return {TChoice::Station, 0};
     if (chosen >= kTxTimeoutFirstCommand && chosen <= last)
         return {TChoice::TxTimeout, items[chosen - kTxTimeoutFirstCommand].seconds};
+    if (chosen >= kMicFirstCommand && chosen < kMicFirstCommand + inputs.size())
+        return {TChoice::Microphone, 0, inputs[chosen - kMicFirstCommand].name};
     return {TChoice::None, 0};
 }
 

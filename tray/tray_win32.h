@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "tray/micmenu.h"
 
 namespace brelvia {
 
@@ -55,15 +58,16 @@ public:
     // The action the icon's callback message (its lParam) asks for.
     static TAction ActionOf(long lParam);
     // What the user chose in the menu; `seconds` is the transmit time-out chosen.
-    enum class TChoice { None, HoldToTalk, AddRigctld, TxTimeout, Station, Close };
+    enum class TChoice { None, HoldToTalk, AddRigctld, TxTimeout, Microphone, Station, Close };
     struct TMenuChoice {
         TChoice choice;
         int seconds;
+        std::string input = {};  // the input chosen in "Microphone"
     };
     // Opens the menu at the mouse position: "Hold to talk", with a tick when `holdToTalk`;
     // "Add rigctld..."; the submenu "Transmit time-out", with a radio mark at the item of
-    // `txTimeout` (seconds); "Station..."; the close item.
-    TMenuChoice RunMenu(bool holdToTalk, int txTimeout);
+    // `txTimeout` (seconds); the submenu "Microphone" of `inputs`; "Station..."; the close item.
+    TMenuChoice RunMenu(bool holdToTalk, int txTimeout, const std::vector<TMicItem>& inputs = {});
     // A balloon message beside the icon; false when the icon is not in the notification area.
     bool ShowBalloon(const std::wstring& title, const std::wstring& text);
 

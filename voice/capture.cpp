@@ -63,35 +63,80 @@ TCapture::~TCapture() {
     if (FBuffer) Stop();
 }
 
-void TCapture::Start() {
+void TCapture::Start(const std::string& device) {
     FStopCapture = false;
+    FGone = false;
     if (FWave.GetNumDevs() == 0) throw Exception(msg::kNoInputDevice);
-    if (FWave.Open(CaptureFormat()) != MMSYSERR_NOERROR) throw Exception(msg::kCannotOpenInput);
-    if (!FBuffer) {
+    const size_t count = FParts ? kPartsPerBlock : 1;
+    const uint32_t size = CaptureFormat().nBlockAlign * kBlockSamples;
+    const auto length = static_cast<uint32_t>(size / count);
+    const uint32_t opened = FWave.Open(CaptureFormat(), device, length);
+    // Never another input in place of the one the operator chose.
+    if (opened == MMSYSERR_BADDEVICEID && !device.empty())
+        throw Exception(msg::kChosenInputAbsent + device);
+    if (opened != MMSYSERR_NOERROR) throw Exception(msg::kCannotOpenInput);
+    if (!FBuffer || count != FCount) {
         // A fresh buffer, also after a restart whose old one the device may still hold.
-        const uint32_t size = CaptureFormat().nBlockAlign * kBlockSamples;
-        FBuffer = std::make_unique<uint8_t[]>(size);  // zero-filled
-        FWaveHdr = TWaveHdr{};
-        FWaveHdr.lpData = FBuffer.get();
-        FWaveHdr.dwBufferLength = size;
+        if (!FBuffer) FBuffer = std::make_unique<uint8_t[]>(size);  // zero-filled
+        FCount = count;
+        for (size_t i = 0; i < FCount; ++i) {
+            FHeaders[i] = TWaveHdr{};
+            FHeaders[i].lpData = FBuffer.get() + i * length;
+            FHeaders[i].dwBufferLength = length;
+        }
     }
-    if (FWave.PrepareHeader(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::kCannotPrepare);
-    // Input runs before the buffer is first queued.
+    FNext = 0;
+    FBlockLevel = 0;
+    FPartsHeard = 0;
+    for (size_t i = 0; i < FCount; ++i)
+        if (FWave.PrepareHeader(FHeaders[i]) != MMSYSERR_NOERROR)
+            throw Exception(msg::kCannotPrepare);
+    // Input runs before the buffers are first queued.
     if (FWave.Start() != MMSYSERR_NOERROR) throw Exception(msg::kCannotStart);
-    if (FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR) throw Exception(msg::kBufferError);
+    for (size_t i = 0; i < FCount; ++i)
+        if (FWave.AddBuffer(FHeaders[i]) != MMSYSERR_NOERROR) throw Exception(msg::kBufferError);
     FRunning = true;
 }
 
-void TCapture::Block(const std::function<void(int level)>& onLevel) {
-    const int level = BlockLevel(FWaveHdr);
+void TCapture::Block(const std::function<void(int level)>& onLevel,
+                     const std::function<void(int level)>& onPart) {
+    // One notification may find several buffers back (one handled early took the next one's
+    // notification), never more than are queued.
+    for (size_t n = 0; n < FCount; ++n) {
+        if ((FHeaders[FNext].dwFlags & WHDR_DONE) == 0) return;
+        OneBuffer(onLevel, onPart);
+    }
+}
+
+void TCapture::OneBuffer(const std::function<void(int level)>& onLevel,
+                         const std::function<void(int level)>& onPart) {
+    TWaveHdr& hdr = FHeaders[FNext];
+    FNext = (FNext + 1) % FCount;
+    const int level = BlockLevel(hdr);
     // The level is read: the buffer may go back to the device before the handlers run.
-    const bool died = !FStopCapture && FWave.AddBuffer(FWaveHdr) != MMSYSERR_NOERROR;
-    const bool report = died && FRunning && !FQuiet;
+    const uint32_t queued = FStopCapture ? MMSYSERR_NOERROR : FWave.AddBuffer(hdr);
+    const bool died = queued != MMSYSERR_NOERROR;
+    if (died && FRunning) FGone = queued == MMSYSERR_NODRIVER;
+    // An input that went away is the caller's to tell, by its name.
+    const bool report = died && FRunning && !FQuiet && !FGone;
     if (died) FRunning = false;
     if (!died && !FStopCapture) FQuiet = false;
-    // A dead stream's last buffer is no longer the microphone: silence, so that a line VOX holds
-    // is released at the next release tick instead of hanging on the last sound heard.
-    onLevel(died ? 0 : level);
+    if (died || FCount == 1) {
+        // A dead stream's last buffer is no longer the microphone: silence, so that a line VOX
+        // holds is released at the next release tick instead of hanging on the last sound heard.
+        FBlockLevel = 0;
+        FPartsHeard = 0;
+        onLevel(died ? 0 : level);
+    } else if (++FPartsHeard < kPartsPerBlock) {
+        // A block's level is its loudest part's, as the peak is the loudest sample's.
+        FBlockLevel = std::max(FBlockLevel, level);
+        if (onPart) onPart(level);
+    } else {
+        const int block = std::max(FBlockLevel, level);
+        FBlockLevel = 0;
+        FPartsHeard = 0;
+        onLevel(block);
+    }
     if (report) throw Exception(msg::kBufferError);
 }
 
@@ -99,24 +144,26 @@ void TCapture::Stop() {
     StopQueuing();
     FRunning = false;
     const bool reset = FWave.Reset() == MMSYSERR_NOERROR;
-    const bool unprepared = FWave.UnprepareHeader(FWaveHdr) == MMSYSERR_NOERROR;
+    bool unprepared = true;
+    for (size_t i = 0; i < FCount; ++i)
+        unprepared = FWave.UnprepareHeader(FHeaders[i]) == MMSYSERR_NOERROR && unprepared;
     // Only a buffer the device has surely given back may go. Otherwise it is never freed, not
-    // even by a later stop that succeeds: it lives as long as the process, and the header keeps
+    // even by a later stop that succeeds: it lives as long as the process, and the headers keep
     // pointing at it until a restart gives the new stream a buffer of its own.
     if (reset && unprepared) {
         FBuffer.reset();
-        FWaveHdr.lpData = nullptr;
+        for (TWaveHdr& h : FHeaders) h.lpData = nullptr;
     } else if (FBuffer) {
         KeepForever(std::move(FBuffer));
     }
     FWave.Close();
 }
 
-bool TCapture::Restart() {
+bool TCapture::Restart(const std::string& device) {
     Stop();
     FQuiet = true;
     try {
-        Start();
+        Start(device);
     } catch (const Exception&) {
         return false;
     }

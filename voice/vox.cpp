@@ -7,25 +7,101 @@
 
 namespace brelvia {
 
-TVox::TVox(IWaveIn& wave, ITimer& releaseTimer) : FReleaseTimer(releaseTimer), FCapture(wave) {}
+std::string HeardText(const TWaveInDevices& devices, const std::string& chosen, bool running) {
+    const TWaveInDevice* heard = devices.Find(chosen.empty() ? devices.defaultName : chosen);
+    const std::string name = heard ? heard->description : chosen;
+    if (!running && !chosen.empty() && !heard)
+        return "Hears nothing: " + name + " is not connected";
+    if (!running) return "Hears nothing";
+    if (!chosen.empty()) return "Hears " + name;
+    return "Hears the default input" + (name.empty() ? std::string() : " (" + name + ")");
+}
+
+TVox::TVox(IWaveIn& wave, ITimer& releaseTimer)
+    : FWave(wave), FReleaseTimer(releaseTimer), FCapture(wave) {}
+
+void TVox::ShowHeard() {
+    if (FHeardView) *FHeardView = HeardText(FDevices, FChosen, FCapture.Running());
+}
+
+void TVox::List() {
+    if (!FWave.ListDevices(FDevices)) FDevices = {};
+    FHeard = FChosen.empty() ? FDevices.defaultName : FChosen;
+}
+
+const TWaveInDevices& TVox::ListInputs() {
+    // What is heard stays as it was opened; only the names shown are new.
+    const std::string heard = FHeard;
+    List();
+    FHeard = heard;
+    ShowHeard();
+    return FDevices;
+}
+
+void TVox::ChooseInput(int64_t nowMs, const std::string& name) {
+    FChosen = name;
+    if (FCaptureWanted) Reopen(nowMs);
+}
+
+bool TVox::Reopen(int64_t nowMs) {
+    FLastBlockAt = nowMs;
+    List();
+    // The default input by no name: where the system has a default of its own (the wave
+    // mapper), it is the one that follows it.
+    const bool started = FCapture.Restart(FChosen);
+    ShowHeard();
+    return started;
+}
 
 void TVox::StartCapture(int64_t nowMs) {
     FCaptureWanted = true;
     FLastBlockAt = nowMs;
-    FCapture.Start();
+    List();
+    try {
+        FCapture.Start(FChosen);
+    } catch (const std::exception&) {
+        ShowHeard();
+        throw;
+    }
+    ShowHeard();
 }
 
 void TVox::StopCapture() {
     FCaptureWanted = false;
     FCapture.Stop();
+    ShowHeard();
 }
 
 void TVox::DevicesChanged(int64_t nowMs) {
     FCaptureRetryTicks = 0;
-    if (!FCaptureWanted || FCapture.Running()) return;
-    // Quietly: the failure to start was reported when capture first failed or died.
-    FLastBlockAt = nowMs;
-    FCapture.Restart();
+    if (!FCaptureWanted) return;
+    if (!FCapture.Running()) {
+        // Quietly: the failure to start was reported when capture first failed or died.
+        Reopen(nowMs);
+        return;
+    }
+    if (!FChosen.empty()) return;
+    // The default input changed: the old one must never be heard again, whether or not the
+    // system moves the stream by itself.
+    const std::string heard = FHeard;
+    List();
+    if (FHeard != heard) {
+        Reopen(nowMs);
+    } else {
+        ShowHeard();
+    }
+}
+
+void TVox::InputGone(int64_t nowMs) {
+    // The default input went away: the new default is heard from now on.
+    if (FChosen.empty()) {
+        if (!Reopen(nowMs)) throw Exception(msg::kBufferError);
+        return;
+    }
+    // Never another input in place of the chosen one: capture waits for it to come back.
+    List();
+    ShowHeard();
+    throw Exception(msg::kChosenInputAbsent + FChosen);
 }
 
 void TVox::WatchTick(int64_t nowMs) {
@@ -38,18 +114,27 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
                  const TPress& press) {
     FLastBlockAt = nowMs;
     FStallReported = false;
-    FCapture.Block([&](int level) {
-        showLevel(level);
-        Level(level, state, press);
-    });
+    const bool running = FCapture.Running();
+    FCapture.Block(
+        [&](int level) {
+            showLevel(level);
+            Level(level, state, press);
+        },
+        [&](int level) { Key(level, state, press); });
+    if (running == FCapture.Running()) return;
+    ShowHeard();
+    if (FCapture.Gone()) InputGone(nowMs);
 }
 
 void TVox::Level(int level, const TVoxState& state, const TPress& press) {
-    if (!state.on) return;
-    if (level < state.sensitivity) {
-        FWaitsForQuiet = false;
-        return;
-    }
+    if (state.on && level < state.sensitivity) FWaitsForQuiet = false;
+    Key(level, state, press);
+}
+
+void TVox::Key(int level, const TVoxState& state, const TPress& press) {
+    if (!state.on || level < state.sensitivity) return;
+    // The state was taken before the buffers were handled: a part that keyed before this one
+    // has started the release timer.
     if (state.lineWanted || FReleaseTimer.Running() || FWaitsForQuiet) return;
     try {
         press();
@@ -67,11 +152,15 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
     // and hands back no block: the level it left would hold the line for ever. Checked here, at
     // the ticks that run only while VOX holds a line, so the idle program gains no timer.
     const bool stalled = FCapture.Running() && nowMs - FLastBlockAt > kCaptureStallMs;
-    if (stalled) meterLevel = 0;
+    // Capture started again (another input, a default switch) and nothing came yet: the level
+    // shown is the old input's, which must not hold the line, and a new stream may take a
+    // while to send its first block.
+    const bool unheard = FCapture.Running() && !FCapture.Heard();
+    if (stalled || unheard) meterLevel = 0;
     if (meterLevel < state.sensitivity && state.lineWanted) {
         FReleaseTimer.Stop();
         press();
-        if (stalled && !FStallReported) {
+        if (stalled && !unheard && !FStallReported) {
             FStallReported = true;  // once, until blocks come again
             throw Exception(msg::kCaptureStalled);
         }
@@ -81,6 +170,11 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
 void TVox::Switched(const TVoxState& state) {
     if (state.on && state.lineWanted && !FReleaseTimer.Running())
         FReleaseTimer.Start(static_cast<unsigned>(state.delayMs));
+    if (FCapture.Parts() == state.on) return;
+    FCapture.SetParts(state.on);
+    // Capture that runs takes the new buffers now; one that is down, at its next start.
+    if (FCapture.Running()) FCapture.Restart(FChosen);
+    ShowHeard();
 }
 
 }  // namespace brelvia

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/timer.h"
 #include "voice/capture.h"
@@ -21,6 +22,10 @@ struct TVoxState {
     bool lineWanted = false;  // the line is keyed, or is to be
 };
 
+// What the level bar says it hears: the default input (and which it is), the input chosen, or
+// nothing (and why, when the chosen input is not there).
+std::string HeardText(const TWaveInDevices& devices, const std::string& chosen, bool running);
+
 class TVox {
 public:
     // Presses the window's toggle; what it raises is passed on.
@@ -28,20 +33,38 @@ public:
 
     TVox(IWaveIn& wave, ITimer& releaseTimer);
 
-    // Capture is to run from now on: starts it, raising at the failing step as TCapture::Start.
+    // Where the text telling which input is heard goes (the level bar's description); it is
+    // kept current from now on.
+    void ShowHeardIn(std::string& text) {
+        FHeardView = &text;
+        ShowHeard();
+    }
+    // The input to hear: an input's name, empty for the default input. Capture that runs, or is
+    // to run, starts again on it at once, quietly.
+    void ChooseInput(int64_t nowMs, const std::string& name);
+    // Lists the inputs afresh (the menu to choose from is about to show).
+    const TWaveInDevices& ListInputs();
+
+    // Capture is to run from now on: starts it on the input chosen, raising at the failing step
+    // as TCapture::Start.
     void StartCapture(int64_t nowMs);
     // Capture is no longer to run: stops it, and it is not tried again.
     void StopCapture();
-    // The system's list of input devices changed: capture that is to run and is down starts
-    // again, quietly (its failure was reported when it first failed or died).
+    // The system's list of input devices, or its default input, changed: capture that is to run
+    // and is down starts again, quietly (its failure was reported when it first failed or
+    // died); capture of the default input moves to the new default.
     void DevicesChanged(int64_t nowMs);
     // A tick of the watch (every 150 ms): while capture is down it is tried again every 3 s.
     void WatchTick(int64_t nowMs);
     // Capture is to run but is down, so the watch has something to do.
     bool CaptureDown() const { return FCaptureWanted && !FCapture.Running(); }
 
-    // A capture buffer came back: its level goes to `showLevel`, then keys the line through
-    // `press` when it reaches the sensitivity and VOX may key.
+    // Capture buffers came back. Each part of a block that reaches the sensitivity keys the
+    // line through `press` at once when VOX may key; each whole block's level goes to
+    // `showLevel`, then decides as a part does, and a quiet block lets VOX key again after
+    // WaitForQuiet. So a block keys the line when its loudest part would, only as soon as that
+    // part is in. The input the operator chose going away raises "Выбранный микрофон не
+    // подключён" once; the default input going away moves capture to the new default.
     void Block(int64_t nowMs, const TVoxState& state, const std::function<void(int)>& showLevel,
                const TPress& press);
     // The release timer ticked: releases through `press` when the level shown (`meterLevel`)
@@ -49,7 +72,8 @@ public:
     // to 0, and the release raises the stall once, until blocks come again.
     void ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel, const TPress& press);
     // VOX was switched: a line keyed by the button or the hot key would otherwise stay keyed
-    // with the button disabled, so VOX releases it at its first quiet tick.
+    // with the button disabled, so VOX releases it at its first quiet tick. Capture takes
+    // blocks in parts while VOX is on, whole while it is off (the fewest wake-ups).
     void Switched(const TVoxState& state);
     // A keying VOX asked for failed, or the transmit time-out released a line while VOX was on:
     // VOX keys again only after a quiet block.
@@ -60,9 +84,23 @@ public:
 
 private:
     void Level(int level, const TVoxState& state, const TPress& press);
+    void Key(int level, const TVoxState& state, const TPress& press);
+    // Lists the inputs and notes which one the chosen one is now.
+    void List();
+    // Starts capture again on the chosen input, quietly; false when it could not start.
+    bool Reopen(int64_t nowMs);
+    void InputGone(int64_t nowMs);
+    void ShowHeard();
 
+    IWaveIn& FWave;
     ITimer& FReleaseTimer;
     TCapture FCapture;
+    // The operator's choice (empty: the default input), the inputs as last listed, and the name
+    // of the input capture was opened on (the default one's at that moment).
+    std::string FChosen;
+    TWaveInDevices FDevices;
+    std::string FHeard;
+    std::string* FHeardView = nullptr;
     // The start sequence reached capture and no close has stopped it: it is to run.
     bool FCaptureWanted = false;
     // Watch ticks since capture was last tried; while it is down it is tried every 3 s.

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace brelvia {
 
 inline constexpr uint32_t MMSYSERR_NOERROR = 0;
 inline constexpr uint32_t MMSYSERR_ERROR = 1;
+// The input the call was about is not there (unplugged, or never was).
+inline constexpr uint32_t MMSYSERR_BADDEVICEID = 2;
+inline constexpr uint32_t MMSYSERR_NODRIVER = 6;
 inline constexpr uint32_t WHDR_DONE = 0x1;
 inline constexpr uint32_t WHDR_PREPARED = 0x2;
 inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
@@ -33,20 +38,49 @@ struct TWaveHdr {
     uintptr_t reserved = 0;
 };
 
+// One input device: `name` chooses it and is what the settings keep; `description` is what the
+// operator reads.
+struct TWaveInDevice {
+    std::string name;
+    std::string description;
+    bool operator==(const TWaveInDevice&) const = default;
+};
+
+// The inputs there are now (never the monitors of outputs), and the name of the default one
+// (empty where the system does not say).
+struct TWaveInDevices {
+    std::vector<TWaveInDevice> inputs;
+    std::string defaultName;
+    bool operator==(const TWaveInDevices&) const = default;
+    // The input named `name`, or null.
+    const TWaveInDevice* Find(const std::string& name) const {
+        for (const TWaveInDevice& d : inputs)
+            if (!name.empty() && d.name == name) return &d;
+        return nullptr;
+    }
+};
+
 class IWaveIn {
 public:
     virtual ~IWaveIn() = default;
     virtual uint32_t GetNumDevs() = 0;
-    // Opens the default input in `format`. From then on every buffer the device hands back is
-    // announced on the GUI thread by the notification the backend was built with (the main
-    // window's MMWimData).
-    virtual uint32_t Open(const TWaveFormat& format) = 0;
+    // Lists the inputs; false when they cannot be listed now (no sound server).
+    virtual bool ListDevices(TWaveInDevices& devices) = 0;
+    // Opens input `device` (a name ListDevices gave; empty: the system's default input) in
+    // `format`, to be handed sound in buffers of `bufferBytes`: a backend that takes sound in
+    // pieces takes them no longer than that. MMSYSERR_BADDEVICEID when no input has that name.
+    // From then on every buffer the device hands back is announced on the GUI thread by the
+    // notification the backend was built with (the main window's MMWimData).
+    virtual uint32_t Open(const TWaveFormat& format, const std::string& device,
+                          uint32_t bufferBytes) = 0;
     virtual uint32_t PrepareHeader(TWaveHdr& hdr) = 0;
     virtual uint32_t Start() = 0;
-    // Queues the buffer; when it is full, or input is reset, the device sets dwBytesRecorded,
-    // adds WHDR_DONE to dwFlags and posts the notification.
+    // Queues the buffer behind those queued before; they come back in the order queued. When
+    // it is full, or input is reset, the device sets dwBytesRecorded, adds WHDR_DONE to dwFlags
+    // and posts the notification. After the stream died: MMSYSERR_NODRIVER when its input went
+    // away while the system stayed (unplugged), another error otherwise.
     virtual uint32_t AddBuffer(TWaveHdr& hdr) = 0;
-    // Stops input and hands a queued buffer back marked done (one more notification).
+    // Stops input and hands the queued buffers back marked done (one more notification each).
     virtual uint32_t Reset() = 0;
     virtual uint32_t UnprepareHeader(TWaveHdr& hdr) = 0;
     virtual uint32_t Close() = 0;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string>
 
 namespace brelvia {
 
@@ -17,7 +19,9 @@ constexpr uint32_t WAVERR_STILLPLAYING = 33;
 constexpr uint32_t WAVERR_UNPREPARED = 34;
 // A server that has not answered in this time counts as away (it may hang, not only vanish).
 constexpr pa_usec_t kAnswerTimeout = 5 * PA_USEC_PER_SEC;
-// The server hands sound over in pieces of this length: a quarter of a block at 8000 Hz.
+// The server hands sound over in pieces of this length, a quarter of a block at 8000 Hz, or of
+// one buffer where buffers are shorter: a part is then in as soon as its last sample is, with
+// one wake-up per part.
 constexpr pa_usec_t kFragment = 32 * PA_USEC_PER_MSEC;
 
 bool PulseSampleFormat(const TWaveFormat& f, pa_sample_spec& sample) {
@@ -60,14 +64,19 @@ struct TWaveInPulse::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* ctx = nullptr;
     pa_stream* stream = nullptr;
-    TWaveHdr* queued = nullptr;
+    std::deque<TWaveHdr*> queued;  // handed back in this order
     bool started = false;
     bool failed = false;  // the stream, or the connection under it, died by itself
+    bool gone = false;    // ... because its source went away while the server stayed
     bool timedOut = false;
     bool listed = false;
+    bool serverKnown = false;
     uint32_t sources = 0;
+    TWaveInDevices devices;
 
     bool Connect();
+    bool List(bool names);
+    bool DefaultSource();
     bool Wait(const std::function<bool()>& done);
     void DropStream();
     void DropContext();
@@ -166,11 +175,15 @@ void TWaveInPulse::Impl::Read() {
     size_t n = 0;
     while (pa_stream_readable_size(stream) > 0) {
         if (pa_stream_peek(stream, &data, &n) < 0 || n == 0) return;
-        if (data != nullptr && queued != nullptr && started) {
-            TWaveHdr& h = *queued;
+        // A piece may end one buffer and begin the next.
+        const auto* from = static_cast<const uint8_t*>(data);
+        while (from != nullptr && n > 0 && !queued.empty() && started) {
+            TWaveHdr& h = *queued.front();
             const size_t take = std::min<size_t>(n, h.dwBufferLength - h.dwBytesRecorded);
-            std::memcpy(h.lpData + h.dwBytesRecorded, data, take);
+            std::memcpy(h.lpData + h.dwBytesRecorded, from, take);
             h.dwBytesRecorded += static_cast<uint32_t>(take);
+            from += take;
+            n -= take;
             if (h.dwBytesRecorded == h.dwBufferLength) HandBack();
         }
         // Sound that comes while no buffer is queued belongs to no block: dropped.
@@ -179,17 +192,19 @@ void TWaveInPulse::Impl::Read() {
 }
 
 void TWaveInPulse::Impl::HandBack() {
-    queued->dwFlags |= WHDR_DONE;
-    queued = nullptr;
+    queued.front()->dwFlags |= WHDR_DONE;
+    queued.pop_front();
     Post(&onBufferDone);
 }
 
 void TWaveInPulse::Impl::Died() {
-    // The buffer goes back with what it holds; AddBuffer then fails, and capture reports it once
-    // and stops.
+    // The buffers go back with what they hold; AddBuffer then fails, and capture reports it once
+    // and stops. A stream that dies while the server stays lost its source (it is never moved
+    // to another one).
     failed = true;
+    gone = ctx != nullptr && pa_context_get_state(ctx) == PA_CONTEXT_READY;
     started = false;
-    if (queued != nullptr) HandBack();
+    while (!queued.empty()) HandBack();
 }
 
 void TWaveInPulse::Impl::Post(std::function<void()>* what) {
@@ -229,45 +244,91 @@ TWaveInPulse::~TWaveInPulse() {
     pa_threaded_mainloop_free(FImpl->loop);
 }
 
-uint32_t TWaveInPulse::GetNumDevs() {
-    if (FImpl->loop == nullptr) return 0;
-    TLoopLock lock(FImpl->loop);
-    if (!FImpl->Connect()) return 0;
-    FImpl->sources = 0;
-    FImpl->listed = false;
-    // Monitors of outputs are not inputs.
+bool TWaveInPulse::Impl::List(bool names) {
+    if (!Connect()) return false;
+    sources = 0;
+    listed = false;
+    devices.inputs.clear();
     pa_operation* op = pa_context_get_source_info_list(
-        FImpl->ctx,
+        ctx,
         [](pa_context*, const pa_source_info* info, int eol, void* p) {
             auto* impl = static_cast<Impl*>(p);
             if (eol != 0) {
                 impl->listed = true;
                 pa_threaded_mainloop_signal(impl->loop, 0);
-            } else if (info->monitor_of_sink == PA_INVALID_INDEX) {
-                ++impl->sources;
+                return;
             }
+            // Monitors of outputs are not inputs.
+            if (info->monitor_of_sink != PA_INVALID_INDEX) return;
+            ++impl->sources;
+            impl->devices.inputs.push_back(
+                {info->name ? info->name : "", info->description ? info->description : ""});
         },
-        FImpl.get());
-    if (op == nullptr) return 0;
-    const bool listed = FImpl->Wait([this, op] {
-        return FImpl->listed || pa_operation_get_state(op) != PA_OPERATION_RUNNING;
-    }) && FImpl->listed;
+        this);
+    if (op == nullptr) return false;
+    const bool done =
+        Wait([this, op] { return listed || pa_operation_get_state(op) != PA_OPERATION_RUNNING; }) &&
+        listed;
     pa_operation_cancel(op);
     pa_operation_unref(op);
-    return listed ? FImpl->sources : 0;
+    return done && (!names || DefaultSource());
 }
 
-uint32_t TWaveInPulse::Open(const TWaveFormat& format) {
+bool TWaveInPulse::Impl::DefaultSource() {
+    serverKnown = false;
+    devices.defaultName.clear();
+    pa_operation* op = pa_context_get_server_info(
+        ctx,
+        [](pa_context*, const pa_server_info* info, void* p) {
+            auto* impl = static_cast<Impl*>(p);
+            if (info && info->default_source_name)
+                impl->devices.defaultName = info->default_source_name;
+            impl->serverKnown = true;
+            pa_threaded_mainloop_signal(impl->loop, 0);
+        },
+        this);
+    if (op == nullptr) return false;
+    const bool done = Wait([this, op] {
+                          return serverKnown || pa_operation_get_state(op) != PA_OPERATION_RUNNING;
+                      }) &&
+                      serverKnown;
+    pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return done;
+}
+
+uint32_t TWaveInPulse::GetNumDevs() {
+    if (FImpl->loop == nullptr) return 0;
+    TLoopLock lock(FImpl->loop);
+    return FImpl->List(false) ? FImpl->sources : 0;
+}
+
+bool TWaveInPulse::ListDevices(TWaveInDevices& devices) {
+    if (FImpl->loop == nullptr) return false;
+    TLoopLock lock(FImpl->loop);
+    if (!FImpl->List(true)) return false;
+    devices = FImpl->devices;
+    return true;
+}
+
+uint32_t TWaveInPulse::Open(const TWaveFormat& format, const std::string& device,
+                            uint32_t bufferBytes) {
     if (FImpl->loop == nullptr) return MMSYSERR_ERROR;
     TLoopLock lock(FImpl->loop);
     if (FImpl->stream != nullptr) return MMSYSERR_ERROR;
     pa_sample_spec sample;
     if (!PulseSampleFormat(format, sample)) return WAVERR_BADFORMAT;
     if (!FImpl->Connect()) return MMSYSERR_ERROR;
+    // The default source by its name: the stream is bound to it and never moved, so what it
+    // hears is always the input the program says it hears; another default is followed by a
+    // new stream (the program is told of the change).
+    std::string source = device;
+    if (source.empty() && FImpl->DefaultSource()) source = FImpl->devices.defaultName;
     pa_stream* s = pa_stream_new(FImpl->ctx, "Microphone", &sample, nullptr);
     if (s == nullptr) return MMSYSERR_ERROR;
     FImpl->stream = s;
     FImpl->failed = false;
+    FImpl->gone = false;
     FImpl->started = false;
     pa_stream_set_state_callback(
         s,
@@ -283,18 +344,20 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format) {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragment, &sample));
-    // The default source; nothing is heard until Start.
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    attr.fragsize = static_cast<uint32_t>(
+        std::min<size_t>(pa_usec_to_bytes(kFragment, &sample), std::max(bufferBytes, 1u)));
+    // Nothing is heard until Start.
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (!source.empty()) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
     const auto settled = [s] {
         const pa_stream_state_t state = pa_stream_get_state(s);
         return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     };
-    if (pa_stream_connect_record(s, nullptr, &attr, flags) < 0 || !FImpl->Wait(settled) ||
-        pa_stream_get_state(s) != PA_STREAM_READY) {
+    if (pa_stream_connect_record(s, source.empty() ? nullptr : source.c_str(), &attr, flags) < 0 ||
+        !FImpl->Wait(settled) || pa_stream_get_state(s) != PA_STREAM_READY) {
+        const bool absent = pa_context_errno(FImpl->ctx) == PA_ERR_NOENTITY;
         FImpl->DropStream();
-        return MMSYSERR_ERROR;
+        return absent && !device.empty() ? MMSYSERR_BADDEVICEID : MMSYSERR_ERROR;
     }
     return MMSYSERR_NOERROR;
 }
@@ -320,12 +383,14 @@ uint32_t TWaveInPulse::Start() {
 uint32_t TWaveInPulse::AddBuffer(TWaveHdr& hdr) {
     if (FImpl->stream == nullptr) return MMSYSERR_INVALHANDLE;
     TLoopLock lock(FImpl->loop);
-    if (FImpl->failed) return MMSYSERR_INVALHANDLE;
+    if (FImpl->failed) return FImpl->gone ? MMSYSERR_NODRIVER : MMSYSERR_INVALHANDLE;
     if ((hdr.dwFlags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
-    if (FImpl->queued != nullptr || hdr.lpData == nullptr) return MMSYSERR_ERROR;
+    const bool queued =
+        std::find(FImpl->queued.begin(), FImpl->queued.end(), &hdr) != FImpl->queued.end();
+    if (queued || hdr.lpData == nullptr) return MMSYSERR_ERROR;
     hdr.dwFlags &= ~WHDR_DONE;
     hdr.dwBytesRecorded = 0;
-    FImpl->queued = &hdr;
+    FImpl->queued.push_back(&hdr);
     return MMSYSERR_NOERROR;
 }
 
@@ -337,14 +402,15 @@ uint32_t TWaveInPulse::Reset() {
             pa_operation_unref(op);
     }
     FImpl->started = false;
-    if (FImpl->queued != nullptr) FImpl->HandBack();
+    while (!FImpl->queued.empty()) FImpl->HandBack();
     return MMSYSERR_NOERROR;
 }
 
 uint32_t TWaveInPulse::UnprepareHeader(TWaveHdr& hdr) {
     if (FImpl->stream == nullptr) return MMSYSERR_INVALHANDLE;
     TLoopLock lock(FImpl->loop);
-    if (FImpl->queued == &hdr) return WAVERR_STILLPLAYING;
+    if (std::find(FImpl->queued.begin(), FImpl->queued.end(), &hdr) != FImpl->queued.end())
+        return WAVERR_STILLPLAYING;
     hdr.dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -352,7 +418,7 @@ uint32_t TWaveInPulse::UnprepareHeader(TWaveHdr& hdr) {
 uint32_t TWaveInPulse::Close() {
     if (FImpl->stream == nullptr) return MMSYSERR_INVALHANDLE;
     TLoopLock lock(FImpl->loop);
-    if (FImpl->queued != nullptr) return WAVERR_STILLPLAYING;
+    if (!FImpl->queued.empty()) return WAVERR_STILLPLAYING;
     FImpl->DropStream();
     // A lost connection goes too: the next start connects afresh.
     if (FImpl->ctx != nullptr && pa_context_get_state(FImpl->ctx) != PA_CONTEXT_READY)

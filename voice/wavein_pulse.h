@@ -1,4 +1,5 @@
-// Waveform-audio input straight on the PulseAudio client library (the server's default source).
+// Waveform-audio input straight on the PulseAudio client library: a source chosen by name, or the
+// server's default source.
 // A connection is made afresh whenever the last one was lost, so capture comes back after any
 // outage of the sound server, however long, at the next start.
 #pragma once
@@ -20,7 +21,9 @@ public:
     TWaveInPulse(const TWaveInPulse&) = delete;
     TWaveInPulse& operator=(const TWaveInPulse&) = delete;
     uint32_t GetNumDevs() override;
-    uint32_t Open(const TWaveFormat& format) override;
+    bool ListDevices(TWaveInDevices& devices) override;
+    uint32_t Open(const TWaveFormat& format, const std::string& device,
+                  uint32_t bufferBytes) override;
     uint32_t PrepareHeader(TWaveHdr& hdr) override;
     uint32_t Start() override;
     uint32_t AddBuffer(TWaveHdr& hdr) override;

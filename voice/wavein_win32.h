@@ -12,7 +12,10 @@ public:
     void SetWindow(void* window) { FWindow = window; }
 
     uint32_t GetNumDevs() override;
-    uint32_t Open(const TWaveFormat& format) override;
+    bool ListDevices(TWaveInDevices& devices) override;
+    // The buffers' length is the system's business: each comes back as soon as it is full.
+    uint32_t Open(const TWaveFormat& format, const std::string& device,
+                  uint32_t bufferBytes) override;
     uint32_t PrepareHeader(TWaveHdr& hdr) override;
     uint32_t Start() override;
     uint32_t AddBuffer(TWaveHdr& hdr) override;

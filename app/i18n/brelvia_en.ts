@@ -164,6 +164,10 @@
         <translation>The microphone has stopped sending sound</translation>
     </message>
     <message>
+        <source>Выбранный микрофон не подключён: </source>
+        <translation>The chosen microphone is not connected: </translation>
+    </message>
+    <message>
         <source>Unable to write to </source>
         <translation>Unable to write to </translation>
     </message>

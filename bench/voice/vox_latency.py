@@ -7,12 +7,17 @@ Each run plays a tone with a lead of silence into the sink and times, on CLOCK_M
 - its arrival at the input as a second, low-latency client (parec on the same source) sees it;
 - the line keyed (the DTR set in the fake modem's trace) and, after the tone, the port closed.
 
+`--program NAME=PATH` adds another build of the program to the same run (an older one, to set
+its rule beside this one's); each program runs in a fresh session, and the programs take turns,
+--runs tones at a time, for --rounds rounds.
+
 Run through `cmake --build B --target bench_vox_latency`, or by hand with the BRELVIA_E2E_*
 variables that the end-to-end tests use.
 """
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -20,7 +25,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from benchlib import ms, summary  # noqa: E402
+from benchlib import ms  # noqa: E402
 import harness  # noqa: E402
 import voice_helpers as vh  # noqa: E402
 
@@ -92,35 +97,64 @@ def one_run(session, app, sound, lead):
     }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=7, help="tones to time")
-    parser.add_argument("--seconds", type=float, default=1.0, help="length of each tone")
-    args = parser.parse_args()
-    program = harness.env_path("BRELVIA_E2E_PROGRAM")
-    lead = 0.5
-    display = harness.Display(tray=True)
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def summary(name, values):
+    print(f"  {name}: median {statistics.median(values):.1f} ms, 95th percentile "
+          f"{percentile(values, 95):.1f} ms, min {min(values):.1f}, max {max(values):.1f} "
+          f"(n={len(values)})")
+
+
+def one_session(display, program, sound, lead, runs):
     session = harness.Session(display, audio=True)
     try:
-        sounds = tempfile.mkdtemp(dir=session.dir)
-        sound = vh.tone(sounds, args.seconds, lead=lead, tail=0.5)
         app = harness.App(session, program)
         app.wait_window()
         button = app.control_pixels("btnPTT")
         app.click("cbEnabledVOX")
         harness.wait_until(lambda: app.control_pixels("btnPTT") != button, "VOX to be on")
-        results = [one_run(session, app, sound, lead) for _ in range(args.runs)]
-        for name in results[0]:
-            values = [r[name] for r in results]
-            if name.startswith("keyings"):
-                print(f"{name}: {values}")
-                continue
-            summary(name, [ms(v) for v in values])
+        results = [one_run(session, app, sound, lead) for _ in range(runs)]
         app.close()
         app.wait_exit()
+        return results
     finally:
         session.cleanup()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=7, help="tones to time in each round")
+    parser.add_argument("--rounds", type=int, default=1, help="turns of each program")
+    parser.add_argument("--seconds", type=float, default=1.0, help="length of each tone")
+    parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH",
+                        help="another build of the program to time beside this one")
+    args = parser.parse_args()
+    programs = {"brelvia": harness.env_path("BRELVIA_E2E_PROGRAM")}
+    for given in args.program:
+        name, path = given.split("=", 1)
+        programs[name] = os.path.abspath(path)
+    lead = 0.5
+    display = harness.Display(tray=True)
+    results = {name: [] for name in programs}
+    try:
+        with tempfile.TemporaryDirectory() as sounds:
+            sound = vh.tone(sounds, args.seconds, lead=lead, tail=0.5)
+            for _ in range(args.rounds):
+                for name, path in programs.items():
+                    results[name] += one_session(display, path, sound, lead, args.runs)
+    finally:
         display.stop()
+    for name, runs in results.items():
+        print(f"{name} ({programs[name]}):")
+        for key in runs[0]:
+            values = [r[key] for r in runs]
+            if key.startswith("keyings"):
+                print(f"  {key}: {values}")
+                continue
+            summary(key, [ms(v) for v in values])
 
 
 if __name__ == "__main__":

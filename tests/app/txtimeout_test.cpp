@@ -31,8 +31,7 @@ public:
         view.txTimeout = 60;
     }
     void Block(int peak) {
-        rig.wave.ReturnPeak(peak);
-        frm.MMWimData();
+        rig.wave.ReturnBlockPeak(peak, [this] { frm.MMWimData(); });
     }
     void SetVox(bool on) {
         view.voxOn = on;

@@ -25,9 +25,9 @@ TEST_F(Mirror, FirstPushShowsEveryElementOnceThenUnchangedPushesSetNothing) {
     view.ports = {"ttyS4", "ttyUSB0"};
     mirror.Push();
     const Calls first = controls.Take();
-    // 15 elements (a tray message is shown only when one comes) and the enabled state of each of
+    // 17 elements (a tray message is shown only when one comes) and the enabled state of each of
     // the 11 controls.
-    EXPECT_EQ(first.size(), 15u + static_cast<size_t>(TControl::Count));
+    EXPECT_EQ(first.size(), 17u + static_cast<size_t>(TControl::Count));
     EXPECT_EQ(first.front(), "Ports ttyS4,ttyUSB0");
     EXPECT_EQ(first[1], "PortIndex -1");
 
@@ -118,8 +118,8 @@ TEST_F(Mirror, AQuietWindowSetsNoControlAtItsTicksAndBlocks) {
         }
         EXPECT_EQ(controls.Take(), Calls{}) << "VOX " << vox;
     }
-    rig.wave.ReturnPeak(13);  // level 10, below the sensitivity
-    rig.frm.MMWimData();
+    // Level 10, below the sensitivity, in one buffer or in parts.
+    rig.wave.ReturnBlockPeak(13, [&] { rig.frm.MMWimData(); });
     window.Push();
     EXPECT_EQ(controls.Take(), Calls{"MicLevel 10"});
 }

@@ -65,8 +65,7 @@ public:
         while (PeakToLevel(peak) < level) ++peak;
         std::vector<uint8_t> bytes(kBlockSamples, 128);
         bytes[kBlockSamples / 2] = static_cast<uint8_t>(128 - peak);
-        wave.Return(bytes);
-        frm.MMWimData();
+        wave.ReturnBlock(bytes, [this] { frm.MMWimData(); });
     }
     bool Queued() const { return wave.queued != nullptr; }
 

@@ -79,15 +79,15 @@ def speech(folder, text, tail=0.0, name="speech.wav"):
 
 
 class Playback:
-    """One paplay into the null sink. `start_ns` is CLOCK_MONOTONIC just before paplay starts, so
+    """One paplay into the null sink (or `sink`). `start_ns` is CLOCK_MONOTONIC just before paplay starts, so
     a moment of the file happens no earlier than start_ns plus its offset."""
 
-    def __init__(self, session, sound):
+    def __init__(self, session, sound, sink="brelvia_null"):
         self.sound = sound
         env = harness.minimal_env()
         env["PULSE_SERVER"] = session.audio.server
         self.start_ns = time.monotonic_ns()
-        self.proc = subprocess.Popen(["paplay", "--device=brelvia_null", sound.path], env=env,
+        self.proc = subprocess.Popen(["paplay", "--device=" + sink, sound.path], env=env,
                                      start_new_session=True, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         self.end_ns = None
@@ -151,3 +151,37 @@ def keyed_ns(events):
         if e["op"] == "TIOCMBIS" and e["arg"] == "DTR":
             return e["ns"]
     return None
+
+
+def pactl(session, *args):
+    """Runs pactl on the session's private server; returns what it prints."""
+    env = dict(harness.minimal_env(), PULSE_SERVER=session.audio.server)
+    done = subprocess.run(["pactl", *args], env=env, check=True, timeout=10,
+                          capture_output=True)
+    return done.stdout.decode().strip()
+
+
+class SecondInput:
+    """A second input on the private server, as a USB headset beside the radio's codec: a null
+    sink `name`_sink whose monitor is remapped into the source `name`. Sound played into the
+    sink is heard on that source only."""
+
+    def __init__(self, session, name="brelvia_headset", description="USBHeadset"):
+        self.session = session
+        self.name = name
+        self.sink = name + "_sink"
+        self.description = description
+        self.sink_module = pactl(session, "load-module", "module-null-sink",
+                                 "sink_name=" + self.sink)
+        self.source_module = None
+        self.plug()
+
+    def plug(self):
+        self.source_module = pactl(
+            self.session, "load-module", "module-remap-source",
+            f"master={self.sink}.monitor", "source_name=" + self.name,
+            "source_properties=device.description=" + self.description)
+
+    def unplug(self):
+        pactl(self.session, "unload-module", self.source_module)
+        self.source_module = None

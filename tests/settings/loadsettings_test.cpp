@@ -80,6 +80,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout", "ActiveLow"});
     for (int i = 1; i <= 8; ++i) keys.push_back("Output" + std::to_string(i));
     keys.push_back("PttTail");
+    keys.push_back("VoxInput");
     test::Trace reads;
     for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
     EXPECT_EQ(profile.calls, reads);

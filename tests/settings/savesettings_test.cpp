@@ -175,5 +175,29 @@ TEST(SaveSettingsTest, SavedValuesLoadBackUnchanged) {
     EXPECT_EQ(loaded, saved);
 }
 
+// The input VOX hears: an empty name (the default input) is a choice too, written once made or
+// once the file has it, and read back as the same choice; a file without it is left without.
+TEST(SaveSettingsTest, VoxInputIsWrittenOnlyWhenChosenOrAlreadyStoredAndLoadsBack) {
+    struct Row {
+        const char* name;
+        bool stored;
+        bool written;
+    };
+    for (const Row& r : {Row{"", false, false}, Row{"", true, true},
+                         Row{"alsa_input.usb-Headset-00.mono-fallback", true, true}}) {
+        TFakeProfile profile;
+        TSettings s = UserSettings();
+        s.voxInput = r.name;
+        s.voxInputStored = r.stored;
+        SaveSettings(profile, s);
+        const std::string& beforeFlush = profile.calls[profile.calls.size() - 2];
+        EXPECT_EQ(beforeFlush == W("VoxInput", r.name), r.written) << r.name;
+        TSettings loaded;
+        LoadSettings(profile, loaded);
+        EXPECT_EQ(loaded.voxInput, r.name);
+        EXPECT_EQ(loaded.voxInputStored, r.written);
+    }
+}
+
 }  // namespace
 }  // namespace brelvia

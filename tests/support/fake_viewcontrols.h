@@ -33,6 +33,12 @@ public:
     void ShowTrayImage(int index) override { Add("Tray", index); }
     void ShowHoldToTalk(bool on) override { Add("HoldToTalk", on); }
     void ShowTxTimeout(int seconds) override { Add("TxTimeout", seconds); }
+    void ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) override {
+        std::string all;
+        for (const auto& i : inputs.inputs) all += (all.empty() ? "" : ",") + i.name;
+        Add("Microphones", all + " chosen " + chosen);
+    }
+    void ShowMicHeard(const std::string& text) override { Add("MicHeard", text); }
     void ShowTrayMessage(const std::string& text) override { Add("TrayMessage", text); }
     void ShowEnabled(TControl c, bool on) override {
         Add("Enabled" + std::to_string(static_cast<int>(c)), on);

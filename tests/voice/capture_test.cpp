@@ -368,5 +368,86 @@ TEST_P(CaptureStopFailure, KeepsTheBufferTheDeviceMayStillWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, CaptureStopFailure, ::testing::Values("Reset", "UnprepareHeader"));
 
+// ---- Parts ----
+
+// While VOX listens a block comes as eight buffers of 128 samples, queued in order over one
+// allocation; each part's level goes out as it comes, the block's loudest at its end.
+TEST(CaptureParts, EightPartsQueuedInOrderAndTheBlockIsItsLoudestPart) {
+    TFakeWaveIn wave;
+    TCapture capture(wave);
+    capture.SetParts(true);
+    capture.Start();
+    EXPECT_EQ(wave.bufferBytes, kPartSamples);
+    ASSERT_EQ(capture.Buffers(), kPartsPerBlock);
+    EXPECT_EQ(wave.Count("PrepareHeader"), 8);
+    EXPECT_EQ(wave.Count("AddBuffer"), 8);
+    for (size_t i = 1; i < kPartsPerBlock; ++i)
+        EXPECT_EQ(capture.Header(i).lpData, capture.Header(0).lpData + i * kPartSamples);
+
+    std::vector<int> parts, blocks;
+    const auto handle = [&] {
+        capture.Block([&](int l) { blocks.push_back(l); }, [&](int l) { parts.push_back(l); });
+    };
+    for (int peak : {0, 64, 16, 0, 0, 0, 0, 32, 128}) {
+        wave.ReturnPeak(peak);
+        handle();
+    }
+    EXPECT_EQ(parts, (std::vector<int>{0, 50, 12, 0, 0, 0, 0, 100}));
+    EXPECT_EQ(blocks, std::vector<int>{50});
+    capture.Stop();
+}
+
+// A restart (another input, VOX switched) posts notifications for the buffers the stop handed
+// back; they arrive when the new stream's buffers are queued and must neither read nor queue
+// them.
+TEST(CaptureParts, NotificationsOfTheOldStreamFindTheNewOnesBuffersQueued) {
+    TFakeWaveIn wave;
+    TCapture capture(wave);
+    capture.SetParts(true);
+    capture.Start();
+    EXPECT_TRUE(capture.Restart("mic"));
+    wave.calls.clear();
+    int seen = 0;
+    for (int i = 0; i < 8; ++i) capture.Block([&](int) { ++seen; }, [&](int) { ++seen; });
+    EXPECT_EQ(seen, 0);
+    EXPECT_TRUE(wave.calls.empty());
+    // A notification that finds more than one buffer back handles each of them.
+    wave.ReturnPeak(0);
+    wave.ReturnPeak(0);
+    capture.Block([&](int) { ++seen; }, [&](int) { ++seen; });
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(wave.Count("AddBuffer"), 2);
+    capture.Stop();
+}
+
+TEST(CaptureInput, ANamedInputThatIsNotThereIsReportedByItsName) {
+    TFakeWaveIn wave;
+    TCapture capture(wave);
+    try {
+        capture.Start("headset");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), std::string(msg::kChosenInputAbsent) + "headset");
+    }
+    EXPECT_EQ(wave.device, "headset");
+    EXPECT_FALSE(capture.Running());
+    EXPECT_NO_THROW(capture.Start("mic"));
+    EXPECT_TRUE(capture.Running());
+    capture.Stop();
+}
+
+// An input unplugged: the stream's death is no failure of the buffers; the caller names it.
+TEST_F(CaptureBlock, AnInputThatWentAwayIsGoneNotABufferError) {
+    wave.Return(Loud(1024, 0));
+    wave.fail.insert("AddBuffer");
+    wave.codes["AddBuffer"] = MMSYSERR_NODRIVER;
+    EXPECT_EQ(Handle(), 0);
+    EXPECT_FALSE(capture.Running());
+    EXPECT_TRUE(capture.Gone());
+    wave.fail.clear();
+    EXPECT_TRUE(capture.Restart());
+    EXPECT_FALSE(capture.Gone());
+}
+
 }  // namespace
 }  // namespace brelvia

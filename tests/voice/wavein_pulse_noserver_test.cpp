@@ -16,7 +16,8 @@ TEST(WaveInPulseWithoutServer, ListsNoInputAndCaptureReportsIt) {
     int notifications = 0;
     TWaveInPulse wave([&] { ++notifications; }, [&] { ++notifications; });
     EXPECT_EQ(wave.GetNumDevs(), 0u);
-    EXPECT_NE(wave.Open(TWaveFormat{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0}), MMSYSERR_NOERROR);
+    EXPECT_NE(wave.Open(TWaveFormat{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0}, "", 1024),
+              MMSYSERR_NOERROR);
 
     TCapture capture(wave);
     try {

@@ -145,7 +145,7 @@ TEST_F(WaveInPulse, ResetHandsTheQueuedBufferBackLater) {
     EXPECT_EQ(seen[0].flags, WHDR_DONE | WHDR_PREPARED);
 }
 
-TEST_F(WaveInPulse, QueueingIsRefusedWhileABufferIsQueuedOrUnprepared) {
+TEST_F(WaveInPulse, QueueingIsRefusedForAQueuedOrUnpreparedBuffer) {
     capture.Start();
     TWaveHdr other;
     std::vector<uint8_t> buffer(kBlockSamples);
@@ -153,7 +153,12 @@ TEST_F(WaveInPulse, QueueingIsRefusedWhileABufferIsQueuedOrUnprepared) {
     other.dwBufferLength = kBlockSamples;
     EXPECT_NE(wave.AddBuffer(other), MMSYSERR_NOERROR);  // unprepared
     EXPECT_EQ(wave.PrepareHeader(other), MMSYSERR_NOERROR);
-    EXPECT_NE(wave.AddBuffer(other), MMSYSERR_NOERROR);  // the capture's buffer is queued
+    // Another buffer queues behind the capture's, which cannot be queued twice.
+    EXPECT_EQ(wave.AddBuffer(other), MMSYSERR_NOERROR);
+    EXPECT_NE(wave.AddBuffer(const_cast<TWaveHdr&>(capture.Header())), MMSYSERR_NOERROR);
+    capture.StopQueuing();
+    EXPECT_EQ(wave.Reset(), MMSYSERR_NOERROR);
+    EXPECT_EQ(other.dwFlags, WHDR_DONE | WHDR_PREPARED);
 }
 
 TEST_F(WaveInPulse, AServerThatGoesAwayStopsCaptureWithoutACrash) {

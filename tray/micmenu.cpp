@@ -1,0 +1,19 @@
+#include "tray/micmenu.h"
+
+namespace brelvia {
+
+std::vector<TMicItem> MicrophoneMenu(const TWaveInDevices& devices, const std::string& chosen) {
+    const TWaveInDevice* standard = devices.Find(devices.defaultName);
+    std::string first = "Default input";
+    if (standard)
+        first +=
+            " (" + (standard->description.empty() ? standard->name : standard->description) + ")";
+    std::vector<TMicItem> items{{first, "", chosen.empty()}};
+    for (const TWaveInDevice& d : devices.inputs)
+        items.push_back({d.description.empty() ? d.name : d.description, d.name, d.name == chosen});
+    if (!chosen.empty() && !devices.Find(chosen))
+        items.push_back({chosen + " (not connected)", chosen, true});
+    return items;
+}
+
+}  // namespace brelvia
