@@ -323,7 +323,7 @@ class StatusNotifierTest(TrayTestCase):
         self.assertEqual(self.sni.ask("tooltip"), "BRELVIA for PowerSDR (released)")
         items = self.sni.ask("menu").split("|")
         self.assertEqual(items, ["Hold to talk", "Add rigctld...", "Transmit time-out",
-                                 "Station...", MenuTest.CLOSE_CAPTION])
+                                 "Microphone", "Station...", MenuTest.CLOSE_CAPTION])
         self.wait_sni_colour("blue")
         app.click("btnPTT")
         self.wait_line(["OPEN"])
@@ -387,11 +387,12 @@ class MenuTest(TrayTestCase):
             if menu is None:
                 return False
             info = xh.window_info(self.display, menu)
-            # The menu has five items, "Hold to talk", "Add rigctld...", the submenu "Transmit
-            # time-out", "Station..." and the close item, each a fifth of its height.
+            # The menu has six items, "Hold to talk", "Add rigctld...", the submenus "Transmit
+            # time-out" and "Microphone", "Station..." and the close item, each a sixth of its
+            # height: the close item holds the last twelfth.
             self.display.run("xdotool", "mousemove", "--window", str(menu),
-                             str(info["width"] // 2), str(info["height"] * 5 // 6), "click", "1",
-                             check=False)
+                             str(info["width"] // 2), str(info["height"] * 11 // 12), "click",
+                             "1", check=False)
             try:
                 app.proc.wait(timeout=3)
             except Exception:
@@ -401,8 +402,8 @@ class MenuTest(TrayTestCase):
                            interval=0.1)
 
     def choose_hold_to_talk(self, app, icon):
-        """Opens the icon's menu and chooses its first item, "Hold to talk" (the upper sixth
-        is in its third of the menu), once: the menu goes away when the item takes the
+        """Opens the icon's menu and chooses its first item, "Hold to talk" (the upper twelfth
+        is in the first of its six), once: the menu goes away when the item takes the
         click."""
         def chosen():
             menu = self.open_menu(app, icon)
@@ -410,7 +411,7 @@ class MenuTest(TrayTestCase):
                 return False
             info = xh.window_info(self.display, menu)
             self.display.run("xdotool", "mousemove", "--window", str(menu),
-                             str(info["width"] // 2), str(info["height"] // 6), "click", "1",
+                             str(info["width"] // 2), str(info["height"] // 12), "click", "1",
                              check=False)
             time.sleep(0.5)
             return xh.popup(self.display, app.proc.pid, icon) is None
