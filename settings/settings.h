@@ -75,6 +75,9 @@ struct TSettings {
     std::string txTimeoutUnread;
     // Output1..Output8 and PttTail.
     TStationSettings station;
+    // The file is there but cannot be read (no permission, UTF-16 that does not decode): every
+    // key took its default, and the file is left as it is.
+    bool unreadable = false;
 
     bool operator==(const TSettings&) const = default;
 };
