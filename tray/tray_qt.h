@@ -45,9 +45,9 @@ public:
     // Checks the item of `seconds`; a time-out the submenu does not offer (from the settings
     // file) shows as an item of its own at its end, checked.
     void SetTxTimeout(int seconds);
-    // A passing message beside the icon, through the desktop's notification server where one
-    // is there (the icon's status and pictures stay as they are), else through the tray; false
-    // when neither is there.
+    // A passing message beside the icon, through the desktop's notification server while it
+    // takes them (the icon's status and pictures stay as they are), else through the tray
+    // (TMessageRoute); false when it went to neither.
     bool ShowMessage(const QString& title, const QString& text);
     // Minimize on start: into the tray when one is there, else a minimized window that keeps its
     // taskbar entry.
@@ -56,6 +56,8 @@ public:
     void Restore();
 
 private:
+    bool ShowTrayMessage(const QString& title, const QString& text);
+
     struct Impl;
     Impl* FImpl;
 };
