@@ -28,6 +28,64 @@ constexpr std::array kOptions{
             &TCommandLine::hotkeySource},
 };
 
+// Qt's own options. QApplication takes them from the same command line once a display is
+// needed; before that, they are only stepped over, with their values, so that every Qt program's
+// standard options reach the toolkit instead of ending the start as unknown.
+enum class TToolkitValue {
+    None,         // -reverse
+    Next,         // -platform wayland
+    NextOrEquals  // -style Fusion, -style=Fusion
+};
+
+struct TToolkitOption {
+    const char* name;  // as Qt spells it; Qt reads "--name" as "-name" too
+    TToolkitValue value;
+};
+
+constexpr std::array kToolkitOptions{
+    TToolkitOption{"-platform", TToolkitValue::Next},
+    TToolkitOption{"-platformpluginpath", TToolkitValue::Next},
+    TToolkitOption{"-platformtheme", TToolkitValue::Next},
+    TToolkitOption{"-plugin", TToolkitValue::Next},
+    TToolkitOption{"-qwindowgeometry", TToolkitValue::Next},
+    TToolkitOption{"-qwindowtitle", TToolkitValue::Next},
+    TToolkitOption{"-qwindowicon", TToolkitValue::Next},
+    TToolkitOption{"-session", TToolkitValue::Next},
+    TToolkitOption{"-style", TToolkitValue::NextOrEquals},
+    TToolkitOption{"-stylesheet", TToolkitValue::NextOrEquals},
+    TToolkitOption{"-qmljsdebugger", TToolkitValue::NextOrEquals},
+    TToolkitOption{"-reverse", TToolkitValue::None},
+    TToolkitOption{"-widgetcount", TToolkitValue::None},
+    TToolkitOption{"-testability", TToolkitValue::None},
+    // Those of the X11 platform.
+    TToolkitOption{"-display", TToolkitValue::Next},
+    TToolkitOption{"-geometry", TToolkitValue::Next},
+    TToolkitOption{"-title", TToolkitValue::Next},
+    TToolkitOption{"-icon", TToolkitValue::Next},
+    TToolkitOption{"-name", TToolkitValue::Next},
+    TToolkitOption{"-visual", TToolkitValue::Next},
+    TToolkitOption{"-sync", TToolkitValue::None},
+    TToolkitOption{"-nograb", TToolkitValue::None},
+    TToolkitOption{"-dograb", TToolkitValue::None},
+};
+
+// How many arguments from args[i] on belong to one of Qt's options: 0 for none, 1 or 2. A
+// value the option needs and does not have is a mistake of the command line: -1.
+int ToolkitArguments(const std::vector<std::string>& args, size_t i) {
+    std::string arg = args[i];
+    if (arg.compare(0, 2, "--") == 0) arg.erase(0, 1);
+    for (const TToolkitOption& o : kToolkitOptions) {
+        const std::string name = o.name;
+        if (o.value == TToolkitValue::NextOrEquals &&
+            arg.compare(0, name.size() + 1, name + "=") == 0)
+            return 1;
+        if (arg != name) continue;
+        if (o.value == TToolkitValue::None) return 1;
+        return i + 1 < args.size() ? 2 : -1;
+    }
+    return 0;
+}
+
 // Matches "--name=VALUE" for an option with values; stores an accepted value.
 bool TakeValue(const TOption& o, const std::string& arg, TCommandLine& out) {
     const std::string prefix = std::string(o.longName) + "=";
@@ -45,7 +103,19 @@ bool TakeValue(const TOption& o, const std::string& arg, TCommandLine& out) {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     TCommandLine out;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (const int n = ToolkitArguments(args, i); n != 0) {
+            if (n < 0) {
+                out.action = TCommandLine::TAction::Error;
+                out.error = "option '" + arg + "' needs a value";
+                return out;
+            }
+            out.toolkit.insert(out.toolkit.end(), args.begin() + static_cast<long>(i),
+                               args.begin() + static_cast<long>(i) + n);
+            i += static_cast<size_t>(n) - 1;
+            continue;
+        }
         const TOption* found = nullptr;
         for (const TOption& o : kOptions)
             if ((!o.target && (arg == o.longName || (*o.shortName && arg == o.shortName))) ||
@@ -75,6 +145,8 @@ std::string UsageText(const std::string& program) {
                 o.help + "\n";
     }
     text +=
+        "\nQt's standard options (-style, -platform, -display, -reverse, -qwindowgeometry,\n"
+        "...) go to the toolkit.\n"
         "\nWithout an option the window opens; a start while a copy runs brings that copy's\n"
         "window back.\n";
     return text;

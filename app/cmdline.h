@@ -12,6 +12,8 @@ struct TCommandLine {
     TAction action = TAction::Run;
     std::string error;         // what was wrong, for Error
     std::string hotkeySource;  // --hotkey-source=NAME, empty when not given
+    // Qt's own options with their values, in order: QApplication takes them itself.
+    std::vector<std::string> toolkit;
 };
 
 // Reads the arguments after the program's name.

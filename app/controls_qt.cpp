@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/language_qt.h"
 #include "tray/micmenu.h"
 #include "tray/tray_qt.h"
 
@@ -143,10 +144,12 @@ void TViewControlsQt::ShowMicHeard(const std::string& text) {
     FWidgets.pbMicSignalLevel->setAccessibleDescription(heard);
 }
 
-// Also said on stderr: without a tray host the message shows nowhere else.
+// Also said on stderr: without a tray host the message shows nowhere else. In the reports'
+// language, as the boxes are.
 void TViewControlsQt::ShowTrayMessage(const std::string& text) {
-    std::fprintf(stderr, "brelvia: %s\n", text.c_str());
-    FWidgets.tray->ShowMessage(FMessageTitle, QString::fromStdString(text));
+    const QString shown = TranslatedReport(text);
+    std::fprintf(stderr, "brelvia: %s\n", qUtf8Printable(shown));
+    FWidgets.tray->ShowMessage(FMessageTitle, shown);
 }
 
 void TViewControlsQt::ShowEnabled(TControl control, bool enabled) {

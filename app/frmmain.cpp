@@ -8,6 +8,7 @@
 #include "app/chosenport.h"
 #include "app/stationoutputs.h"
 #include "app/viewsettings.h"
+#include "core/messages.h"
 #include "hotkey/hotkeys.h"
 #include "keyline/targetlist.h"
 #include "settings/activelow.h"
@@ -40,7 +41,9 @@ void TfrmMain::FormCreate() {
     TSettings settings = SettingsOf(view);
     const bool fromFile = LoadSettings(FProfile, settings);
     ShowSettings(settings, view, fromFile);
-    FSettingsLoaded = true;
+    // A file that cannot be read is kept as it is: a save would replace what it could not see.
+    FSettingsLoaded = !settings.unreadable;
+    if (settings.unreadable) SayTrayMessage(msg::kSettingsUnreadable + FProfile.Path());
     // A safety time-out the operator wrote but the program cannot read must not be off without
     // a word.
     if (!view.txTimeoutUnread.empty())

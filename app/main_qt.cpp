@@ -121,7 +121,8 @@ int ListPorts(const std::string& program) {
     return brelvia::kExitDone;
 }
 
-// The options that print and end. Returns the exit status, or -1 to start the program.
+// The options that print and end. Returns the exit status, or -1 to start the program. Qt's own
+// options pass here untouched: QApplication, made later from the same argv, takes them.
 int HandleCommandLine(int argc, char** argv) {
     std::string program = argc > 0 ? argv[0] : "brelvia";
     program.erase(0, program.find_last_of('/') + 1);

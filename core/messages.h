@@ -76,6 +76,8 @@ inline constexpr const char* kChosenInputAbsent = "Выбранный микро
 
 // The settings file; the file's path follows.
 inline constexpr const char* kUnableToWrite = "Unable to write to ";
+inline constexpr const char* kSettingsUnreadable =
+    "Файл настроек не удалось прочитать; он оставлен как есть, настройки не сохраняются: ";
 
 // Every text above, for the translation of the reports (app/i18n holds the English catalogue).
 inline constexpr const char* kAll[] = {kNoPort,
@@ -109,6 +111,7 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kCaptureStalled,
                                        kChosenInputAbsent,
                                        kUnableToWrite,
+                                       kSettingsUnreadable,
                                        kGuardUnavailable,
                                        kOutputUnread,
                                        kOutputTwice,

@@ -1,6 +1,8 @@
 #include "settings/ini_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace brelvia::ini {
 
@@ -91,8 +93,9 @@ std::optional<uint32_t> NextCodePoint(const std::string& s, size_t& pos) {
     return cp;
 }
 
-std::optional<std::string> ToUtf16(const std::string& text, bool bigEndian) {
-    std::string out = bigEndian ? std::string(kUtf16BeBom, 2) : std::string(kUtf16LeBom, 2);
+std::optional<std::string> ToUtf16(const std::string& text, bool bigEndian, bool mark) {
+    std::string out;
+    if (mark) out = bigEndian ? std::string(kUtf16BeBom, 2) : std::string(kUtf16LeBom, 2);
     for (size_t pos = 0; pos < text.size();) {
         const std::optional<uint32_t> cp = NextCodePoint(text, pos);
         if (!cp) return std::nullopt;
@@ -106,12 +109,44 @@ std::optional<std::string> ToUtf16(const std::string& text, bool bigEndian) {
     return out;
 }
 
+// The text of UTF-16 without a mark in one byte order, when it reads as text in that order.
+std::optional<std::string> BareUtf16(const std::string& bytes, bool bigEndian) {
+    if (bytes.empty()) return std::nullopt;
+    std::optional<std::string> text = FromUtf16(bytes, 0, bigEndian);
+    if (!text || text->find('\0') != std::string::npos) return std::nullopt;
+    size_t ascii = 0, characters = 0;
+    for (const char c : *text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++characters;  // a lead byte starts each character
+        if (byte < 0x80) ++ascii;
+    }
+    if (ascii * 2 <= characters) return std::nullopt;
+    return text;
+}
+
 }  // namespace
+
+bool IsUtf16(TEncoding encoding) {
+    return encoding == TEncoding::Utf16Le || encoding == TEncoding::Utf16Be ||
+           encoding == TEncoding::Utf16LeBare || encoding == TEncoding::Utf16BeBare;
+}
 
 std::optional<TDecoded> Decode(const std::string& bytes) {
     if (StartsWith(bytes, kUtf8Bom, 3)) return TDecoded{TEncoding::Utf8Bom, bytes.substr(3)};
     const bool le = StartsWith(bytes, kUtf16LeBom, 2), be = StartsWith(bytes, kUtf16BeBom, 2);
-    if (!le && !be) return TDecoded{TEncoding::Bytes, bytes};
+    if (!le && !be) {
+        // Only bytes with a NUL in them can be UTF-16 without a mark.
+        if (bytes.find('\0') == std::string::npos) return TDecoded{TEncoding::Bytes, bytes};
+        if (std::optional<std::string> text = BareUtf16(bytes, false))
+            return TDecoded{TEncoding::Utf16LeBare, std::move(*text)};
+        if (std::optional<std::string> text = BareUtf16(bytes, true))
+            return TDecoded{TEncoding::Utf16BeBare, std::move(*text)};
+        // As many NULs as UTF-16 has, yet no UTF-16: a text in bytes written into it would be a
+        // second encoding in one file.
+        const auto nuls = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+        if (nuls * 4 >= bytes.size()) return std::nullopt;
+        return TDecoded{TEncoding::Bytes, bytes};
+    }
     std::optional<std::string> text = FromUtf16(bytes, 2, be);
     if (!text) return std::nullopt;
     return TDecoded{be ? TEncoding::Utf16Be : TEncoding::Utf16Le, std::move(*text)};
@@ -124,9 +159,13 @@ std::optional<std::string> Encode(const std::string& text, TEncoding encoding) {
         case TEncoding::Utf8Bom:
             return kUtf8Bom + text;
         case TEncoding::Utf16Le:
-            return ToUtf16(text, false);
+            return ToUtf16(text, false, true);
         case TEncoding::Utf16Be:
-            return ToUtf16(text, true);
+            return ToUtf16(text, true, true);
+        case TEncoding::Utf16LeBare:
+            return ToUtf16(text, false, false);
+        case TEncoding::Utf16BeBare:
+            return ToUtf16(text, true, false);
     }
     return std::nullopt;
 }

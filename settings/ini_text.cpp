@@ -1,5 +1,6 @@
 #include "settings/ini_text.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -47,15 +48,15 @@ bool BlankLine(const std::string& text, const Line& line) {
     return Trim({text.data() + line.begin, line.end - line.begin}).empty();
 }
 
+// A line ends at LF, CR or CRLF: files from old Macs and some editors end lines with CR alone,
+// and Windows' profile functions read those as lines too.
 std::vector<Line> SplitLines(const std::string& text) {
     std::vector<Line> lines;
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t nl = text.find('\n', pos);
-        const size_t stop = nl == std::string::npos ? text.size() : nl;
-        size_t end = stop;
-        if (end > pos && text[end - 1] == '\r') --end;
-        const size_t next = nl == std::string::npos ? text.size() : nl + 1;
+        const size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        size_t next = end;
+        if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
         lines.push_back({pos, end, next});
         pos = next;
     }
@@ -112,9 +113,16 @@ Place Find(const std::string& text, const std::vector<Line>& lines, const std::s
     return place;
 }
 
+// The text's own line ending, that of its first line; LF for a text of one line.
 std::string LineEnding(const std::string& text) {
-    const size_t nl = text.find('\n');
-    return (nl != std::string::npos && nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
+    const size_t at = text.find_first_of("\r\n");
+    if (at == std::string::npos) return "\n";
+    if (text.compare(at, 2, "\r\n") == 0) return "\r\n";
+    return text.substr(at, 1);
+}
+
+bool EndsLine(const std::string& text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
 bool HasBreak(const std::string& s) {
@@ -135,6 +143,12 @@ std::optional<std::string> Lookup(const std::string& text, const std::string& se
     const Line& line = lines[place.keyLine];
     const size_t start = Parse(text, line).valueStart;
     return std::string(Trim({text.data() + start, line.end - start}));
+}
+
+bool EndsLinesWithCr(const std::string& text) {
+    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1))
+        if (at + 1 == text.size() || text[at + 1] != '\n') return true;
+    return false;
 }
 
 bool Storable(const std::string& section, const std::string& key, const std::string& value) {
@@ -162,11 +176,11 @@ std::string Assign(const std::string& text, const std::string& section, const st
     if (place.sectionFound) {
         const Line& last = lines[place.sectionLast];
         std::string head = text.substr(0, last.next);
-        if (last.next == text.size() && text.back() != '\n') head += eol;  // unterminated last line
+        if (last.next == text.size() && !EndsLine(text)) head += eol;  // unterminated last line
         return head + entry + text.substr(last.next);
     }
     std::string out = text;
-    if (!out.empty() && out.back() != '\n') out += eol;
+    if (!out.empty() && !EndsLine(out)) out += eol;
     if (!lines.empty() && !BlankLine(text, lines.back()))
         out += eol;  // blank line between sections
     return out + "[" + section + "]" + eol + entry;

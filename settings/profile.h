@@ -12,6 +12,9 @@ public:
     virtual std::string Path() const = 0;
     // True when a regular file exists at Path() (a folder of that name does not count).
     virtual bool Exists() const = 0;
+    // False when the file exists but cannot be read or understood (no permission, UTF-16 that
+    // does not decode): every key reads as missing then, and a save would not know what to keep.
+    virtual bool Readable() = 0;
     // The value of `key` in `section`, or `def` when the file, section or key is missing; at most
     // bufferSize - 1 characters are returned.
     virtual std::string GetString(const std::string& section, const std::string& key,

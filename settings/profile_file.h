@@ -48,6 +48,7 @@ public:
     TProfileFile(std::string path, IFileReplacer& replacer);
     std::string Path() const override { return FPath; }
     bool Exists() const override;
+    bool Readable() override { return FEdits.Readable(); }
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& def, size_t bufferSize) override;
     bool WriteString(const std::string& section, const std::string& key,

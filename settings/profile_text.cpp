@@ -36,15 +36,38 @@ bool TProfileEdits::Write(const std::string& section, const std::string& key,
         FPending.reset();
         return false;
     }
-    const bool unicode = FPending->encoding == ini::TEncoding::Utf16Le ||
-                         FPending->encoding == ini::TEncoding::Utf16Be;
-    const std::optional<std::string> stored = unicode ? FStore.ToUtf8(value) : value;
+    const std::optional<std::string> stored =
+        ini::IsUtf16(FPending->encoding) ? FStore.ToUtf8(value) : value;
     if (!stored) {
         FPending.reset();
         return false;
     }
     FPending->text = ini::Assign(FPending->text, section, key, *stored);
     return true;
+}
+
+bool TProfileEdits::Readable() {
+    std::string bytes;
+    switch (FStore.ReadForSave(bytes)) {
+        case IProfileStore::TRead::Failed:
+            return false;
+        case IProfileStore::TRead::Missing:
+            return true;
+        case IProfileStore::TRead::Ok:
+            break;
+    }
+    return ini::Decode(bytes).has_value();
+}
+
+std::optional<std::string> TProfileEdits::UnusualText() {
+    std::string bytes;
+    if (FStore.ReadForSave(bytes) != IProfileStore::TRead::Ok) return std::nullopt;
+    std::optional<ini::TDecoded> decoded = ini::Decode(bytes);
+    if (!decoded) return std::nullopt;
+    const bool bare = decoded->encoding == ini::TEncoding::Utf16LeBare ||
+                      decoded->encoding == ini::TEncoding::Utf16BeBare;
+    if (!bare && !ini::EndsLinesWithCr(decoded->text)) return std::nullopt;
+    return std::move(decoded->text);
 }
 
 bool TProfileEdits::Flush() {

@@ -39,6 +39,12 @@ public:
     // One replacement of the file with every write since the last flush; true when there were
     // none.
     bool Flush();
+    // False when the file is there and a save could not read or decode it.
+    bool Readable();
+    // The file's text where not every system's profile functions read it as the save does
+    // (wine's read UTF-16 only after a mark, and lines only at LF): UTF-16 without a mark, line
+    // ends of CR alone. Nothing for any other file.
+    std::optional<std::string> UnusualText();
     // The text as the writes so far left it; nothing when no write waits for a flush.
     const std::string* Pending() const { return FPending ? &FPending->text : nullptr; }
 

@@ -70,6 +70,8 @@ std::string TProfileWin32::GetString(const std::string& section, const std::stri
                                      const std::string& def, size_t bufferSize) {
     if (const std::string* pending = FEdits.Pending())
         return ProfileValue(*pending, section, key, def, bufferSize);
+    if (std::optional<std::string> unusual = FEdits.UnusualText())
+        return ProfileValue(unusual, section, key, def, bufferSize);
     std::vector<char> buf(bufferSize > 0 ? bufferSize : 1);
     const DWORD n =
         ::GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buf.data(),

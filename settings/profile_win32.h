@@ -20,7 +20,10 @@ public:
     explicit TProfileWin32(std::string path);
     std::string Path() const override { return FPath; }
     bool Exists() const override;
-    // From the file through the system; while writes wait for a flush, from their text.
+    bool Readable() override { return FEdits.Readable(); }
+    // From the file through the system; while writes wait for a flush, from their text; a file
+    // the system may read otherwise than the save (TProfileEdits::UnusualText) as the save does,
+    // so that a save never writes back defaults in place of values it could not see.
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& def, size_t bufferSize) override;
     bool WriteString(const std::string& section, const std::string& key,

@@ -226,6 +226,7 @@ bool LoadSettings(IProfile& profile, TSettings& settings) {
         ApplyFirstRun(settings);
         return false;
     }
+    settings.unreadable = !profile.Readable();
     LoadFromFile(profile, settings);
     return true;
 }

@@ -85,6 +85,9 @@ struct TSettings {
     // the file has the key (voxInputStored) or an input was chosen.
     std::string voxInput;
     bool voxInputStored = false;
+    // The file is there but cannot be read (no permission, UTF-16 that does not decode): every
+    // key took its default, and the file is left as it is.
+    bool unreadable = false;
 
     bool operator==(const TSettings&) const = default;
 };

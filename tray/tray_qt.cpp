@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tray/activations.h"
+#include "tray/messageroute.h"
 #include "tray/micmenu.h"
 #include "tray/txtimeout.h"
 
@@ -107,20 +109,25 @@ bool StatusNotifierHostThere() {
 // picture (or their "needs attention" colour) instead of the on-air indicator.
 constexpr const char* kNotifyService = "org.freedesktop.Notifications";
 
-bool SendNotification(const QString& title, const QString& text) {
+// Sends a Notify without waiting for it; `answered` runs once with whether the server took the
+// message: false for an error (no server, one that cannot start) and for no answer within
+// TMessageRoute::kAnswerMs, also at once where no session bus is there.
+void SendNotification(QObject* owner, const QString& title, const QString& text,
+                      std::function<void(bool)> answered) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    // A server the bus starts on the first call counts as there.
-    if (!bus.interface()->isServiceRegistered(kNotifyService).value() &&
-        !bus.interface()->activatableServiceNames().value().contains(kNotifyService))
-        return false;
+    if (!bus.isConnected()) return answered(false);
     QDBusMessage call = QDBusMessage::createMethodCall(
         kNotifyService, "/org/freedesktop/Notifications", kNotifyService, "Notify");
     const QVariantMap hints{{"urgency", QVariant::fromValue(uchar(1))}};
     call << QCoreApplication::applicationName() << 0u << QString("dialog-information") << title
          << text << QStringList{} << hints << -1;
-    // No reply is awaited: a slow server must not hold up the window.
-    return bus.send(call);
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus.asyncCall(call, TMessageRoute::kAnswerMs), owner);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner,
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         answered(!w->isError());
+                     });
 }
 
 // How often a window hidden in the tray looks whether the tray is still there.
@@ -139,6 +146,7 @@ struct TTrayIcon::Impl {
     QSystemTrayIcon::ActivationReason toggle;
     TActivations activations;
     QElapsedTimer clock;
+    TMessageRoute messages;
     QSystemTrayIcon* tray;
     QMenu menu;
     // The time-out's radio items, in the order of TxTimeoutMenu; the last one stands for a
@@ -334,7 +342,14 @@ void TTrayIcon::SetMicrophones(const std::vector<TMicItem>& items) {
 bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
     // The notification server first: asking whether a tray is there waits on the tray host's
     // answer, and a host that is busy or hung would hold up the window and lose the message.
-    if (SendNotification(title, text)) return true;
+    if (!FImpl->messages.ToServer()) return ShowTrayMessage(title, text);
+    SendNotification(this, title, text, [this, title, text](bool delivered) {
+        if (FImpl->messages.Answered(delivered)) ShowTrayMessage(title, text);
+    });
+    return true;
+}
+
+bool TTrayIcon::ShowTrayMessage(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     FImpl->tray->showMessage(title, text, QSystemTrayIcon::Information);
     return true;

@@ -55,9 +55,9 @@ public:
                         std::function<void(const std::string&)> onChoose);
     // The submenu's radio items.
     void SetMicrophones(const std::vector<TMicItem>& items);
-    // A passing message beside the icon, through the desktop's notification server where one
-    // is there (the icon's status and pictures stay as they are), else through the tray; false
-    // when neither is there.
+    // A passing message beside the icon, through the desktop's notification server while it
+    // takes them (the icon's status and pictures stay as they are), else through the tray
+    // (TMessageRoute); false when it went to neither.
     bool ShowMessage(const QString& title, const QString& text);
     // Minimize on start: into the tray when one is there, else a minimized window that keeps its
     // taskbar entry.
@@ -66,6 +66,8 @@ public:
     void Restore();
 
 private:
+    bool ShowTrayMessage(const QString& title, const QString& text);
+
     struct Impl;
     Impl* FImpl;
 };

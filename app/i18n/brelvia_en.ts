@@ -8,6 +8,10 @@
         <translation>Attempt to open a COM port that does not exist</translation>
     </message>
     <message>
+        <source>Файл настроек не удалось прочитать; он оставлен как есть, настройки не сохраняются: </source>
+        <translation>The settings file cannot be read; it is left as it is, and the settings are not saved: </translation>
+    </message>
+    <message>
         <source>Порт занят другой программой</source>
         <translation>The port is in use by another program</translation>
     </message>

@@ -40,10 +40,64 @@ TEST(CommandLine, ArgumentsAndWhatTheyDo) {
     }
 }
 
+// Qt's standard options go to the toolkit with their values, in either spelling, and never
+// hide an argument of the program's own that is wrong.
+TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit) {
+    using TArgs = std::vector<std::string>;
+    const struct {
+        TArgs args;
+        TAction action;
+        std::string error;
+        TArgs toolkit;
+    } cases[] = {
+        {{"-style", "Fusion"}, TAction::Run, "", {"-style", "Fusion"}},
+        {{"-style=Fusion"}, TAction::Run, "", {"-style=Fusion"}},
+        {{"--style", "Fusion"}, TAction::Run, "", {"--style", "Fusion"}},
+        {{"--style=Fusion"}, TAction::Run, "", {"--style=Fusion"}},
+        {{"-platform", "wayland"}, TAction::Run, "", {"-platform", "wayland"}},
+        {{"-display", ":1", "-reverse"}, TAction::Run, "", {"-display", ":1", "-reverse"}},
+        {{"-qwindowgeometry", "320x220+10+10"},
+         TAction::Run,
+         "",
+         {"-qwindowgeometry", "320x220+10+10"}},
+        {{"-qwindowtitle", "Keyer", "-name", "keyer"},
+         TAction::Run,
+         "",
+         {"-qwindowtitle", "Keyer", "-name", "keyer"}},
+        // A value is a value, whatever it looks like.
+        {{"-platform", "--help"}, TAction::Run, "", {"-platform", "--help"}},
+        {{"-qwindowtitle", "ttyUSB0"}, TAction::Run, "", {"-qwindowtitle", "ttyUSB0"}},
+        // Mixed with the program's own options, in any order.
+        {{"-reverse", "--hotkey-source=x11"}, TAction::Run, "", {"-reverse"}},
+        {{"-style", "Fusion", "--version"}, TAction::Version, "", {"-style", "Fusion"}},
+        {{"--help", "-platform", "xcb"}, TAction::Help, "", {"-platform", "xcb"}},
+        // What Qt does not take stays wrong.
+        {{"-style"}, TAction::Error, "option '-style' needs a value", {}},
+        {{"-reverse", "-platform"},
+         TAction::Error,
+         "option '-platform' needs a value",
+         {"-reverse"}},
+        {{"-platform=wayland"}, TAction::Error, "unknown option '-platform=wayland'", {}},
+        {{"-reverse=1"}, TAction::Error, "unknown option '-reverse=1'", {}},
+        {{"-styles", "Fusion"}, TAction::Error, "unknown option '-styles'", {}},
+        {{"-style", "Fusion", "ttyUSB0"},
+         TAction::Error,
+         "unexpected argument 'ttyUSB0'",
+         {"-style", "Fusion"}},
+        {{"---style", "Fusion"}, TAction::Error, "unknown option '---style'", {}},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine cl = ParseCommandLine(c.args);
+        EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(cl.error, c.error) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(cl.toolkit, c.toolkit) << ::testing::PrintToString(c.args);
+    }
+}
+
 TEST(CommandLine, UsageNamesTheProgramAndEveryOption) {
     const std::string usage = UsageText("brelvia");
     EXPECT_EQ(usage.rfind("Usage: brelvia [OPTION]\n", 0), 0u) << usage;
-    for (const char* option : {"-h, --help", "--version", "--hotkey-source=NAME"})
+    for (const char* option : {"-h, --help", "--version", "--hotkey-source=NAME", "-style"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), "brelvia " BRELVIA_TEST_VERSION "\n");
 }

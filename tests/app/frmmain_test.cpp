@@ -428,6 +428,30 @@ TEST(MainWindowStart, AFailingPortListSkipsTheRestAndTheCloseKeepsTheFile) {
     EXPECT_EQ(rig.profile.values["HotKey"], "20");
 }
 
+// A file that is there but cannot be read: said once at the start, and no close replaces it, as
+// a save would put defaults in place of values it never saw.
+TEST(MainWindowStart, AnUnreadableFileIsSaidOnceAndNoCloseReplacesIt) {
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        Rig rig;
+        rig.profile.exists = true;
+        rig.profile.readable = readable;
+        rig.frm.FormCreate();
+        const TView& v = rig.frm.view;
+        EXPECT_EQ(v.trayMessageCount, readable ? 0u : 1u);
+        if (!readable) {
+            EXPECT_EQ(v.trayMessage,
+                      "Файл настроек не удалось прочитать; он оставлен как есть, настройки не "
+                      "сохраняются: /cfg/brelvia/ptt.ini");
+        }
+        rig.frm.btnPTTClick();
+        rig.frm.btnPTTClick();
+        EXPECT_TRUE(rig.frm.FormClose());
+        EXPECT_EQ(rig.profile.Writes().empty(), !readable);
+        EXPECT_EQ(v.trayMessageCount, readable ? 0u : 1u);
+    }
+}
+
 TEST(MainWindowStart, AnAudioFailureLeavesTheEarlierStepsInEffect) {
     Rig rig;
     rig.wave.devices = 0;

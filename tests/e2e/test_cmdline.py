@@ -1,12 +1,27 @@
 """The command line of the real program, started without a display or a sound server (in the
 fake-port namespace all the same): --help and --version print and end with 0, an argument it
 does not know prints the usage on stderr and ends with 2, and a start that cannot open a display
-says so on stderr and ends with 1 instead of aborting."""
+says so on stderr and ends with 1 instead of aborting. Qt's own options (-style, -platform,
+-display, -reverse, ...) reach the toolkit and do there what they do in every Qt program."""
 
 import subprocess
 import unittest
 
 import harness
+
+
+class UnnamedDisplay:
+    """An Xvfb display the program is not told of by DISPLAY: only a -display option can lead it
+    there. The harness's own X clients still find it."""
+
+    def __init__(self):
+        self.x = harness.Display()
+
+    def env(self, base=None):
+        return dict(base if base is not None else harness.minimal_env())
+
+    def __getattr__(self, name):
+        return getattr(self.x, name)
 
 
 class NoDisplay:
@@ -61,6 +76,56 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(out, "")
         self.assertIn("brelvia: cannot start: ", err)
         self.assertEqual(self.session.trace.events(), [])
+
+
+class ToolkitOptionsTest(unittest.TestCase):
+    """Each start shows the window, keys the port by its button and ends with 0 at the close:
+    the options went to Qt, and only there."""
+
+    def run_with(self, display, *args, env=None):
+        session = harness.Session(display, audio=True)
+        self.addCleanup(session.cleanup)
+        session.extra_env.update(env or {})
+        app = harness.App(session, harness.program(), *args)
+        app.wait_window()
+        app.click("btnPTT")
+        harness.wait_until(app.on_air, "the keyed window")
+        self.assertEqual(session.trace.events()[0]["op"], "OPEN")
+        app.close()
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertNotIn("unknown option", session.stderr_text())
+
+    def test_the_toolkits_standard_options_are_taken(self):
+        display = harness.Display()
+        self.addCleanup(display.stop)
+        cases = [
+            ("-style", "Fusion"),
+            ("--style=Fusion", "-reverse"),
+            ("-qwindowgeometry", "+40+60", "--hotkey-source=none"),
+            ("-stylesheet", "/dev/null", "-widgetcount"),
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                self.run_with(display, *args)
+
+    def test_the_display_comes_from_the_option(self):
+        display = UnnamedDisplay()
+        self.addCleanup(display.stop)
+        self.run_with(display, "-display", display.name)
+
+    def test_the_platform_option_wins_over_the_environment(self):
+        # Offscreen, the window would show on no display.
+        display = harness.Display()
+        self.addCleanup(display.stop)
+        self.run_with(display, "-platform", "xcb", env={"QT_QPA_PLATFORM": "offscreen"})
+
+    def test_a_toolkit_option_without_its_value_ends_with_2(self):
+        session = harness.Session(NoDisplay())
+        self.addCleanup(session.cleanup)
+        proc = session.start(session.copy_program(harness.program()), "-platform")
+        self.assertEqual(proc.wait(timeout=harness.DEFAULT_TIMEOUT), 2)
+        self.assertTrue(session.stderr_text().startswith(
+            "brelvia: option '-platform' needs a value\nUsage: brelvia"), session.stderr_text())
 
 
 if __name__ == "__main__":

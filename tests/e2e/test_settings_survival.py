@@ -1,6 +1,7 @@
 """Settings that survive real life, end to end: a save killed at any moment, a file an editor
-wrote with a byte-order mark, a settings name that leads to a device, a window stored off every
-screen, an adapter that is unplugged or renumbered between two runs."""
+wrote with a byte-order mark, files from elsewhere (lines ended by CR alone, UTF-16 without a
+mark) and one that cannot be read, a settings name that leads to a device, a window stored off
+every screen, an adapter that is unplugged or renumbered between two runs."""
 
 import os
 import signal
@@ -94,7 +95,18 @@ class KilledSaveTest(SettingsTestCase):
         self.assert_next_start_removes_the_leftover(session, path)
 
 
+def assert_stored_values_in_use(test, app, session):
+    """The window at (40, 60) and a press that keys the stored port with RTS only, then a
+    release."""
+    test.assertEqual(app.origin(), (40, 60))
+    test.key_and_wait(app, session)
+    test.assertEqual(session.trace.last_state(), (1, 0))
+    app.click("btnPTT")
+    harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
+
+
 class EditedFileTest(SettingsTestCase):
+
     def test_file_with_a_byte_order_mark_reads_and_keeps_it(self):
         values = dict(FIRST_RUN, CommPort="ttyBRV1", RTS="1", DTR="0", HotKey="20",
                       Position_X="40", Position_Y="60")
@@ -105,13 +117,72 @@ class EditedFileTest(SettingsTestCase):
             f.write(b"\xef\xbb\xbf" + sh.settings_text(values).replace("\n", "\r\n").encode())
         before = sh.read_bytes(path)
         app = self.start(session)
-        self.assertEqual(app.origin(), (40, 60))
-        self.key_and_wait(app, session)
-        self.assertEqual(session.trace.last_state(), (1, 0))  # the stored port, RTS only
-        app.click("btnPTT")
-        harness.wait_until(lambda: session.trace.states()[-1][0] == "CLOSE", "the release")
+        assert_stored_values_in_use(self, app, session)
         self.close(app)
         self.assertEqual(sh.read_bytes(path), before)
+
+
+def utf16(text, order, mark):
+    data = text.encode("utf-16-le" if order == "le" else "utf-16-be")
+    return ((b"\xff\xfe" if order == "le" else b"\xfe\xff") if mark else b"") + data
+
+
+# How other programs write the file: each is read, and written back the same way.
+FOREIGN_FORMS = {
+    "LF": lambda text: text.encode(),
+    "CR": lambda text: text.replace("\n", "\r").encode(),
+    "CRLF": lambda text: text.replace("\n", "\r\n").encode(),
+    "UTF-16LE": lambda text: utf16(text.replace("\n", "\r\n"), "le", True),
+    "UTF-16LE without a mark": lambda text: utf16(text.replace("\n", "\r\n"), "le", False),
+    "UTF-16BE without a mark": lambda text: utf16(text.replace("\n", "\r\n"), "be", False),
+    "UTF-16LE without a mark, CR": lambda text: utf16(text.replace("\n", "\r"), "le", False),
+}
+
+UNREADABLE_RU = "Файл настроек не удалось прочитать; он оставлен как есть, настройки не сохраняются"
+
+
+class ForeignFileTest(SettingsTestCase):
+    VALUES = dict(FIRST_RUN, CommPort="ttyBRV1", RTS="1", DTR="0", Position_X="40",
+                  Position_Y="60")
+
+    def start_with(self, data):
+        session = self.new_session(ttys="ttyBRV0 ttyBRV1", node="ttyBRV1")
+        path = sh.config_file(session)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return session, path, self.start(session)
+
+    def move_and_close(self, app):
+        self.display.run("xdotool", "windowmove", "--sync", str(app.wid), "200", "150")
+        harness.wait_until(lambda: app.origin() == (200, 150), "the window to move")
+        self.close(app)
+
+    def test_each_form_is_read_and_written_back_in_it(self):
+        for name, form in FOREIGN_FORMS.items():
+            with self.subTest(form=name):
+                session, path, app = self.start_with(form(sh.settings_text(self.VALUES)))
+                assert_stored_values_in_use(self, app, session)
+                self.move_and_close(app)
+                moved = dict(self.VALUES, Position_X="200", Position_Y="150")
+                self.assertEqual(sh.read_bytes(path), form(sh.settings_text(moved)))
+
+    def test_a_file_that_cannot_be_read_is_left_as_it_is_and_said_once(self):
+        text = sh.settings_text(self.VALUES).replace("\n", "\r\n")
+        cases = {
+            "UTF-16 cut by a byte": utf16(text, "le", True)[:-1],
+            "UTF-16 without a mark, cut by a byte": utf16(text, "le", False)[:-1],
+        }
+        for name, data in cases.items():
+            with self.subTest(case=name):
+                session, path, app = self.start_with(data)
+                harness.wait_until(lambda: UNREADABLE_RU in session.stderr_text(),
+                                   "the note that the file cannot be read")
+                self.assertIn(path, session.stderr_text())
+                self.assertEqual(app.origin(), (5, 5))  # every key took its default
+                self.move_and_close(app)
+                self.assertEqual(sh.read_bytes(path), data)
+                self.assertEqual(session.stderr_text().count(UNREADABLE_RU), 1)
 
 
 class NotAFileTest(SettingsTestCase):

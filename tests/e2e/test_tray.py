@@ -6,12 +6,14 @@ what turns a minimize request into an iconic window."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
 import harness
+import settings_helpers as sh
 import x11_helpers as xh
 
 # Longer than the double-click interval (Qt's 400 ms where no desktop sets one): clicks this far
@@ -446,6 +448,84 @@ class MenuTest(TrayTestCase):
                 self.assertEqual(app.wait_exit(), 0)
                 self.assertEqual(self.history.toggles(), ["OPEN", "CLOSE"])
                 self.assertEqual(self.session.trace.last_state(), (0, 0))
+
+
+# What a desktop's leftover service file starts: a notification server that cannot start (it
+# ends at once) or one that never comes up. Each start is counted in COUNT.
+_SERVER_SCRIPTS = {
+    "fails to start": 'echo start >>"$COUNT"; exit 1',
+    "never answers": 'echo start >>"$COUNT"; echo $$ >>"$COUNT.pids"; exec sleep 600',
+}
+
+
+class NotificationServerThatCannotStartTest(TrayTestCase):
+    """A session bus that names an activatable org.freedesktop.Notifications service whose Exec
+    fails or hangs: the time-out's message reaches the tray's own balloon, and the next one goes
+    there without another try of that server."""
+
+    def bus_with_server(self, script):
+        folder = tempfile.mkdtemp(prefix="brelvia-notify-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        count = os.path.join(folder, "starts")
+        server = os.path.join(folder, "notifyd")
+        with open(server, "w") as f:
+            f.write(f"#!/bin/sh\nCOUNT={count}\n{script}\n")
+        os.chmod(server, 0o755)
+        os.makedirs(os.path.join(folder, "services"))
+        with open(os.path.join(folder, "services", "notifications.service"), "w") as f:
+            f.write(f"[D-BUS Service]\nName=org.freedesktop.Notifications\nExec={server}\n")
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(harness.BARE_BUS_CONFIG.replace(
+                "</busconfig>", f"  <servicedir>{folder}/services</servicedir>\n</busconfig>"))
+        bus, address = harness.start_session_bus(config=config)
+        self.addCleanup(self.end_bus, bus, count + ".pids")
+        return address, count
+
+    @staticmethod
+    def end_bus(bus, pids):
+        harness.kill_group(bus)
+        bus.stdout.close()
+        if os.path.exists(pids):
+            with open(pids) as f:
+                for pid in f.read().split():
+                    try:
+                        os.kill(int(pid), signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+
+    def balloon(self, app, icon):
+        return xh.popup(self.display, app.proc.pid, icon)
+
+    def test_the_message_goes_to_the_tray_at_once_and_for_the_rest_of_the_run(self):
+        for kind, script in _SERVER_SCRIPTS.items():
+            with self.subTest(server=kind):
+                address, count = self.bus_with_server(script)
+                if self.session:
+                    self.session.cleanup()
+                self.session = harness.Session(self.display, audio=True)
+                self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = address
+                sh.write_file(sh.config_file(self.session),
+                              sh.settings_text(sh.FIRST_RUN) + "TransmitTimeout=1\n")
+                app = harness.App(self.session, harness.program())
+                app.wait_window()
+                icon = self.icon(app)
+                for keying in (1, 2):
+                    app.click("btnPTT")
+                    harness.wait_until(
+                        lambda: [s[0] for s in self.session.trace.states()].count("CLOSE") ==
+                        keying, "the release by the time-out")
+                    balloon = harness.wait_until(lambda: self.balloon(app, icon),
+                                                 "the time-out's message in the tray's balloon")
+                    # A click takes the balloon away, so that the next message needs one anew.
+                    self.display.run("xdotool", "mousemove", "--window", str(balloon), "20",
+                                     "20", "click", "1", "mousemove", "1000", "700")
+                    harness.wait_until(lambda: not self.balloon(app, icon), "the balloon to go")
+                self.assertEqual(self.session.stderr_text().count("Transmit time-out:"), 2)
+                with open(count) as f:
+                    self.assertEqual(f.read(), "start\n", "the server was tried again")
+                app.close()
+                self.assertEqual(app.wait_exit(), 0)
 
 
 class LateTrayHostTest(TrayTestCase):

@@ -141,18 +141,26 @@ std::string Utf16(const std::string& ascii, bool bigEndian) {
     return out;
 }
 
+// With a byte-order mark or without one, as Windows' profile functions read it (a file without
+// one had a UTF-8 section appended): read in its byte order and written back in it, the mark as
+// it was.
 TEST_F(ProfileSaveTest, Utf16FileIsReadAndWrittenBackInItsOwnEncoding) {
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
-        WriteText(path, Utf16("[BRELVIA_SETUP]\r\nRTS=1\r\nCommPort=ttyUSB0\r\n", bigEndian));
-        TProfileFile profile(path);
-        EXPECT_EQ(profile.GetString(kSec, "CommPort", "", kBuf), "ttyUSB0");
-        ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
-        ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
-        ASSERT_TRUE(profile.Flush());
-        EXPECT_EQ(ReadText(path),
-                  Utf16("[BRELVIA_SETUP]\r\nRTS=0\r\nCommPort=ttyUSB0\r\nDTR=1\r\n", bigEndian));
-    }
+    for (const bool mark : {false, true})
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(bigEndian ? "UTF-16BE" : "UTF-16LE") + (mark ? "" : " bare"));
+            const auto form = [&](const std::string& text) {
+                return Utf16(text, bigEndian).substr(mark ? 0 : 2);
+            };
+            WriteText(path, form("[BRELVIA_SETUP]\r\nRTS=1\r\nCommPort=ttyUSB0\r\n"));
+            TProfileFile profile(path);
+            EXPECT_TRUE(profile.Readable());
+            EXPECT_EQ(profile.GetString(kSec, "CommPort", "", kBuf), "ttyUSB0");
+            ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+            ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+            ASSERT_TRUE(profile.Flush());
+            EXPECT_EQ(ReadText(path),
+                      form("[BRELVIA_SETUP]\r\nRTS=0\r\nCommPort=ttyUSB0\r\nDTR=1\r\n"));
+        }
     // Characters beyond ASCII, a pair of surrogates among them, go both ways.
     const std::string name = "Порт 𝄞";
     TProfileFile profile(path);
@@ -160,6 +168,39 @@ TEST_F(ProfileSaveTest, Utf16FileIsReadAndWrittenBackInItsOwnEncoding) {
     ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(TProfileFile(path).GetString(kSec, "CommPort", "", kBuf), name);
     EXPECT_EQ(ReadText(path).substr(0, 2), "\xFE\xFF");
+}
+
+TEST_F(ProfileSaveTest, Utf16WithoutAMarkMayHoldTextBeyondAscii) {
+    // Text beyond ASCII among the ASCII names: Cyrillic in UTF-16LE has no NUL byte of its own.
+    const std::string port = "\xD0\x9F\xD0\xBE\xD1\x80\xD1\x82";  // "Порт"
+    WriteText(path, Utf16("[BRELVIA_SETUP]\nCommPort=", false).substr(2) +
+                        "\x1F\x04\x3E\x04\x40\x04\x42\x04" + Utf16("\n", false).substr(2));
+    EXPECT_EQ(TProfileFile(path).GetString(kSec, "CommPort", "", kBuf), port);
+}
+
+// A file that cannot be read says so (Readable), reads as defaults, and no write changes it.
+TEST_F(ProfileSaveTest, AFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string text = Utf16("[BRELVIA_SETUP]\nCommPort=ttyUSB0\n", false);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"UTF-16 with a mark, cut by a byte", text + "x"},
+        {"UTF-16 without a mark, cut by a byte", text.substr(2, text.size() - 3)},
+        {"UTF-16 without a mark, a lone surrogate", text.substr(2) + std::string("\x00\xDC", 2)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        WriteText(path, bytes);
+        TProfileFile profile(path);
+        EXPECT_TRUE(profile.Exists());
+        EXPECT_FALSE(profile.Readable());
+        EXPECT_EQ(profile.GetString(kSec, "CommPort", "<none>", kBuf), "<none>");
+        EXPECT_FALSE(profile.WriteString(kSec, "CommPort", ""));
+        EXPECT_EQ(ReadText(path), bytes);
+    }
+    // A stray NUL in a text of bytes is no UTF-16: that file is read as ever.
+    WriteText(path, std::string("[BRELVIA_SETUP]\nRTS=1\nName=a\0b\n", 29));
+    EXPECT_TRUE(TProfileFile(path).Readable());
+    EXPECT_EQ(TProfileFile(path).GetString(kSec, "RTS", "", kBuf), "1");
+    EXPECT_TRUE(TProfileFile(dir.File("none.ini")).Readable());
 }
 
 TEST_F(ProfileSaveTest, Utf16ThatDoesNotDecodeGivesDefaultsAndIsLeftAlone) {

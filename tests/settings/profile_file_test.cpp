@@ -127,6 +127,44 @@ TEST_F(ProfileFileTest, CrlfFileStaysCrlf) {
     EXPECT_EQ(Get("RTS"), "0");
 }
 
+// Each kind of line end reads alike and is kept at the save, new lines taking the file's own;
+// a file of CR alone lost its port at the save (read as one line: "CommPort=" written back).
+TEST_F(ProfileFileTest, LineEndsOfLfCrOrCrlfReadAlikeAndAreKept) {
+    struct TCase {
+        const char* name;
+        std::string before, after;
+    };
+    const std::vector<TCase> cases = {
+        {"LF", "[BRELVIA_SETUP]\nCommPort=ttyUSB0\nRTS=1\n",
+         "[BRELVIA_SETUP]\nCommPort=ttyUSB0\nRTS=0\nDTR=1\n"},
+        {"CR", "[BRELVIA_SETUP]\rCommPort=ttyUSB0\rRTS=1\r",
+         "[BRELVIA_SETUP]\rCommPort=ttyUSB0\rRTS=0\rDTR=1\r"},
+        {"CRLF", "[BRELVIA_SETUP]\r\nCommPort=ttyUSB0\r\nRTS=1\r\n",
+         "[BRELVIA_SETUP]\r\nCommPort=ttyUSB0\r\nRTS=0\r\nDTR=1\r\n"},
+        {"CR, the last line unended", "[BRELVIA_SETUP]\rCommPort=ttyUSB0\rRTS=1",
+         "[BRELVIA_SETUP]\rCommPort=ttyUSB0\rRTS=0\rDTR=1\r"},
+        // Each line keeps its own; a new one takes that of the first line.
+        {"mixed", "[BRELVIA_SETUP]\rCommPort=ttyUSB0\r\nRTS=1\n",
+         "[BRELVIA_SETUP]\rCommPort=ttyUSB0\r\nRTS=0\nDTR=1\r"},
+        {"LF CR is two line ends", "[BRELVIA_SETUP]\n\rCommPort=ttyUSB0\n\rRTS=1\n\r",
+         "[BRELVIA_SETUP]\n\rCommPort=ttyUSB0\n\rRTS=0\nDTR=1\n\r"},
+        {"a new section after CR lines", "[Other]\rx=1\r",
+         "[Other]\rx=1\r\r[BRELVIA_SETUP]\rRTS=0\rDTR=1\r"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(profile.Path(), c.before);
+        if (c.before.find("ttyUSB0") != std::string::npos) {
+            EXPECT_EQ(Get("CommPort"), "ttyUSB0");
+            EXPECT_EQ(Get("RTS"), "1");
+        }
+        ASSERT_TRUE(profile.WriteString(kSec, "RTS", "0"));
+        ASSERT_TRUE(profile.WriteString(kSec, "DTR", "1"));
+        ASSERT_TRUE(profile.Flush());
+        EXPECT_EQ(ReadText(profile.Path()), c.after);
+    }
+}
+
 TEST_F(ProfileFileTest, NonAsciiTextIsKeptAsItIs) {
     const std::string name = "Порт \xff\xfe";  // UTF-8 and bytes that are not
     ASSERT_TRUE(profile.WriteString(kSec, "CommPort", name));

@@ -87,6 +87,10 @@ TEST(ProfileEditsTest, EachEncodingIsWrittenBackAsItWasAndOnlyUnicodeConvertsVal
          Utf16(head + "CommPort=COM", false) + std::string("\xC0\x00\r\x00\n\x00", 6)},
         {"UTF-16BE", Utf16(head, true),
          Utf16(head + "CommPort=COM", true) + std::string("\x00\xC0\x00\r\x00\n", 6)},
+        {"UTF-16LE without a mark", Utf16(head, false).substr(2),
+         Utf16(head + "CommPort=COM", false).substr(2) + std::string("\xC0\x00\r\x00\n\x00", 6)},
+        {"UTF-16BE without a mark", Utf16(head, true).substr(2),
+         Utf16(head + "CommPort=COM", true).substr(2) + std::string("\x00\xC0\x00\r\x00\n", 6)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +101,40 @@ TEST(ProfileEditsTest, EachEncodingIsWrittenBackAsItWasAndOnlyUnicodeConvertsVal
         ASSERT_TRUE(edits.Flush());
         EXPECT_EQ(store.file, c.after);
     }
+}
+
+// The forms that not every system's profile functions read as the save does, handed to the
+// Windows reader; any other file is left to the system.
+TEST(ProfileEditsTest, UnusualTextIsThatOfCrLineEndsAndOfUtf16WithoutAMark) {
+    const std::string crlf = "[BRELVIA_SETUP]\r\nRTS=1\r\n";
+    struct TCase {
+        const char* name;
+        std::optional<std::string> file;
+        std::optional<std::string> text;
+    };
+    const std::vector<TCase> cases = {
+        {"no file", std::nullopt, std::nullopt},
+        {"LF", "[BRELVIA_SETUP]\nRTS=1\n", std::nullopt},
+        {"CRLF", crlf, std::nullopt},
+        {"UTF-16 with a mark", Utf16(crlf, false), std::nullopt},
+        {"CR", "[BRELVIA_SETUP]\rRTS=1\r", "[BRELVIA_SETUP]\rRTS=1\r"},
+        {"one CR among CRLF", "[BRELVIA_SETUP]\r\nRTS=1\r", "[BRELVIA_SETUP]\r\nRTS=1\r"},
+        {"UTF-16LE without a mark", Utf16(crlf, false).substr(2), crlf},
+        {"UTF-16BE without a mark", Utf16(crlf, true).substr(2), crlf},
+        {"UTF-16 without a mark, cut", Utf16(crlf, false).substr(3), std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStoreDouble store;
+        store.file = c.file;
+        TProfileEdits edits(store);
+        EXPECT_EQ(edits.UnusualText(), c.text);
+        EXPECT_EQ(edits.Readable(), c.name != std::string("UTF-16 without a mark, cut"));
+        EXPECT_EQ(edits.Pending(), nullptr);
+    }
+    TStoreDouble failing;
+    failing.readFails = true;
+    EXPECT_FALSE(TProfileEdits(failing).Readable());
 }
 
 TEST(ProfileEditsTest, NoFileYetGetsTheKeysInWriteOrder) {

@@ -14,11 +14,13 @@ namespace brelvia::test {
 class TFakeProfile : public IProfile, public TCallLog {
 public:
     bool exists = true;
+    bool readable = true;                       // false: a file that is there but cannot be read
     std::map<std::string, std::string> values;  // key -> stored text, section BRELVIA_SETUP
     std::string failKey;                        // WriteString of this key returns false
 
     std::string Path() const override { return "/cfg/brelvia/ptt.ini"; }
     bool Exists() const override { return exists; }
+    bool Readable() override { return readable; }
 
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& def, size_t bufferSize) override {

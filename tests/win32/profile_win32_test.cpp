@@ -149,6 +149,11 @@ TEST_F(ProfileFolder, ASaveKeepsOtherLinesKeyOrderAndEncoding) {
          ansi + "[BRELVIA_SETUP]\r\nHotKey=7\r\nExtra=yes\r\nRTS=1\r\n"},
         {"UTF-16LE", utf16("[Other]\r\nkeep=1\r\n[BRELVIA_SETUP]\r\nHotKey=5\r\n"),
          utf16("[Other]\r\nkeep=1\r\n[BRELVIA_SETUP]\r\nHotKey=7\r\nRTS=1\r\n")},
+        // Forms that not every system reads as the save does: read as the save reads them.
+        {"UTF-16LE without a mark", utf16("[BRELVIA_SETUP]\r\nHotKey=5\r\n").substr(2),
+         utf16("[BRELVIA_SETUP]\r\nHotKey=7\r\nRTS=1\r\n").substr(2)},
+        {"CR", "[Other]\rkeep=1\r[BRELVIA_SETUP]\rHotKey=5\r",
+         "[Other]\rkeep=1\r[BRELVIA_SETUP]\rHotKey=7\rRTS=1\r"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +168,18 @@ TEST_F(ProfileFolder, ASaveKeepsOtherLinesKeyOrderAndEncoding) {
         EXPECT_FALSE(Present(TemporaryPath(path)));
         EXPECT_EQ(TProfileWin32(path).GetString(kSettingsSection, "RTS", "", 2048), "1");
     }
+}
+
+// A file the save cannot decode says so, and no write changes it.
+TEST_F(ProfileFolder, AFileThatCannotBeDecodedIsNotReadable) {
+    const std::string cut = std::string("\xFF\xFE[\0B\0]\0\r", 8) + "x";  // cut by a byte
+    Write(path, cut);
+    TProfileWin32 profile(path);
+    EXPECT_FALSE(profile.Readable());
+    EXPECT_FALSE(profile.WriteString(kSettingsSection, "RTS", "1"));
+    EXPECT_EQ(FileText(), cut);
+    Write(path, "[BRELVIA_SETUP]\r\nRTS=1\r\n");
+    EXPECT_TRUE(TProfileWin32(path).Readable());
 }
 
 TEST_F(ProfileFolder, ALeftoverTemporaryFileIsRemovedAtStartAndNeverRead) {
