@@ -10,6 +10,7 @@ namespace brelvia {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x4E414D45;  // 'NAME'
+constexpr const wchar_t* kNameProperty = L"BRELVIA.AccessibleName";
 
 // The system's accessible object of a control, with another name. Everything but the name is
 // the system's, so a screen reader finds the role, state, value and actions it expects.
@@ -166,6 +167,7 @@ LRESULT CALLBACK NamedProc(HWND control, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
             break;
         case WM_NCDESTROY:
             ::RemoveWindowSubclass(control, &NamedProc, id);
+            ::RemovePropW(control, kNameProperty);
             delete name;
             break;
         default:
@@ -177,17 +179,19 @@ LRESULT CALLBACK NamedProc(HWND control, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 }  // namespace
 
 void SetAccessibleName(HWND control, const std::wstring& name) {
-    DWORD_PTR data = 0;
-    if (::GetWindowSubclass(control, &NamedProc, kSubclassId, &data)) {
-        auto* held = reinterpret_cast<std::wstring*>(data);
+    // Found again by a property: the 64-bit import library lacks GetWindowSubclass.
+    if (auto* held = static_cast<std::wstring*>(::GetPropW(control, kNameProperty))) {
         if (*held == name) return;
         *held = name;
         ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
         return;
     }
     auto* held = new std::wstring(name);
-    if (!::SetWindowSubclass(control, &NamedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(held)))
+    if (!::SetWindowSubclass(control, &NamedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(held))) {
         delete held;
+        return;
+    }
+    ::SetPropW(control, kNameProperty, held);
 }
 
 void NameByLabel(HWND label, HWND control) {

@@ -24,6 +24,16 @@ check "the delay follows its label" labels Edit 'Delay level (ms):'
 
 names=$(wintool names "$caption")
 echo "$names"
+# The label "Port:" is a plain static control that the program leaves to the system: where this
+# wine's oleacc names not even that one (its 64-bit prefix here answers no object at all), the
+# names cannot be read, and the rest is skipped, saying so.
+if ! grep -qxF 'Static|Port:|(none)' <<<"$names"; then
+    ((failures)) && finish
+    echo "this wine's oleacc answers no accessible object, not even for a plain label:" \
+        "the accessible names cannot be read here"
+    wintool close "$caption" >/dev/null
+    exit 77
+fi
 # named CLASS NAME VALUE: a child window of class CLASS is named NAME with value VALUE.
 named() { grep -qxF "$1|$2|$3" <<<"$names"; }
 check "the port list is named by its label" named ComboBox Port COM12
