@@ -6,6 +6,7 @@
 #include <Qt>
 #include <array>
 
+#include "app/indicatorname.h"
 #include "app/viewmirror.h"
 
 class QCheckBox;
@@ -19,10 +20,6 @@ class QWidget;
 namespace brelvia {
 
 class TTrayIcon;
-
-// The on-air indicator's accessible name in each state.
-inline constexpr const char* kIndicatorReleased = "On AIR indicator: released";
-inline constexpr const char* kIndicatorOnAir = "On AIR indicator: on air";
 
 // Where each item of the port selector keeps its port's stable name.
 inline constexpr int kStableNameRole = Qt::UserRole + 1;

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "app/accessible_win32.h"
 #include "app/view.h"
 #include "hotkey/hotkeys.h"
 #include "tray/resources_win32.h"
@@ -74,6 +75,9 @@ void TMainWindowWin32::Impl::BuildControls() {
     FWidgets.cbDTR = Make(L"BUTTON", L"DTR", BS_AUTOCHECKBOX | kTab, 184, 8, 49, 17, IdDTR);
     FWidgets.Label2 = Make(L"STATIC", L"Hot Key:", SS_LEFTNOWORDWRAP, 8, 40, 41, 13, IdLabel);
     FWidgets.cbHotKey = Make(L"COMBOBOX", L"", kPickOnly, 56, 40, 137, kDropDownHeight, IdHotKey);
+    // A drop-down's own name would be the item it shows.
+    NameByLabel(FWidgets.Label1, FWidgets.cbCommPort_List);
+    NameByLabel(FWidgets.Label2, FWidgets.cbHotKey);
     for (const char* name : HotKeyNames)
         ::SendMessageW(FWidgets.cbHotKey, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(Widen(name).c_str()));

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/accessible_win32.h"
+#include "app/indicatorname.h"
+
 namespace brelvia {
 
 namespace {
@@ -101,9 +104,12 @@ void TViewControlsWin32::ShowPttCaption(const std::string& caption) {
     ::SetWindowTextW(FWidgets.btnPTT, Widen(caption).c_str());
 }
 
-// The label takes its text colour from the view when it paints (WM_CTLCOLORSTATIC).
-void TViewControlsWin32::ShowIndicatorColor(TColor) {
+// The label takes its text colour from the view when it paints (WM_CTLCOLORSTATIC); a screen
+// reader hears the state in its name.
+void TViewControlsWin32::ShowIndicatorColor(TColor colour) {
     ::InvalidateRect(FWidgets.OnAIR_Label, nullptr, TRUE);
+    SetAccessibleName(FWidgets.OnAIR_Label,
+                      Widen(colour == TColor::clLime ? kIndicatorOnAir : kIndicatorReleased));
 }
 
 void TViewControlsWin32::ShowTrayImage(int index) {

@@ -10,11 +10,13 @@ if(BRELVIA_GUI)
     enable_language(RC)
     # The front-end without its entry, so a test build of the program can link it as well.
     add_library(brelvia_win32_ui STATIC)
-    target_link_libraries(brelvia_win32_ui PUBLIC brelvia_platform comctl32 shell32 gdi32 user32)
+    target_link_libraries(brelvia_win32_ui PUBLIC brelvia_platform comctl32 shell32 gdi32 user32 oleacc
+                                                  ole32 oleaut32 uuid)
     add_executable(BRELVIA WIN32)
     target_link_libraries(BRELVIA PRIVATE brelvia_win32_ui)
     # The release exe carries no symbols: half the size.
     target_link_options(BRELVIA PRIVATE $<$<CONFIG:Release>:-s>)
     include(${CMAKE_CURRENT_LIST_DIR}/win32-icons.cmake)
     target_include_directories(BRELVIA PRIVATE ${BRELVIA_ICON_DIR} ${PROJECT_SOURCE_DIR}/app)
+    include(${CMAKE_CURRENT_LIST_DIR}/win32-installer.cmake)
 endif()

@@ -23,6 +23,7 @@ packages=(
     xvfb xdotool x11-utils     # headless display, input, window queries
     imagemagick librsvg2-bin   # icon generation and screenshots
     fonts-wine                 # Tahoma for the window font
+    nsis                       # makensis: the per-user installer
     cmake make coreutils
 )
 

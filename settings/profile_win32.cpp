@@ -19,6 +19,13 @@ bool IsFile(DWORD attr) {
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A file the operator made read-only. Wine's move replaces one all the same (Windows refuses),
+// so the save asks itself, as late as it can.
+bool ReadOnly(const std::string& path) {
+    const DWORD attr = ::GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY);
+}
+
 bool WriteAll(HANDLE h, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -115,8 +122,9 @@ bool TProfileWin32::Replace(const std::string& bytes) {
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = WriteAll(h, bytes) && ::FlushFileBuffers(h);
     ok = ::CloseHandle(h) && ok;
-    ok = ok && ::MoveFileExA(temp.c_str(), FPath.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = ok && !ReadOnly(FPath) &&
+         ::MoveFileExA(temp.c_str(), FPath.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) ::DeleteFileA(temp.c_str());
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "tray/menuowner_win32.h"
 #include "tray/resources_win32.h"
 #include "tray/txtimeout.h"
 
@@ -183,12 +184,14 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
     ::GetCursorPos(&at);
-    HWND window = static_cast<HWND>(FWindow);
-    // The menu closes on a click elsewhere only while our window is in the foreground.
-    ::SetForegroundWindow(window);
-    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
-        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
-    ::PostMessageW(window, WM_NULL, 0, 0);
+    UINT chosen = 0;
+    {
+        // Keys and a click elsewhere reach the menu only while its owner is in the foreground.
+        const TMenuOwnerWin32 owner(FWindow, at.x, at.y);
+        chosen = static_cast<UINT>(
+            ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0,
+                             static_cast<HWND>(owner.Window()), nullptr));
+    }
     ::DestroyMenu(menu);
     if (chosen == kExitCommand) return {TChoice::Close, 0};
     if (chosen == kHoldToTalkCommand) return {TChoice::HoldToTalk, 0};

@@ -210,5 +210,36 @@ TEST_F(ProfileFolder, AFileThatCannotBeReplacedStaysWhole) {
     EXPECT_FALSE(Present(TemporaryPath(path)));
 }
 
+// A file the operator made read-only is protected from us too: the save fails with the close's
+// error, and the file keeps its text and its attribute, whether it was read-only before the
+// program read it or became so while it ran.
+TEST_F(ProfileFolder, AReadOnlyFileIsAFailedSaveAndStaysAsItWas) {
+    const std::string before = "[BRELVIA_SETUP]\r\nRTS=1\r\n";
+    for (const bool beforeTheRead : {true, false}) {
+        SCOPED_TRACE(beforeTheRead ? "read-only before the read" : "made read-only after it");
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        Write(path, before);
+        if (beforeTheRead) {
+            ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        TProfileWin32 profile(path);
+        ASSERT_TRUE(profile.WriteString(kSettingsSection, "RTS", "0"));
+        if (!beforeTheRead) {
+            ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        EXPECT_FALSE(profile.Flush());
+        EXPECT_EQ(FileText(), before);
+        EXPECT_TRUE(::GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+        EXPECT_FALSE(Present(TemporaryPath(path)));
+        try {
+            SaveSettings(profile, TSettings{});
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        }
+        EXPECT_EQ(FileText(), before);
+    }
+}
+
 }  // namespace
 }  // namespace brelvia

@@ -21,6 +21,9 @@
 //                             in which a screen reader looks for the static label of a control
 //   wintool responds TITLE    prints "responds=1" when the window's thread handles a message
 //                             within 10 s, "responds=0" when it is busy or hung
+//   wintool names TITLE       prints "CLASS|NAME|VALUE" for each child window in z-order, as a
+//                             screen reader gets them (oleacc: the client object's accName and
+//                             accValue; "(none)" where it has none)
 //   wintool focus TITLE       prints the text of the control that has the keyboard focus in
 //                             the window's thread, "none" when none has it
 //   wintool away TITLE        takes the foreground from the window with a window of its own
@@ -32,6 +35,7 @@
 //                             key-up, all through the system's input queue
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -119,14 +123,54 @@ void PrintText(HWND child) {
     std::printf("%s\n", utf8);
 }
 
-int Children(HWND w) {
+// "CLASS|" and then what `print` prints of it, for each child window in z-order.
+int EachChild(HWND w, void (*print)(HWND)) {
     for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         char cls[64] = "";
         ::GetClassNameA(c, cls, sizeof cls);
         std::printf("%s|", cls);
-        PrintText(c);
+        print(c);
     }
     std::fflush(stdout);
+    return 0;
+}
+
+void PrintBstr(HRESULT got, BSTR text) {
+    char utf8[1024] = "(none)";
+    if (got == S_OK && text)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("%s", utf8);
+    if (text) ::SysFreeString(text);
+}
+
+// The accessible name and value of a window's client object, in UTF-8.
+void PrintAccessible(HWND w) {
+    IAccessible* acc = nullptr;
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    if (FAILED(::AccessibleObjectFromWindow(w, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&acc))) ||
+        !acc) {
+        std::printf("(none)|(none)\n");
+        return;
+    }
+    BSTR name = nullptr, value = nullptr;
+    // Each asked before its text is printed.
+    const HRESULT named = acc->get_accName(self, &name);
+    PrintBstr(named, name);
+    std::printf("|");
+    const HRESULT valued = acc->get_accValue(self, &value);
+    PrintBstr(valued, value);
+    std::printf("\n");
+    acc->Release();
+}
+
+int Names(HWND w) {
+    ::CoInitialize(nullptr);
+    EachChild(w, &PrintAccessible);
+    ::CoUninitialize();
     return 0;
 }
 
@@ -217,7 +261,8 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"balloons") == 0) return Balloons();
     if (std::wcscmp(what, L"close") == 0) return ::PostMessageW(w, WM_CLOSE, 0, 0) ? 0 : 1;
     if (std::wcscmp(what, L"devicechange") == 0) return DeviceChange(w);
-    if (std::wcscmp(what, L"children") == 0) return Children(w);
+    if (std::wcscmp(what, L"children") == 0) return EachChild(w, &PrintText);
+    if (std::wcscmp(what, L"names") == 0) return Names(w);
     if (std::wcscmp(what, L"responds") == 0) {
         DWORD_PTR result = 0;
         const bool answered =
