@@ -192,7 +192,8 @@ TEST_P(HotKeyTest, RowOrNoRow) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HotKeyTest,
                          ::testing::Values(HotKeyCase{"0", 0}, HotKeyCase{"69", 69},
-                                           HotKeyCase{"70", -1}, HotKeyCase{"-1", -1},
+                                           HotKeyCase{"70", 70}, HotKeyCase{"83", 83},
+                                           HotKeyCase{"84", -1}, HotKeyCase{"-1", -1},
                                            HotKeyCase{"0x0D", 13}, HotKeyCase{"$D", 13},
                                            HotKeyCase{"word", 13}, HotKeyCase{"", 13}));
 

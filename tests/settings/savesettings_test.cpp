@@ -129,7 +129,7 @@ TEST(SaveSettingsTest, UnreadableValuesAreWrittenBackAsTheyStand) {
 }
 
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
-    for (const int hotKey : {-1, 70}) {
+    for (const int hotKey : {-1, 84}) {
         TFakeProfile profile;
         TSettings s = UserSettings();
         s.commPort.clear();
