@@ -25,7 +25,9 @@ TfrmMain::TfrmMain(const TServices& s)
       FProfile(s.profile),
       FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
-              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {}
+              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}),
+      FLineWatch(s.lineWatch),
+      FFootSwitch({[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {}
 
 void TfrmMain::FormCreate() {
     FVox.StopReleaseTimer();
@@ -52,6 +54,7 @@ void TfrmMain::FormCreate() {
         [this](const std::string& a, const std::string& b) { return SameTarget(a, b); }, problems);
     if (const std::string tail = PttTailProblem(view.station); !tail.empty())
         problems.push_back(tail);
+    StartFootSwitch(problems);
     std::string report;
     for (const std::string& problem : Unsaid(problems))
         report += (report.empty() ? "" : "\n") + problem;
@@ -158,6 +161,7 @@ void TfrmMain::Key() {
     request.rts = view.rtsChosen;
     request.dtr = view.dtrChosen;
     request.gpioPin = view.gpioPin;
+    if (FLineWatch) FLineWatch->LetKeyingOpen();
     try {
         FStation.Key(StationFor(kind ? kind->Keyer() : FSerialKeyer, request));
     } catch (const std::exception&) {

@@ -43,6 +43,12 @@ inline constexpr const char* kOutputUnread =
     "Значение в ptt.ini не удалось прочитать, оно не используется: ";
 inline constexpr const char* kOutputTwice = "Выход назван в ptt.ini дважды и не используется: ";
 inline constexpr const char* kOutputIsTarget = "Выход совпадает с целью окна и не используется: ";
+// The foot switch's port went away (or is not there at the start): what it keyed is released.
+// The port follows.
+inline constexpr const char* kFootSwitchGone = "Порт педали недоступен, педаль не работает: ";
+// A foot switch on a port that keys is never powered by its RTS and DTR. The value follows.
+inline constexpr const char* kFootSwitchNoPower =
+    "Порт педали сам ключит передатчик, питание на него не подаётся: ";
 
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
@@ -96,7 +102,9 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kGuardUnavailable,
                                        kOutputUnread,
                                        kOutputTwice,
-                                       kOutputIsTarget};
+                                       kOutputIsTarget,
+                                       kFootSwitchGone,
+                                       kFootSwitchNoPower};
 
 }  // namespace msg
 }  // namespace brelvia

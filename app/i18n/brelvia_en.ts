@@ -112,6 +112,14 @@
         <translation>An output is the window's own target and is not used: </translation>
     </message>
     <message>
+        <source>Порт педали недоступен, педаль не работает: </source>
+        <translation>The foot switch&apos;s port cannot be reached, the foot switch does nothing: </translation>
+    </message>
+    <message>
+        <source>Порт педали сам ключит передатчик, питание на него не подаётся: </source>
+        <translation>The foot switch&apos;s port keys the transmitter itself and is not powered: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

@@ -115,6 +115,8 @@ TEST(SaveSettingsTest, UnreadableValuesAreWrittenBackAsTheyStand) {
         {"GpioPin", "four", "four"},
         {"GpioPin", "99999999999", "99999999999"},
         {"GpioPin", "$4", "4"},
+        {"FootSwitch", "ttyUSB1 -cts power", "ttyUSB1 -cts power"},
+        {"FootSwitch", "pedal on CTS", "pedal on CTS"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.key) + "=" + r.stored);
