@@ -12,9 +12,14 @@ namespace brelvia {
 void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     FFootSwitchOn = false;
     const std::optional<std::string>& value = view.station.footSwitch;
-    if (!value || !FLineWatch) return;
+    if (!value) return;
+    const std::string line = std::string(kFootSwitchSetting) + "=" + *value;
+    if (!FLineWatch) {
+        problems.push_back(msg::kFootSwitchUnsupported + line);
+        return;
+    }
     if (!ParseFootSwitch(*value, FFootSwitchSpec)) {
-        problems.push_back(msg::kOutputUnread + std::string(kFootSwitchSetting) + "=" + *value);
+        problems.push_back(msg::kOutputUnread + line);
         return;
     }
     const TSameTarget same = [this](const std::string& a, const std::string& b) {
@@ -26,9 +31,7 @@ void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     for (const TOutputEntry& entry :
          StationOutputs(view.station, view.PortStoredName(), same, ignored))
         keys = keys || same(FFootSwitchSpec.target, entry.spec.target);
-    if (keys && FFootSwitchSpec.power)
-        problems.push_back(msg::kFootSwitchNoPower + std::string(kFootSwitchSetting) + "=" +
-                           *value);
+    if (keys && FFootSwitchSpec.power) problems.push_back(msg::kFootSwitchNoPower + line);
     FFootSwitchOn = true;
     FLineWatch->Start(FFootSwitchSpec, keys);
 }

@@ -47,6 +47,9 @@ inline constexpr const char* kOutputIsTarget = "Выход совпадает с
 // The port follows.
 inline constexpr const char* kFootSwitchGone = "Порт педали недоступен, педаль не работает: ";
 // A foot switch on a port that keys is never powered by its RTS and DTR. The value follows.
+// This build has no watch of a port's status lines: the foot switch is not used. The value follows.
+inline constexpr const char* kFootSwitchUnsupported =
+    "Педаль на линии состояния порта в этой версии не поддерживается: ";
 inline constexpr const char* kFootSwitchNoPower =
     "Порт педали сам ключит передатчик, питание на него не подаётся: ";
 
@@ -104,7 +107,8 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kOutputTwice,
                                        kOutputIsTarget,
                                        kFootSwitchGone,
-                                       kFootSwitchNoPower};
+                                       kFootSwitchNoPower,
+                                       kFootSwitchUnsupported};
 
 }  // namespace msg
 }  // namespace brelvia

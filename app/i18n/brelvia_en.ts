@@ -120,6 +120,10 @@
         <translation>The foot switch&apos;s port keys the transmitter itself and is not powered: </translation>
     </message>
     <message>
+        <source>Педаль на линии состояния порта в этой версии не поддерживается: </source>
+        <translation>A foot switch on a port&apos;s status line is not supported by this version: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

@@ -11,6 +11,7 @@ import unittest
 import harness
 from test_ptt import PttTestCase
 from test_targets import write_settings
+import test_tray
 
 OBSERVE_SECONDS = 1.0
 MS = 1_000_000  # ns
@@ -131,6 +132,21 @@ class OtherPortTest(FootSwitchTestCase):
         self.pedal.status("CTS=1")
         self.wait_dtr([1, 0, 1])
         self.assertTrue(self.app.proc.poll() is None)
+
+
+class TrayMenuTest(FootSwitchTestCase):
+    def test_the_tray_menu_names_the_switch(self):
+        sni = test_tray.StatusNotifierHost()
+        self.addCleanup(sni.stop)
+        self.session = harness.Session(self.display, audio=True, adapters={"PEDAL": "ttyBRV1"})
+        self.addCleanup(self.session.cleanup)
+        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
+        write_settings(self.session, CommPort="ttyBRV0", FootSwitch="ttyBRV1 -cts")
+        harness.App(self.session, self.program).wait_window()
+        harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
+        self.assertEqual(sni.ask("menu").split("|"),
+                         ["Hold to talk", "Add rigctld...", "Transmit time-out",
+                          "Foot switch: ttyBRV1 -CTS", test_tray.MenuTest.CLOSE_CAPTION])
 
 
 class KeyingPortTest(FootSwitchTestCase):
