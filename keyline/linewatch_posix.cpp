@@ -118,7 +118,7 @@ void TLineWatchPosix::Stop() {
     // has gone, 2 s at most (a driver that never ends the wait leaves the thread behind).
     for (int i = 0; i < 200 && FStop; ++i) {
         pthread_kill(FThread.native_handle(), WakeSignal());
-        timespec ts{0, 10 * 1000 * 1000};
+        timespec ts{0, 10L * 1000 * 1000};
         nanosleep(&ts, nullptr);
         if (FFd.load() == -2) break;
     }
@@ -136,7 +136,7 @@ void TLineWatchPosix::LetKeyingOpen() {
     if (fd >= 0) ioctl(fd, TIOCNXCL);
 }
 
-void TLineWatchPosix::Run(std::string device, TFootSwitchSpec spec, bool keys) {
+void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& spec, bool keys) {
     bool away = false;
     while (!FStop) {
         const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

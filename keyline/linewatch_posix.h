@@ -18,7 +18,7 @@ public:
     void LetKeyingOpen() override;
 
 private:
-    void Run(std::string device, TFootSwitchSpec spec, bool keys);
+    void Run(const std::string& device, const TFootSwitchSpec& spec, bool keys);
     // Watches one open descriptor until the port goes or the watch stops.
     void Watch(int fd, const TFootSwitchSpec& spec);
     // Sleeps until `dueUs` on the monotonic clock; false once the watch is stopping.
