@@ -27,7 +27,9 @@ TfrmMain::TfrmMain(const TServices& s)
       FProfile(s.profile),
       FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
-              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {
+              {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}),
+      FLineWatch(s.lineWatch),
+      FFootSwitch({[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {
     FVox.ShowHeardIn(view.micHeard);
 }
 
@@ -61,6 +63,7 @@ void TfrmMain::FormCreate() {
         [this](const std::string& a, const std::string& b) { return SameTarget(a, b); }, problems);
     if (const std::string tail = PttTailProblem(view.station); !tail.empty())
         problems.push_back(tail);
+    StartFootSwitch(problems);
     std::string report;
     for (const std::string& problem : Unsaid(problems))
         report += (report.empty() ? "" : "\n") + problem;
@@ -170,6 +173,7 @@ void TfrmMain::Key() {
     request.rtsLow = view.activeLow.rts;
     request.dtrLow = view.activeLow.dtr;
     request.gpioLow = view.activeLow.gpio;
+    if (FLineWatch) FLineWatch->LetKeyingOpen();
     try {
         FStation.Key(StationFor(kind ? kind->Keyer() : FSerialKeyer, request));
     } catch (const std::exception&) {

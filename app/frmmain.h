@@ -19,6 +19,7 @@
 #include "keyline/comport.h"
 #include "keyline/keyer_rigctld.h"
 #include "keyline/keyer_serial.h"
+#include "keyline/linewatch.h"
 #include "keyline/output.h"
 #include "keyline/portlist.h"
 #include "keyline/releaseguard.h"
@@ -45,6 +46,8 @@ struct TServices {
     // The station's waits (leads, tails, the push-to-talk tail): the front-end calls KeyerDone
     // at each tick. Only a station without waits may go without it.
     ITimer* sequence = nullptr;
+    // The foot switch's watch (FootSwitch=); without it the key is read and nothing watched.
+    ILineWatch* lineWatch = nullptr;
 };
 
 class TfrmMain {
@@ -130,6 +133,10 @@ public:
     // The session ends without a close (log-off, a termination signal): drop the lines and close
     // the port; nothing is saved. Raises nothing.
     void SessionEnd() noexcept;
+    // The foot switch (frmmain_footswitch.cpp): its watch told of a change, on this thread.
+    void FootSwitchEvent(TLineEvent event);
+    // What the tray menu says of it ("Foot switch: ttyUSB1 CTS"); empty without one.
+    std::string FootSwitchCaption() const;
     // Whether the line is keyed; TfrmMain alone changes it.
     bool Transmitting() const { return FTransmitting; }
 
@@ -169,6 +176,9 @@ private:
     void SetKeyedView(bool keyed);
     void SayTrayMessage(const std::string& text);
     TVoxState VoxState() const;
+    // Starts the foot switch's watch, after the settings are loaded; what cannot be used of it
+    // goes into `problems`.
+    void StartFootSwitch(std::vector<std::string>& problems);
     // Hot key (frmmain_hotkey.cpp).
     THotKeyContext HotKeyContext() const;
     void ResyncHotKey();
@@ -198,6 +208,10 @@ private:
     int64_t FKeyedAt = 0;
     // The hot key's one-press rule.
     THotKeyPresses FHotKey;
+    ILineWatch* FLineWatch;
+    TFootSwitchRule FFootSwitch;
+    TFootSwitchSpec FFootSwitchSpec;
+    bool FFootSwitchOn = false;
 };
 
 }  // namespace brelvia

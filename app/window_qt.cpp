@@ -145,8 +145,14 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
                 this, [this] { KeyerDone(); }, Qt::QueuedConnection);
         });
     TPlatform& p = *FPlatform;
+    p.onFootSwitch = [this](TLineEvent e) {
+        QMetaObject::invokeMethod(
+            this, [this, e] { FHost->Run([this, e] { FForm->FootSwitchEvent(e); }); },
+            Qt::QueuedConnection);
+    };
     FForm = std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,
-                                                 p.sTimer_Delay, p.Kinds(), &p.guard, &p.sequence});
+                                                 p.sTimer_Delay, p.Kinds(), &p.guard, &p.sequence,
+                                                 &p.lineWatch});
 
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(":/icons/brelvia.svg"));
@@ -191,6 +197,7 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
 }
 
 TMainWindow::~TMainWindow() {
+    FPlatform->lineWatch.Stop();
     if (sTimer) sTimer->stop();
     FPlatform->watch.Stop();
     FPlatform->sTimer_Delay.Stop();
@@ -306,6 +313,8 @@ void TMainWindow::Start() {
     FHost->Run([this] { FForm->FormCreate(); });
     FHost->ShowWaiting();
     FollowHotKeyRow();
+    if (const std::string foot = FForm->FootSwitchCaption(); !foot.empty())
+        FTray->AddItem("mnuFootSwitch", QString::fromStdString(foot), [] {});
     // A termination signal handled while a start-up error was on screen ends the program here.
     if (FClosed) return;
     if (v.positionSet) {

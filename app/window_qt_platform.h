@@ -13,6 +13,7 @@
 #include "keyline/hidapi_linux.h"
 #include "keyline/kind_gpio.h"
 #include "keyline/kind_rigctld.h"
+#include "keyline/linewatch_posix.h"
 #include "keyline/netapi_posix.h"
 #include "keyline/portsource_sysfs.h"
 #include "keyline/worker.h"
@@ -84,6 +85,11 @@ struct TPlatform {
     TTimerQt watch;
     // The station's waits: once each, to the millisecond.
     TTimerQt sequence;
+    // The foot switch's watch; its news go to onFootSwitch, on the watch's thread.
+    std::function<void(TLineEvent)> onFootSwitch;
+    TLineWatchPosix lineWatch{[this](TLineEvent e) {
+        if (onFootSwitch) onFootSwitch(e);
+    }};
 };
 
 }  // namespace brelvia

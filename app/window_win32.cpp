@@ -63,7 +63,8 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);
     FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
     FHost = std::make_unique<THost>(*FForm, *FMirror, FPoster, FReportBox, FWatchTimer);
-    ::SetTimer(FWindow, kPollTimer, 150, nullptr);
+    // Presses as they happen; the 150 ms poll only where the system gives no raw reports.
+    if (!FKeys.Listen(FWindow)) ::SetTimer(FWindow, kPollTimer, 150, nullptr);
     FHost->Sync();
 }
 
@@ -105,6 +106,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (wp == kDelayTimer) FHost->Run([this] { FForm->sTimer_DelayTimer(); });
             if (wp == kTrayRetryTimer) RetryTray();
             return 0;
+        case WM_INPUT:
+            if (FKeys.Input(static_cast<intptr_t>(lp))) HotKeyTick();
+            return ::DefWindowProcW(FWindow, msg, wp, lp);
         case MM_WIM_DATA:
             FHost->Run([this] { FForm->MMWimData(); });
             return 0;

@@ -56,6 +56,15 @@ inline constexpr const char* kStationRigctldLines =
     "Выход на rigctld не управляется линиями RTS, DTR или GPIO: ";
 inline constexpr const char* kStationTwice = "Эта цель уже названа другим выходом: ";
 inline constexpr const char* kStationIsTarget = "Эта цель уже выбрана в окне программы: ";
+// The foot switch's port went away (or is not there at the start): what it keyed is released.
+// The port follows.
+inline constexpr const char* kFootSwitchGone = "Порт педали недоступен, педаль не работает: ";
+// A foot switch on a port that keys is never powered by its RTS and DTR. The value follows.
+// This build has no watch of a port's status lines: the foot switch is not used. The value follows.
+inline constexpr const char* kFootSwitchUnsupported =
+    "Педаль на линии состояния порта в этой версии не поддерживается: ";
+inline constexpr const char* kFootSwitchNoPower =
+    "Порт педали сам ключит передатчик, питание на него не подаётся: ";
 
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
@@ -122,7 +131,10 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationGpioPin,
                                        kStationRigctldLines,
                                        kStationTwice,
-                                       kStationIsTarget};
+                                       kStationIsTarget,
+                                       kFootSwitchGone,
+                                       kFootSwitchNoPower,
+                                       kFootSwitchUnsupported};
 
 }  // namespace msg
 }  // namespace brelvia

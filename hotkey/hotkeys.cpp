@@ -73,6 +73,21 @@ const std::array<const char*, kHotKeyCount> HotKeyNames = {
     "Right ALT",
     "PLAY key",
     "ZOOM key",
+    // Appended after the 70 rows of older files, whose stored rows keep their meaning.
+    "X1 mouse button",
+    "X2 mouse button",
+    "F13 key",
+    "F14 key",
+    "F15 key",
+    "F16 key",
+    "F17 key",
+    "F18 key",
+    "F19 key",
+    "F20 key",
+    "F21 key",
+    "F22 key",
+    "F23 key",
+    "F24 key",
 };
 
 const std::array<uint8_t, kHotKeyCount> HotKeyCodes = {
@@ -146,6 +161,20 @@ const std::array<uint8_t, kHotKeyCount> HotKeyCodes = {
     0xA5,  // VK_RMENU
     0xFA,  // VK_PLAY
     0xFB,  // VK_ZOOM
+    0x05,  // VK_XBUTTON1
+    0x06,  // VK_XBUTTON2
+    0x7C,  // VK_F13
+    0x7D,  // VK_F14
+    0x7E,  // VK_F15
+    0x7F,  // VK_F16
+    0x80,  // VK_F17
+    0x81,  // VK_F18
+    0x82,  // VK_F19
+    0x83,  // VK_F20
+    0x84,  // VK_F21
+    0x85,  // VK_F22
+    0x86,  // VK_F23
+    0x87,  // VK_F24
 };
 
 }  // namespace brelvia

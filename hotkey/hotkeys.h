@@ -6,7 +6,9 @@
 
 namespace brelvia {
 
-inline constexpr int kHotKeyCount = 70;
+inline constexpr int kHotKeyCount = 84;
+// The rows older files know; the mouse side buttons and F13-F24 come after them.
+inline constexpr int kFirstAppendedHotKey = 70;
 inline constexpr int kFirstRunHotKey = 13;  // "ESC key"
 
 extern const std::array<const char*, kHotKeyCount> HotKeyNames;

@@ -4,8 +4,43 @@
 
 namespace brelvia {
 
+namespace {
+
+constexpr USHORT kGenericDesktop = 0x01;  // HID usage page
+constexpr USHORT kMouse = 0x02, kKeyboard = 0x06;
+
+}  // namespace
+
+bool TKeyStateWin32::Listen(void* window) {
+    RAWINPUTDEVICE devices[2] = {};
+    for (RAWINPUTDEVICE& d : devices) {
+        d.usUsagePage = kGenericDesktop;
+        d.dwFlags = RIDEV_INPUTSINK;
+        d.hwndTarget = static_cast<HWND>(window);
+    }
+    devices[0].usUsage = kKeyboard;
+    devices[1].usUsage = kMouse;
+    FListening = ::RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
+    return FListening;
+}
+
+bool TKeyStateWin32::Input(intptr_t handle) {
+    RAWINPUT input{};
+    UINT size = sizeof input;
+    // A report larger than RAWINPUT (a HID device's) is none of the two kinds asked for.
+    if (::GetRawInputData(reinterpret_cast<HRAWINPUT>(handle), RID_INPUT, &input, &size,
+                          sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1))
+        return false;
+    if (input.header.dwType == RIM_TYPEKEYBOARD) {
+        const RAWKEYBOARD& k = input.data.keyboard;
+        return FRaw.Keyboard({k.MakeCode, k.Flags, k.VKey});
+    }
+    if (input.header.dwType == RIM_TYPEMOUSE) return FRaw.Mouse(input.data.mouse.usButtonFlags);
+    return false;
+}
+
 int16_t TKeyStateWin32::GetAsyncKeyState(int vk) {
-    return ::GetAsyncKeyState(vk);
+    return FListening ? FRaw.GetAsyncKeyState(vk) : ::GetAsyncKeyState(vk);
 }
 
 }  // namespace brelvia

@@ -65,6 +65,7 @@ struct TKeyStateX11::Impl {
             for (int col = 0; col < perCode; ++col)
                 AddKeysym(syms[i * perCode + col], static_cast<KeyCode>(minCode + i));
         XFree(syms);
+        AddKeyNames();
         numLockMask = XkbKeysymToModifiers(dpy, XK_Num_Lock);
     }
 
@@ -72,13 +73,28 @@ struct TKeyStateX11::Impl {
     // the same physical key then answers whatever the active layout.
     void AddKeysym(KeySym sym, KeyCode code) {
         if (sym == NoSymbol) return;
-        for (const TVkKeysym& row : VkKeysyms()) {
-            if (row.keysym != sym) continue;
-            auto& refs = keys[row.vk];
-            bool known = false;
-            for (const TKeyRef& r : refs) known = known || (r.code == code && r.cond == row.cond);
-            if (!known && refs.size() < 32) refs.push_back({code, row.cond});
-        }
+        for (const TVkKeysym& row : VkKeysyms())
+            if (row.keysym == sym) AddKey(row.vk, code, row.cond);
+    }
+
+    // The keyboard's own names of its keys: the kernel's F13 to F24 arrive as <FK13> .. <FK24>,
+    // which the usual layouts give media keysyms (XF86Tools, XF86Launch5, ...) or none at all.
+    void AddKeyNames() {
+        XkbDescPtr desc = XkbGetMap(dpy, 0, XkbUseCoreKbd);
+        if (!desc) return;
+        if (XkbGetNames(dpy, XkbKeyNamesMask, desc) == Success && desc->names && desc->names->keys)
+            for (int code = desc->min_key_code; code <= desc->max_key_code; ++code) {
+                const int vk = VkOfKeyName(desc->names->keys[code].name);
+                if (vk) AddKey(vk, static_cast<KeyCode>(code), TKeyCond::Plain);
+            }
+        XkbFreeKeyboard(desc, 0, True);
+    }
+
+    void AddKey(int vk, KeyCode code, TKeyCond cond) {
+        auto& refs = keys[static_cast<size_t>(vk)];
+        bool known = false;
+        for (const TKeyRef& r : refs) known = known || (r.code == code && r.cond == cond);
+        if (!known && refs.size() < 32) refs.push_back({code, cond});
     }
 
     void LoadPointerMapping() {
@@ -142,7 +158,7 @@ struct TKeyStateX11::Impl {
 
     // Raw events carry the physical button, before the pointer map.
     void OnButtonPress(int button) {
-        for (int vk : {0x01, 0x02, 0x04})
+        for (int vk : {0x01, 0x02, 0x04, 0x05, 0x06})
             if (VkMouseButton(vk) == button) latched[vk] |= 1;
     }
 
@@ -167,7 +183,26 @@ struct TKeyStateX11::Impl {
         XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask);
         // The mask tells logical buttons: look up where the physical one is mapped to.
         const int logical = physical <= pointerButtons ? pointerMap[physical - 1] : physical;
-        const bool down = logical >= 1 && logical <= 5 && (mask & (Button1Mask << (logical - 1)));
+        if (logical > 5) return ExtraButtonDown(logical);
+        const bool down = logical >= 1 && (mask & (Button1Mask << (logical - 1)));
+        return down ? kDownNow : 0;
+    }
+
+    // The core protocol's mask stops at button 5; the side buttons are asked of the client's
+    // master pointer, whose button mask has every button.
+    int16_t ExtraButtonDown(int logical) {
+        int pointer = 0;
+        if (xiOpcode < 0 || !XIGetClientPointer(dpy, 0, &pointer)) return 0;
+        Window root, child;
+        double rx, ry, wx, wy;
+        XIButtonState buttons{};
+        XIModifierState modifiers{};
+        XIGroupState group{};
+        if (!XIQueryPointer(dpy, pointer, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy,
+                            &buttons, &modifiers, &group))
+            return 0;
+        const bool down = logical < buttons.mask_len * 8 && XIMaskIsSet(buttons.mask, logical);
+        XFree(buttons.mask);
         return down ? kDownNow : 0;
     }
 

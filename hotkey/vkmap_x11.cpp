@@ -89,6 +89,18 @@ constexpr std::array kTable = {
     TVkKeysym{0x79, XK_F10, kPlain},
     TVkKeysym{0x7A, XK_F11, kPlain},
     TVkKeysym{0x7B, XK_F12, kPlain},
+    TVkKeysym{0x7C, XK_F13, kPlain},
+    TVkKeysym{0x7D, XK_F14, kPlain},
+    TVkKeysym{0x7E, XK_F15, kPlain},
+    TVkKeysym{0x7F, XK_F16, kPlain},
+    TVkKeysym{0x80, XK_F17, kPlain},
+    TVkKeysym{0x81, XK_F18, kPlain},
+    TVkKeysym{0x82, XK_F19, kPlain},
+    TVkKeysym{0x83, XK_F20, kPlain},
+    TVkKeysym{0x84, XK_F21, kPlain},
+    TVkKeysym{0x85, XK_F22, kPlain},
+    TVkKeysym{0x86, XK_F23, kPlain},
+    TVkKeysym{0x87, XK_F24, kPlain},
     TVkKeysym{0x90, XK_Num_Lock, kPlain},
     TVkKeysym{0x91, XK_Scroll_Lock, kPlain},
     TVkKeysym{0xA0, XK_Shift_L, kPlain},
@@ -108,6 +120,14 @@ std::span<const TVkKeysym> VkKeysyms() {
     return kTable;
 }
 
+int VkOfKeyName(const char* name) {
+    // Four characters at most, not always terminated (XkbKeyNameRec).
+    if (name[0] != 'F' || name[1] != 'K' || name[2] < '1' || name[2] > '2') return 0;
+    if (name[3] < '0' || name[3] > '9') return 0;
+    const int n = (name[2] - '0') * 10 + (name[3] - '0');
+    return n >= 13 && n <= 24 ? 0x7C + (n - 13) : 0;
+}
+
 int VkMouseButton(int vk) {
     switch (vk) {
         case 0x01:
@@ -116,6 +136,10 @@ int VkMouseButton(int vk) {
             return 2;  // VK_MBUTTON
         case 0x02:
             return 3;  // VK_RBUTTON
+        case 0x05:
+            return 8;  // VK_XBUTTON1, the back side button
+        case 0x06:
+            return 9;  // VK_XBUTTON2, the forward side button
         default:
             return 0;
     }

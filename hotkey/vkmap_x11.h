@@ -24,7 +24,12 @@ struct TVkKeysym {
 // Every (virtual key, keysym) pair; a virtual key may have several rows.
 std::span<const TVkKeysym> VkKeysyms();
 
-// The physical mouse button (1 left, 2 middle, 3 right) of a virtual key, 0 for a key.
+// The virtual key of an XKB key name ("FK13" .. "FK24": the function keys past F12, wherever
+// the layout gives them a keysym of their own such as XF86Tools), 0 for any other name.
+int VkOfKeyName(const char* name);
+
+// The physical mouse button (1 left, 2 middle, 3 right, 8 and 9 the side buttons) of a virtual
+// key, 0 for a key.
 int VkMouseButton(int vk);
 
 }  // namespace brelvia

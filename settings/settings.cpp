@@ -104,6 +104,7 @@ void LoadStation(IProfile& profile, TStationSettings& settings) {
     const bool tailRead = tail.empty() || ParseDelayMs(tail, ms);
     settings.pttTail = tailRead ? ms : 0;
     settings.pttTailUnread = tailRead ? std::string() : tail;
+    settings.footSwitch = ReadOptional(profile, kFootSwitchSetting);
 }
 
 void LoadFromFile(IProfile& profile, TSettings& settings) {
@@ -180,6 +181,7 @@ void SaveStation(IProfile& profile, const TStationSettings& station) {
         Write(profile, kPttTailKey, station.pttTailUnread);
     else if (station.pttTail != 0 || station.pttTailStored)
         Write(profile, kPttTailKey, station.pttTail);
+    if (station.footSwitch) Write(profile, kFootSwitchSetting, *station.footSwitch);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ inline constexpr const char* kTxTimeoutKey = "TransmitTimeout";
 // The push-to-talk tail in ms, and the station's further outputs ("Output1" .. "Output8").
 inline constexpr const char* kPttTailKey = "PttTail";
 inline constexpr const char* kOutputKey = "Output";
+inline constexpr const char* kFootSwitchSetting = "FootSwitch";
 
 // Ranges of the two spin edits; a stored value outside is clamped.
 inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
@@ -37,6 +38,9 @@ struct TStationSettings {
     int pttTail = 0;
     bool pttTailStored = false;
     std::string pttTailUnread;
+    // FootSwitch: the foot switch's port and status line, as the file holds it (read or not);
+    // none where the file has no such key.
+    std::optional<std::string> footSwitch;
 
     bool operator==(const TStationSettings&) const = default;
 };

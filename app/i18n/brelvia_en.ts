@@ -144,6 +144,18 @@
         <translation>This target is the one chosen in the window: </translation>
     </message>
     <message>
+        <source>Порт педали недоступен, педаль не работает: </source>
+        <translation>The foot switch&apos;s port cannot be reached, the foot switch does nothing: </translation>
+    </message>
+    <message>
+        <source>Порт педали сам ключит передатчик, питание на него не подаётся: </source>
+        <translation>The foot switch&apos;s port keys the transmitter itself and is not powered: </translation>
+    </message>
+    <message>
+        <source>Педаль на линии состояния порта в этой версии не поддерживается: </source>
+        <translation>A foot switch on a port&apos;s status line is not supported by this version: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

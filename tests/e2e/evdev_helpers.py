@@ -12,7 +12,7 @@ EV_SYN, EV_KEY, EV_REL, EV_LED = 0, 1, 2, 0x11
 SYN_REPORT = 0
 LED_NUML = 0
 KEY_ESC, KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_F12 = 1, 42, 54, 88
-KEY_KP1, KEY_END = 79, 107
+KEY_KP1, KEY_END, KEY_F13 = 79, 107, 183
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA = 0x110, 0x111, 0x112, 0x113, 0x114
 REL_X, REL_Y = 0, 1
 
@@ -21,6 +21,7 @@ KEYBOARD = {"name": "Fake PC keyboard", "id": "3 1 1 1", "key": list(range(1, 12
 MOUSE = {"name": "Fake mouse with side buttons", "id": "3 2 2 1",
          "key": [BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA], "rel": [REL_X, REL_Y]}
 FOOT_SWITCH = {"name": "Fake USB foot switch", "id": "3 3 3 1", "key": [KEY_F12]}
+PEDAL = {"name": "Fake pedal sending F12 and F13", "id": "3 4 4 1", "key": [KEY_F12, KEY_F13]}
 
 EVENT = struct.Struct("llHHi")  # struct input_event on a 64-bit system
 

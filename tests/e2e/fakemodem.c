@@ -49,6 +49,17 @@
  *              a hung-up terminal
  *   (anything else, or no file: a sound device)
  *
+ * Status lines: BRELVIA_FAKEMODEM_STATUS may name a FIFO for each adapter (in the same places),
+ * into which the test writes changes of CTS, DSR, DCD and RI, one change a line: words CTS=<0|1>,
+ * DSR=, DCD=, RI=, and after=<us>, the time after the previous change at which this one
+ * happens (a contact's bounce, timed here rather than by the test's writes). The lines start
+ * with CTS, DSR and DCD up and RI down (so, without a FIFO, they always are). TIOCMGET answers
+ * the lines as the changes due by then left them; TIOCGICOUNT counts the changes of each line;
+ * TIOCMIWAIT waits until one of the lines it names changes, and fails with EIO once the adapter
+ * is unplugged, with EINTR when a signal comes. Each change of a line is traced as
+ * "<ns> CTS1 RTS=<r> DTR=<d>" (CTS0, DSR1, DSR0, DCD1, DCD0, RI1, RI0). The changes are shared by
+ * every descriptor of the adapter (several threads may ask: a lock guards them).
+ *
  * Every other call passes through to the next definition (the C library). Trace lines are
  * formatted by hand and written with one write(2) on an O_APPEND descriptor, so they stay
  * whole and are safe from any context. The state is process-wide by nature: it stands for the
@@ -56,6 +67,9 @@
  */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -407,6 +421,182 @@ static int note_open(const char* path, int fd) {
     return fd;
 }
 
+/* ---- Status lines (CTS, DSR, DCD, RI) changed by the test through a FIFO. ---- */
+
+enum { STATUS_QUEUE = 64, STATUS_BUF = 512 };
+
+struct status_change {
+    int set, clear;         /* TIOCM_* bits */
+    unsigned long long due; /* monotonic ns; 0 until the change before it happened */
+    unsigned long long after_ns;
+};
+
+struct status_lines {
+    int loaded;
+    int fifo; /* -1: none */
+    int lines;
+    unsigned long long last_change;
+    struct serial_icounter_struct count;
+    char buf[STATUS_BUF];
+    size_t len;
+    struct status_change queue[STATUS_QUEUE];
+    int head, tail;
+};
+
+static struct status_lines status_of[MAX_ADAPTERS];
+static pthread_mutex_t status_lock = PTHREAD_MUTEX_INITIALIZER;
+
+static struct status_lines* status_for(const struct adapter* a) {
+    struct status_lines* st = &status_of[a - fm.adapters];
+    if (!st->loaded) {
+        char path[PATH_SIZE];
+        st->loaded = 1;
+        st->lines = TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
+        env_word("BRELVIA_FAKEMODEM_STATUS", (int)(a - fm.adapters), path, sizeof path);
+        st->fifo = path[0] ? next_open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0) : -1;
+    }
+    return st;
+}
+
+static void status_parse(struct status_lines* st, char* line) {
+    static const struct {
+        const char* name;
+        int bit;
+    } names[] = {{"CTS=", TIOCM_CTS}, {"DSR=", TIOCM_DSR}, {"DCD=", TIOCM_CAR}, {"RI=", TIOCM_RNG}};
+    struct status_change c = {0, 0, 0, 0};
+    char* save = NULL;
+    if ((st->tail + 1) % STATUS_QUEUE == st->head) return;
+    for (char* w = strtok_r(line, " \t", &save); w; w = strtok_r(NULL, " \t", &save)) {
+        if (strncmp(w, "after=", 6) == 0) c.after_ns = strtoull(w + 6, NULL, 10) * 1000ull;
+        for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+            const size_t n = strlen(names[i].name);
+            if (strncmp(w, names[i].name, n) == 0) {
+                if (w[n] == '1')
+                    c.set |= names[i].bit;
+                else
+                    c.clear |= names[i].bit;
+            }
+        }
+    }
+    st->queue[st->tail] = c;
+    st->tail = (st->tail + 1) % STATUS_QUEUE;
+}
+
+/* Takes in what the test has written so far. */
+static void status_read(struct status_lines* st) {
+    for (;;) {
+        ssize_t n;
+        char* nl;
+        if (st->fifo < 0 || st->len >= sizeof st->buf - 1) return;
+        n = next_read(st->fifo, st->buf + st->len, sizeof st->buf - 1 - st->len);
+        if (n <= 0) return;
+        st->len += (size_t)n;
+        while ((nl = memchr(st->buf, '\n', st->len)) != NULL) {
+            *nl = '\0';
+            status_parse(st, st->buf);
+            st->len -= (size_t)(nl + 1 - st->buf);
+            memmove(st->buf, nl + 1, st->len);
+        }
+    }
+}
+
+/* Traces each line that changed: "<ns> CTS1 RTS=<r> DTR=<d>" (CTS0, DSR1, DCD0, RI1, ...). */
+static void status_trace(struct adapter* a, int before, int after) {
+    static const struct {
+        const char* up;
+        const char* down;
+        int bit;
+    } names[] = {{"CTS1", "CTS0", TIOCM_CTS},
+                 {"DSR1", "DSR0", TIOCM_DSR},
+                 {"DCD1", "DCD0", TIOCM_CAR},
+                 {"RI1", "RI0", TIOCM_RNG}};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        if ((before ^ after) & names[i].bit)
+            trace(a, (after & names[i].bit) ? names[i].up : names[i].down, -1, -1, -1);
+}
+
+static void status_count(struct status_lines* st, int before) {
+    const int changed = before ^ st->lines;
+    if (changed & TIOCM_CTS) st->count.cts++;
+    if (changed & TIOCM_DSR) st->count.dsr++;
+    if (changed & TIOCM_CAR) st->count.dcd++;
+    if ((changed & TIOCM_RNG) && !(st->lines & TIOCM_RNG)) st->count.rng++; /* trailing edge */
+}
+
+/* Applies the changes due by now; returns the ns until the next one is due (0: none waits). */
+static unsigned long long status_apply(struct adapter* a, struct status_lines* st) {
+    const unsigned long long now = monotonic_ns();
+    status_read(st);
+    while (st->head != st->tail) {
+        struct status_change* c = &st->queue[st->head];
+        const int before = st->lines;
+        if (!c->due)
+            c->due = (c->after_ns && st->last_change ? st->last_change : now) + c->after_ns;
+        if (c->due > now) return c->due - now;
+        st->lines = (st->lines | c->set) & ~c->clear;
+        st->last_change = c->due;
+        status_count(st, before);
+        status_trace(a, before, st->lines);
+        st->head = (st->head + 1) % STATUS_QUEUE;
+    }
+    return 0;
+}
+
+static int status_now(struct adapter* a) {
+    int lines;
+    pthread_mutex_lock(&status_lock);
+    struct status_lines* st = status_for(a);
+    status_apply(a, st);
+    lines = st->lines;
+    pthread_mutex_unlock(&status_lock);
+    return lines;
+}
+
+static int status_counts(struct adapter* a, struct serial_icounter_struct* out) {
+    if (!out) {
+        errno = EFAULT;
+        return -1;
+    }
+    pthread_mutex_lock(&status_lock);
+    struct status_lines* st = status_for(a);
+    status_apply(a, st);
+    *out = st->count;
+    pthread_mutex_unlock(&status_lock);
+    return 0;
+}
+
+/* TIOCMIWAIT: until a line of `mask` changes, the adapter is unplugged or a signal comes. */
+static int status_wait(struct adapter* a, int mask) {
+    const int start = status_now(a);
+    for (;;) {
+        struct pollfd p;
+        unsigned long long wait_ns;
+        int lines, fifo;
+        pthread_mutex_lock(&status_lock);
+        struct status_lines* st = status_for(a);
+        wait_ns = status_apply(a, st);
+        lines = st->lines;
+        fifo = st->fifo;
+        pthread_mutex_unlock(&status_lock);
+        if ((lines ^ start) & mask) return 0;
+        if (current_fault(a) == FAULT_UNPLUGGED) {
+            errno = EIO;
+            return -1;
+        }
+        p.fd = fifo;
+        p.events = POLLIN;
+        p.revents = 0;
+        /* The unplug comes through a file: looked at every 20 ms while nothing else happens. */
+        int ms = wait_ns ? (int)(wait_ns / 1000000) : 20;
+        if (ms > 20) ms = 20;
+        if (poll(&p, fifo >= 0 ? 1 : 0, ms) < 0 && errno == EINTR) return -1;
+        if (wait_ns && wait_ns < 1000000) {
+            struct timespec ts = {0, (long)wait_ns};
+            if (nanosleep(&ts, NULL) != 0 && errno == EINTR) return -1;
+        }
+    }
+}
+
 static int modem_ioctl(struct adapter* a, int fd, unsigned long req, int* arg) {
     const int mask = TIOCM_RTS | TIOCM_DTR;
     if (!arg) {
@@ -415,7 +605,7 @@ static int modem_ioctl(struct adapter* a, int fd, unsigned long req, int* arg) {
     }
     if (in_fd_table(fd) && !fm.open_fds[fd]) note_fd(fd, a);
     if (req == TIOCMGET) {
-        *arg = a->lines | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
+        *arg = a->lines | status_now(a);
         return 0;
     }
     /* The change and its trace line under the device's lock: the trace shows the levels in
@@ -449,6 +639,8 @@ int ioctl(int fd, unsigned long req, ...) {
         req == TIOCMGET || req == TIOCMSET || req == TIOCMBIS || req == TIOCMBIC;
     if (refused(a, line_request)) return -1;
     if (line_request && a) return modem_ioctl(a, fd, req, (int*)arg);
+    if (a && req == TIOCMIWAIT) return status_wait(a, (int)(long)arg);
+    if (a && req == TIOCGICOUNT) return status_counts(a, (struct serial_icounter_struct*)arg);
     return next_ioctl(fd, req, arg);
 }
 

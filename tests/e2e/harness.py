@@ -286,6 +286,15 @@ class Adapter:
         self.node = node
         self.link = f"usb-BRELVIA_Fake_Adapter_{name}-if00-port0" if name else ""
         self.stable_name = "/dev/serial/by-id/" + self.link if name else ""
+        # Its status lines (CTS, DSR, DCD, RI), changed through a FIFO the fake modem reads.
+        self.status_fifo = os.path.join(folder, stem + ".status")
+        os.mkfifo(self.status_fifo)
+        self._status_fd = os.open(self.status_fifo, os.O_RDWR | os.O_NONBLOCK)
+
+    def status(self, *changes):
+        """Changes the status lines, one change per string ("CTS=1", "DSR=0 after=300": 300 us
+        after the change before it), all written at once: the fake modem times them itself."""
+        os.write(self._status_fd, "".join(c + "\n" for c in changes).encode())
 
     # The device's state the fake modem shares between processes, beside the trace: its lines
     # first, as a native int of TIOCM_RTS and TIOCM_DTR bits.
@@ -533,6 +542,7 @@ class Session:
             "BRELVIA_FAKEMODEM_RDEV": " ".join(str(a.port.rdev) for a in self.adapters),
             "BRELVIA_FAKEMODEM_TRACE": _words(a.trace.path for a in self.adapters),
             "BRELVIA_FAKEMODEM_FAULT": _words(a.fault_file for a in self.adapters),
+            "BRELVIA_FAKEMODEM_STATUS": _words(a.status_fifo for a in self.adapters),
             "FAKEPORT_PTY": self.port.path,
             "FAKEPORT_TTYS": " ".join([self.ttys] + [a.node for a in more if a.node]),
             "FAKEPORT_SYSFS": self.sysfs,

@@ -16,6 +16,9 @@ ROW_ESC = 13
 ROW_SPACE = 14
 ROW_LEFT_SHIFT = 62
 ROW_RIGHT_SHIFT = 63
+ROW_X1_MOUSE = 70
+ROW_X2_MOUSE = 71
+ROW_F13 = 72
 # How long a press that must do nothing more is given to show an effect (several ticks of a
 # 150 ms poll). Under load less may happen, which can only hide a fault, never invent one.
 OBSERVE_SECONDS = 1.0
@@ -197,6 +200,37 @@ class OneSidedShiftTest(HotKeyTestCase):
                 xh.exact_key(self.display, own, False)
                 self.wait_line(["OPEN"])
                 self.assertEqual(self.history.settled(), ["OPEN"])
+
+
+class AppendedRowsTest(HotKeyTestCase):
+    """The rows after the first 70: the mouse's side buttons (X's buttons 8 and 9) and F13,
+    which reaches X as the key named <FK13> (keycode 191) that the usual layout calls XF86Tools,
+    as does another key (keycode 179, the kernel's KEY_CONFIG). Each keys at a tap and releases
+    at the next; the other side button, and the other key that says XF86Tools, do nothing."""
+
+    def test_side_buttons_and_f13(self):
+        def click(button):
+            return lambda: self.display.run("xdotool", "click", button)
+
+        def key(code):
+            return lambda: [xh.keycode(self.display, code, down) for down in (True, False)]
+        cases = [
+            ("X1 mouse button", ROW_X1_MOUSE, click("8"), click("9")),
+            ("X2 mouse button", ROW_X2_MOUSE, click("9"), click("8")),
+            ("F13 key", ROW_F13, key(191), key(179)),
+        ]
+        for name, row, own, other in cases:
+            with self.subTest(row=name):
+                self.start(hot_key_row=row)
+                other()
+                time.sleep(OBSERVE_SECONDS)
+                self.assertEqual(self.history.toggles(), [])
+                own()
+                self.wait_line(["OPEN"])
+                self.assert_keyed()
+                own()
+                self.wait_line(["OPEN", "CLOSE"])
+                self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"])
 
 
 class VoxTest(HotKeyTestCase):

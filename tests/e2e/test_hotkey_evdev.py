@@ -236,6 +236,29 @@ class PressTest(EvdevTestCase):
         self.wait_line(["OPEN"])
 
 
+class AppendedRowsTest(EvdevTestCase):
+    def test_side_buttons_and_a_pedal_sending_f13(self):
+        # Each row keys at its own button or key and releases at the next press, while the
+        # other side button, the middle one and F12 do nothing.
+        cases = [
+            ("X1 mouse button", 70, ev.MOUSE, ev.BTN_SIDE, (ev.BTN_EXTRA, ev.BTN_MIDDLE)),
+            ("X2 mouse button", 71, ev.MOUSE, ev.BTN_EXTRA, (ev.BTN_SIDE, ev.BTN_MIDDLE)),
+            ("F13 key", 72, ev.PEDAL, ev.KEY_F13, (ev.KEY_F12,)),
+        ]
+        for name, row, device, own, others in cases:
+            with self.subTest(row=name):
+                keyboard, switch = self.start_with(devices=(ev.KEYBOARD, device),
+                                                   hot_key_row=row)
+                for other in others:
+                    switch.tap(other)
+                self.assert_nothing()
+                switch.tap(own)
+                self.wait_line(["OPEN"])
+                switch.tap(own)
+                self.wait_line(["OPEN", "CLOSE"])
+                self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"])
+
+
 class HotPlugTest(EvdevTestCase):
     def test_foot_switch_plugged_in_after_start_and_pulled_out(self):
         keyboard, = self.start_with(hot_key_row=ROW_F12)

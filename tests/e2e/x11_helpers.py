@@ -64,14 +64,25 @@ def exact_key(display, keysym, down):
     """Presses or releases exactly the key that carries `keysym`, through XTest. xdotool adds
     a Shift_L press of its own around some keys (Shift_R among them), which a test of one-sided
     keys cannot have."""
+    _fake_key(display, lambda x11, dpy: x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(
+        keysym.encode())), keysym, down)
+
+
+def keycode(display, code, down):
+    """Presses or releases the key with this X keycode, whatever keysym it carries (and
+    whichever other keys carry the same one)."""
+    _fake_key(display, lambda x11, dpy: code, f"keycode {code}", down)
+
+
+def _fake_key(display, find_code, what, down):
     x11, xtst = _xlib()
     dpy = x11.XOpenDisplay(display.name.encode())
     if not dpy:
         raise harness.HarnessError("cannot open display " + display.name)
     try:
-        code = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(keysym.encode()))
+        code = find_code(x11, dpy)
         if not code:
-            raise harness.HarnessError(f"no key carries {keysym}")
+            raise harness.HarnessError(f"no key carries {what}")
         xtst.XTestFakeKeyEvent(dpy, code, 1 if down else 0, 0)
         x11.XSync(dpy, 0)
     finally:

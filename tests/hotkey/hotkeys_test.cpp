@@ -84,6 +84,20 @@ constexpr Row kExpected[] = {
     {"Right ALT", 0xA5},
     {"PLAY key", 0xFA},
     {"ZOOM key", 0xFB},
+    {"X1 mouse button", 0x05},
+    {"X2 mouse button", 0x06},
+    {"F13 key", 0x7C},
+    {"F14 key", 0x7D},
+    {"F15 key", 0x7E},
+    {"F16 key", 0x7F},
+    {"F17 key", 0x80},
+    {"F18 key", 0x81},
+    {"F19 key", 0x82},
+    {"F20 key", 0x83},
+    {"F21 key", 0x84},
+    {"F22 key", 0x85},
+    {"F23 key", 0x86},
+    {"F24 key", 0x87},
 };
 static_assert(std::size(kExpected) == kHotKeyCount);
 
@@ -107,10 +121,17 @@ TEST(HotKeyTable, LandmarkRows) {
     EXPECT_EQ(kFirstRunHotKey, 13);
 }
 
-TEST(HotKeyTable, CodesRiseStrictlyFromRowToRow) {
-    for (int r = 1; r < kHotKeyCount; ++r)
+// Within the rows of older files and within those appended after them; a code is never in
+// both, so a stored row and a key never mean two things.
+TEST(HotKeyTable, CodesRiseStrictlyWithinEachBlockAndNoCodeRepeats) {
+    for (int r = 1; r < kHotKeyCount; ++r) {
+        if (r == kFirstAppendedHotKey) continue;
         EXPECT_LT(HotKeyCodes[static_cast<size_t>(r - 1)], HotKeyCodes[static_cast<size_t>(r)])
             << "row " << r;
+    }
+    for (int a = 0; a < kFirstAppendedHotKey; ++a)
+        for (int b = kFirstAppendedHotKey; b < kHotKeyCount; ++b)
+            EXPECT_NE(HotKeyCodes[static_cast<size_t>(a)], HotKeyCodes[static_cast<size_t>(b)]);
 }
 
 }  // namespace

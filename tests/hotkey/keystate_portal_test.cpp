@@ -59,14 +59,14 @@ protected:
 
 TEST(PortalTrigger, EveryKeyRowHasATriggerAndButtonsNone) {
     for (size_t row = 0; row < HotKeyCodes.size(); ++row) {
-        const bool button = row == 0 || row == 1 || row == 3;
+        const bool button = row == 0 || row == 1 || row == 3 || row == 70 || row == 71;
         EXPECT_EQ(PortalTrigger(HotKeyCodes[row]).empty(), button) << HotKeyNames[row];
     }
     const struct {
         int vk;
         const char* trigger;
-    } cases[] = {
-        {kEsc, "Escape"}, {kF12, "F12"}, {0x03, "CTRL+Break"}, {0x61, "KP_1"}, {0x10, "Shift_L"}};
+    } cases[] = {{kEsc, "Escape"},     {kF12, "F12"},  {0x7C, "F13"},    {0x87, "F24"},
+                 {0x03, "CTRL+Break"}, {0x61, "KP_1"}, {0x10, "Shift_L"}};
     for (const auto& c : cases) EXPECT_EQ(PortalTrigger(c.vk), c.trigger) << c.vk;
 }
 

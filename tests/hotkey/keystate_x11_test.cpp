@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "tests/hotkey/xvfb.h"
@@ -10,6 +11,7 @@
 // Xlib comes last: its macros (None, Bool, ...) would break gtest's templates.
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <X11/keysym.h>
@@ -21,6 +23,7 @@ namespace {
 constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
 constexpr int VK_SHIFT = 0x10, VK_ESCAPE = 0x1B, VK_END = 0x23, VK_NUMPAD1 = 0x61;
 constexpr int VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1;
+constexpr int kXButton1 = 0x05, kXButton2 = 0x06, kF13 = 0x7C, kF24 = 0x87;
 
 class KeyStateX11 : public ::testing::Test {
 protected:
@@ -41,6 +44,33 @@ protected:
         ASSERT_NE(code, 0) << "no keycode for " << XKeysymToString(sym);
         XTestFakeKeyEvent(FInput, code, down, CurrentTime);
         XSync(FInput, False);
+    }
+    void RawKey(KeyCode code, bool down) {
+        XTestFakeKeyEvent(FInput, code, down, CurrentTime);
+        XSync(FInput, False);
+    }
+    KeyCode NamedKeycode(const char* name) {
+        KeyCode found = 0;
+        XkbDescPtr desc = XkbGetMap(FInput, 0, XkbUseCoreKbd);
+        if (!desc || XkbGetNames(FInput, XkbKeyNamesMask, desc) != Success) return 0;
+        for (int code = desc->min_key_code; desc->names && code <= desc->max_key_code; ++code)
+            if (std::strncmp(desc->names->keys[code].name, name, XkbKeyNameLength) == 0)
+                found = static_cast<KeyCode>(code);
+        XkbFreeKeyboard(desc, 0, True);
+        return found;
+    }
+    // A keycode without any keysym, and not one of the function keys' names.
+    KeyCode SpareKeycode() {
+        int lo = 0, hi = 0, per = 0;
+        XDisplayKeycodes(FInput, &lo, &hi);
+        for (int code = hi; code >= lo; --code) {
+            KeySym* syms = XGetKeyboardMapping(FInput, static_cast<KeyCode>(code), 1, &per);
+            bool empty = true;
+            for (int i = 0; syms && i < per; ++i) empty = empty && syms[i] == NoSymbol;
+            if (syms) XFree(syms);
+            if (empty && code < 191) return static_cast<KeyCode>(code);
+        }
+        return 0;
     }
     void Tap(KeySym sym) {
         Key(sym, true);
@@ -128,6 +158,58 @@ TEST_F(KeyStateX11, MouseButtonsByPhysicalPosition) {
     Button(3, true);
     Button(3, false);
     EXPECT_EQ(Ask(VK_RBUTTON), 1);
+}
+
+// Past the core protocol's five buttons: held, tapped, and neither is the other nor the middle.
+TEST_F(KeyStateX11, SideButtonsHeldAndTapped) {
+    const struct {
+        unsigned button;
+        int vk, other;
+    } rows[] = {{8, kXButton1, kXButton2}, {9, kXButton2, kXButton1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.button);
+        Ask(r.vk);
+        Button(r.button, true);
+        EXPECT_LT(Ask(r.vk), 0) << "down now";
+        EXPECT_EQ(Ask(r.other), 0);
+        EXPECT_EQ(Ask(VK_MBUTTON), 0);
+        Button(r.button, false);
+        EXPECT_EQ(Ask(r.vk), 0);
+        Button(r.button, true);
+        Button(r.button, false);
+        EXPECT_EQ(Ask(r.vk), 1) << "a tap between two questions";
+        EXPECT_EQ(Ask(r.other), 0);
+    }
+}
+
+// The kernel's F13 reaches X as the key named <FK13>, which the usual layout calls XF86Tools;
+// a layout that gives some key the keysym F24 makes that key F24.
+TEST_F(KeyStateX11, F13ByTheKeysNameF24ByItsKeysym) {
+    const KeyCode spare = SpareKeycode();
+    ASSERT_NE(spare, 0);
+    KeySym f24 = XK_F24;
+    XChangeKeyboardMapping(FInput, spare, 1, &f24, 1);
+    XSync(FInput, False);
+    const struct {
+        KeyCode code;
+        int vk, other;
+    } rows[] = {{NamedKeycode("FK13"), kF13, kF24}, {spare, kF24, kF13}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.vk);
+        ASSERT_NE(r.code, 0);
+        Ask(r.vk);  // takes in the new mapping
+        RawKey(r.code, true);
+        EXPECT_LT(Ask(r.vk), 0);
+        EXPECT_EQ(Ask(r.other), 0);
+        RawKey(r.code, false);
+        EXPECT_EQ(Ask(r.vk), 0);
+        RawKey(r.code, true);
+        RawKey(r.code, false);
+        EXPECT_EQ(Ask(r.vk), 1);
+    }
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(FInput, spare, 1, &none, 1);
+    XSync(FInput, False);
 }
 
 TEST_F(KeyStateX11, SwappedButtonsStillMeanThePhysicalLeftOne) {

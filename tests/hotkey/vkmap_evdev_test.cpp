@@ -1,4 +1,4 @@
-// The 70 rows of the hot key table over the kernel's key and button codes.
+// The rows of the hot key table over the kernel's key and button codes.
 #include "hotkey/vkmap_evdev.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +90,19 @@ TEST(VkEvCodes, PauseAloneIsPauseWithControlItIsBreak) {
     EXPECT_TRUE(CodesOf(0x13, TEvCond::Plain).empty());
 }
 
+TEST(VkEvCodes, F13ToF24AreTheirOwnKeysOnly) {
+    const unsigned codes[] = {KEY_F13, KEY_F14, KEY_F15, KEY_F16, KEY_F17, KEY_F18,
+                              KEY_F19, KEY_F20, KEY_F21, KEY_F22, KEY_F23, KEY_F24};
+    for (int i = 0; i < 12; ++i) {
+        const auto rows = RowsOf(0x7C + i);
+        ASSERT_EQ(rows.size(), 1u) << "F" << 13 + i;
+        EXPECT_EQ(rows[0].code, codes[i]);
+        EXPECT_EQ(rows[0].cond, TEvCond::Plain);
+        for (const TVkEvCode& r : VkEvCodes())
+            EXPECT_TRUE(r.code != codes[i] || r.vk == 0x7C + i) << "F" << 13 + i;
+    }
+}
+
 // The window's own keys, through the same table.
 TEST(KeyStateWindow, AnswersAsTheKeyStateDoes) {
     TKeyStateWindow keys;
@@ -111,6 +124,12 @@ TEST(KeyStateWindow, AnswersAsTheKeyStateDoes) {
     keys.Change(KEY_PAUSE, true, false, true);
     EXPECT_NE(keys.GetAsyncKeyState(VK_CANCEL), 0);
     EXPECT_EQ(keys.GetAsyncKeyState(VK_PAUSE), 0);
+    constexpr int kXButton1 = 0x05, kXButton2 = 0x06, kF13 = 0x7C;
+    keys.Change(BTN_SIDE, true, false, false);
+    EXPECT_NE(keys.GetAsyncKeyState(kXButton1), 0);
+    EXPECT_EQ(keys.GetAsyncKeyState(kXButton2), 0);
+    keys.Change(KEY_F13, true, false, false);
+    EXPECT_NE(keys.GetAsyncKeyState(kF13), 0);
 }
 
 }  // namespace

@@ -79,8 +79,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     std::vector<std::string> keys = kNineKeys;
     keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout", "ActiveLow"});
     for (int i = 1; i <= 8; ++i) keys.push_back("Output" + std::to_string(i));
-    keys.push_back("PttTail");
-    keys.push_back("VoxInput");
+    keys.insert(keys.end(), {"PttTail", "FootSwitch", "VoxInput"});
     test::Trace reads;
     for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
     EXPECT_EQ(profile.calls, reads);
@@ -193,7 +192,8 @@ TEST_P(HotKeyTest, RowOrNoRow) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HotKeyTest,
                          ::testing::Values(HotKeyCase{"0", 0}, HotKeyCase{"69", 69},
-                                           HotKeyCase{"70", -1}, HotKeyCase{"-1", -1},
+                                           HotKeyCase{"70", 70}, HotKeyCase{"83", 83},
+                                           HotKeyCase{"84", -1}, HotKeyCase{"-1", -1},
                                            HotKeyCase{"0x0D", 13}, HotKeyCase{"$D", 13},
                                            HotKeyCase{"word", 13}, HotKeyCase{"", 13}));
 

@@ -115,6 +115,8 @@ TEST(SaveSettingsTest, UnreadableValuesAreWrittenBackAsTheyStand) {
         {"GpioPin", "four", "four"},
         {"GpioPin", "99999999999", "99999999999"},
         {"GpioPin", "$4", "4"},
+        {"FootSwitch", "ttyUSB1 -cts power", "ttyUSB1 -cts power"},
+        {"FootSwitch", "pedal on CTS", "pedal on CTS"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.key) + "=" + r.stored);
@@ -129,7 +131,7 @@ TEST(SaveSettingsTest, UnreadableValuesAreWrittenBackAsTheyStand) {
 }
 
 TEST(SaveSettingsTest, NoPortAndNoHotKeyAreSavedEmptyAndMinusOne) {
-    for (const int hotKey : {-1, 70}) {
+    for (const int hotKey : {-1, 84}) {
         TFakeProfile profile;
         TSettings s = UserSettings();
         s.commPort.clear();

@@ -1,5 +1,6 @@
 #include "tests/win32/recording_comm.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace brelvia::test {
@@ -18,7 +19,23 @@ const char* Env(const char* name, const char* fallback) {
 TRecordingComm::TRecordingComm()
     : FTrace(std::fopen(Env("BRELVIA_COMM_TRACE", "comm-trace.txt"), "a")),
       FPort(Env("BRELVIA_COMM_PORT", "COM5")),
-      FGoneFile(Env("BRELVIA_COMM_GONE", "")) {}
+      FGoneFile(Env("BRELVIA_COMM_GONE", "")) {
+    if (const char* times = std::getenv("BRELVIA_COMM_TIMES"); times && *times)
+        FTimes = std::fopen(times, "a");
+}
+
+void TRecordingComm::Write(const std::string& line) {
+    if (FTrace) {
+        std::fprintf(FTrace, "%s\n", line.c_str());
+        std::fflush(FTrace);
+    }
+    if (FTimes) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+        std::fprintf(FTimes, "%lld %s\n", us, line.c_str());
+        std::fflush(FTimes);
+    }
+}
 
 bool TRecordingComm::Gone() const {
     if (FGoneFile.empty()) return false;
@@ -28,25 +45,20 @@ bool TRecordingComm::Gone() const {
 }
 
 TRecordingComm::~TRecordingComm() {
-    if (FTrace) std::fclose(FTrace);
+    for (std::FILE* f : {FTrace, FTimes})
+        if (f) std::fclose(f);
 }
 
 bool TRecordingComm::Record(const std::string& line, TCommHandle h) {
     const bool ok = FOpen && h == kHandle && !Gone();
-    if (FTrace) {
-        std::fprintf(FTrace, "%s%s\n", line.c_str(), ok ? "" : " failed");
-        std::fflush(FTrace);
-    }
+    Write(line + (ok ? "" : " failed"));
     return ok;
 }
 
 // Windows has nothing that keeps the lines at the close: `keepLines` is not asked there.
 TCommHandle TRecordingComm::CreateFile(const std::string& path, bool) {
     const bool exists = path == "\\\\.\\" + FPort && !Gone();
-    if (FTrace) {
-        std::fprintf(FTrace, "CreateFile %s%s\n", path.c_str(), exists ? "" : " failed");
-        std::fflush(FTrace);
-    }
+    Write("CreateFile " + path + (exists ? "" : " failed"));
     if (!exists) {
         FLastError = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;

@@ -3,6 +3,8 @@
 // the modem lines of a pseudo-terminal. The port named by BRELVIA_COMM_PORT (default COM5)
 // exists; any other gives "file not found". While the file named by BRELVIA_COMM_GONE exists,
 // the adapter is unplugged: the port is not found and every call on an open handle fails.
+// BRELVIA_COMM_TIMES, when set, names a second file with each line of the trace behind the
+// time of its call on the steady clock, in microseconds, for the benchmarks.
 #pragma once
 
 #include <cstdio>
@@ -29,9 +31,11 @@ public:
 
 private:
     bool Record(const std::string& line, TCommHandle h);
+    void Write(const std::string& line);
     bool Gone() const;
 
     std::FILE* FTrace = nullptr;
+    std::FILE* FTimes = nullptr;
     std::string FPort;
     std::string FGoneFile;
     uint32_t FLastError = 0;

@@ -29,6 +29,12 @@
 //   wintool away TITLE        takes the foreground from the window with a window of its own
 //                             and gives it back, as an operator switching to another program
 //                             and back does
+//   wintool pressaway TITLE IN [N]  takes the foreground from the window with a window of its
+//                             own, then presses IN there through the system's input queue: a
+//                             virtual-key code (N key-downs, then its key-up, as `key` does) or
+//                             x1 or x2, a mouse side button (pressed and released). Prints
+//                             "sent=US", the steady clock's time of the first press in
+//                             microseconds, and gives the foreground back
 //   wintool key TITLE VK [N]  brings the window to the foreground and types key VK (a decimal
 //                             virtual-key code) as the keyboard does: N key-downs (a key held
 //                             long enough to repeat N - 1 times; 1 if not given), then its
@@ -37,6 +43,7 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 
@@ -239,6 +246,47 @@ int Away(HWND w) {
     return left && back ? 0 : 1;
 }
 
+void SendSideButton(DWORD which, bool down) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.mouseData = which;
+    in.mi.dwFlags = down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP;
+    ::SendInput(1, &in, sizeof in);
+}
+
+// The recording port's clock (BRELVIA_COMM_TIMES).
+long long NowUs() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+}
+
+int PressAway(HWND w, const wchar_t* what, int downs) {
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"wintool", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                   200, 100, nullptr, nullptr, nullptr, nullptr);
+    if (!other) return 1;
+    ::SetForegroundWindow(other);
+    if (!ForegroundWithin(other, 5000)) return 1;
+    const bool x1 = std::wcscmp(what, L"x1") == 0, x2 = std::wcscmp(what, L"x2") == 0;
+    const long long sent = NowUs();
+    if (x1 || x2) {
+        SendSideButton(x1 ? XBUTTON1 : XBUTTON2, true);
+        SendSideButton(x1 ? XBUTTON1 : XBUTTON2, false);
+    } else {
+        const auto vk = static_cast<WORD>(std::wcstol(what, nullptr, 10));
+        for (int i = 0; i < downs; ++i) {
+            SendKey(vk, true);
+            Pump(50);
+        }
+        SendKey(vk, false);
+    }
+    std::printf("sent=%lld\n", sent);
+    Pump(100);
+    ::SetForegroundWindow(w);
+    ForegroundWithin(w, 5000);
+    ::DestroyWindow(other);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -249,6 +297,10 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(what, L"key") == 0 && (argc == 4 || argc == 5)) {
         const int downs = argc == 5 ? static_cast<int>(std::wcstol(argv[4], nullptr, 10)) : 1;
         return Key(w, static_cast<int>(std::wcstol(argv[3], nullptr, 10)), downs);
+    }
+    if (std::wcscmp(what, L"pressaway") == 0 && (argc == 4 || argc == 5)) {
+        const int downs = argc == 5 ? static_cast<int>(std::wcstol(argv[4], nullptr, 10)) : 1;
+        return PressAway(w, argv[3], downs);
     }
     if (argc != 3) return 2;
     if (std::wcscmp(what, L"focus") == 0) return Focus(w);

@@ -1,0 +1,62 @@
+// The main window's foot switch (FootSwitch= in ptt.ini): its watch is started with the
+// settings, and each change it tells of presses the toggle through the foot switch's rule
+// (keyline/footswitch.h).
+
+#include "app/frmmain.h"
+#include "app/stationoutputs.h"
+#include "core/messages.h"
+#include "settings/settings.h"
+
+namespace brelvia {
+
+void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
+    FFootSwitchOn = false;
+    const std::optional<std::string>& value = view.station.footSwitch;
+    if (!value) return;
+    const std::string line = std::string(kFootSwitchSetting) + "=" + *value;
+    if (!FLineWatch) {
+        problems.push_back(msg::kFootSwitchUnsupported + line);
+        return;
+    }
+    if (!ParseFootSwitch(*value, FFootSwitchSpec)) {
+        problems.push_back(msg::kOutputUnread + line);
+        return;
+    }
+    const TSameTarget same = [this](const std::string& a, const std::string& b) {
+        return SameTarget(a, b);
+    };
+    // A port that keys: the window's own or one of the station's outputs.
+    bool keys = same(FFootSwitchSpec.target, view.PortStoredName());
+    std::vector<std::string> ignored;
+    for (const TOutputEntry& entry :
+         StationOutputs(view.station, view.PortStoredName(), same, ignored))
+        keys = keys || same(FFootSwitchSpec.target, entry.spec.target);
+    if (keys && FFootSwitchSpec.power) problems.push_back(msg::kFootSwitchNoPower + line);
+    FFootSwitchOn = true;
+    FLineWatch->Start(FFootSwitchSpec, keys);
+}
+
+void TfrmMain::FootSwitchEvent(TLineEvent event) {
+    if (!FFootSwitchOn) return;
+    switch (event) {
+        case TLineEvent::Pressed:
+        case TLineEvent::Released:
+            FFootSwitch.Pressed(event == TLineEvent::Pressed, view.voxOn);
+            return;
+        case TLineEvent::Gone:
+            // Said before the release, so it shows even when the release reports a failure.
+            if (!FFootSwitch.Away()) SayTrayMessage(msg::kFootSwitchGone + FFootSwitchSpec.target);
+            FFootSwitch.Gone();
+            return;
+        case TLineEvent::Back:
+            FFootSwitch.Back();
+            return;
+    }
+}
+
+std::string TfrmMain::FootSwitchCaption() const {
+    if (!FFootSwitchOn) return "";
+    return "Foot switch: " + FootSwitchText(FFootSwitchSpec);
+}
+
+}  // namespace brelvia

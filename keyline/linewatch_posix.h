@@ -1,0 +1,33 @@
+// The foot switch's watch on Linux: TIOCMIWAIT on a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "keyline/linewatch.h"
+
+namespace brelvia {
+
+class TLineWatchPosix : public ILineWatch {
+public:
+    explicit TLineWatchPosix(TLineSink sink);
+    ~TLineWatchPosix() override;
+    void Start(const TFootSwitchSpec& spec, bool keys) override;
+    void Stop() override;
+    void LetKeyingOpen() override;
+
+private:
+    void Run(const std::string& device, const TFootSwitchSpec& spec, bool keys);
+    // Watches one open descriptor until the port goes or the watch stops.
+    void Watch(int fd, const TFootSwitchSpec& spec);
+    // Sleeps until `dueUs` on the monotonic clock; false once the watch is stopping.
+    bool SleepUntil(int64_t dueUs);
+
+    TLineSink FSink;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FFd{-1};
+};
+
+}  // namespace brelvia

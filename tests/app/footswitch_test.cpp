@@ -1,0 +1,126 @@
+// The window's foot switch: what ptt.ini's FootSwitch= starts watching and what is said of a
+// value it cannot use; the watch's changes key and release the window's port, and the keying
+// first lets the watch stand aside; an unplugged switch port is said once.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/app/doubles.h"
+#include "tests/support/fake_linewatch.h"
+#include "tests/support/raised.h"
+
+namespace brelvia::test {
+namespace {
+
+using File = std::map<std::string, std::string>;
+
+struct FootRig : Doubles {
+    explicit FootRig(File file, bool withWatch = true) : watchGiven(withWatch) {
+        ports.SetPorts({"ttyUSB0", "ttyUSB1"});
+        profile.exists = true;
+        file.emplace("CommPort", "ttyUSB0");
+        file.emplace("DTR", "1");
+        file.emplace("RTS", "0");
+        profile.values = file;
+        start = Raised([&] { frm.FormCreate(); });
+    }
+    bool Keyed() const { return frm.Transmitting(); }
+    std::string Event(TLineEvent e) {
+        return Raised([&] { frm.FootSwitchEvent(e); });
+    }
+    bool watchGiven;
+    TFakeLineWatch watch;
+    Kinds kinds{*this};
+    TfrmMain frm{TServices{comm, ports, wave, keys, profile, timer, kinds.List(), &guard, &sequence,
+                           watchGiven ? &watch : nullptr}};
+    std::string start;
+};
+
+TEST(WindowFootSwitch, WhatTheStartWatchesAndSays) {
+    const struct {
+        const char* name;
+        const char* value;  // nullptr: no key
+        bool withWatch;
+        Trace watched;
+        const char* said;  // a part of the start's report, "" for none
+        const char* caption;
+    } rows[] = {
+        {"none", nullptr, true, {}, "", ""},
+        {"another port",
+         "ttyUSB1 CTS",
+         true,
+         {"Start ttyUSB1 CTS"},
+         "",
+         "Foot switch: ttyUSB1 CTS"},
+        {"another port, powered",
+         "ttyUSB1 -dsr power",
+         true,
+         {"Start ttyUSB1 -DSR power"},
+         "",
+         "Foot switch: ttyUSB1 -DSR power"},
+        {"the keying port",
+         "ttyUSB0 DCD",
+         true,
+         {"Start ttyUSB0 DCD keys"},
+         "",
+         "Foot switch: ttyUSB0 DCD"},
+        {"the keying port is never powered",
+         "ttyUSB0 DCD power",
+         true,
+         {"Start ttyUSB0 DCD power keys"},
+         msg::kFootSwitchNoPower,
+         "Foot switch: ttyUSB0 DCD power"},
+        {"a value it cannot read", "ttyUSB1 RTS", true, {}, "FootSwitch=ttyUSB1 RTS", ""},
+        {"a build without the watch", "ttyUSB1 CTS", false, {}, msg::kFootSwitchUnsupported, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        File file;
+        if (r.value) file["FootSwitch"] = r.value;
+        FootRig rig(file, r.withWatch);
+        EXPECT_EQ(rig.watch.calls, r.watched);
+        if (*r.said)
+            EXPECT_NE(rig.start.find(r.said), std::string::npos) << rig.start;
+        else
+            EXPECT_EQ(rig.start, "");
+        EXPECT_EQ(rig.frm.FootSwitchCaption(), r.caption);
+    }
+}
+
+TEST(WindowFootSwitch, PressedKeysReleasedReleasesAndTheKeyingLetsTheWatchStandAside) {
+    FootRig rig(File{{"FootSwitch", "ttyUSB0 CTS"}});
+    rig.watch.calls.clear();
+    EXPECT_EQ(rig.Event(TLineEvent::Pressed), "");
+    EXPECT_TRUE(rig.Keyed());
+    EXPECT_EQ(rig.watch.calls, Trace{"LetKeyingOpen"}) << "before the keying opens the port";
+    EXPECT_EQ(rig.Event(TLineEvent::Released), "");
+    EXPECT_FALSE(rig.Keyed());
+}
+
+TEST(WindowFootSwitch, AGonePortReleasesAndIsSaidOnceUntilItIsBack) {
+    FootRig rig(File{{"FootSwitch", "ttyUSB1 CTS"}});
+    rig.Event(TLineEvent::Pressed);
+    ASSERT_TRUE(rig.Keyed());
+    const unsigned before = rig.frm.view.trayMessageCount;
+    rig.Event(TLineEvent::Gone);
+    EXPECT_FALSE(rig.Keyed());
+    EXPECT_EQ(rig.frm.view.trayMessageCount, before + 1);
+    EXPECT_EQ(rig.frm.view.trayMessage, std::string(msg::kFootSwitchGone) + "ttyUSB1");
+    rig.Event(TLineEvent::Gone);
+    EXPECT_EQ(rig.frm.view.trayMessageCount, before + 1) << "said once";
+    rig.Event(TLineEvent::Back);
+    rig.Event(TLineEvent::Gone);
+    EXPECT_EQ(rig.frm.view.trayMessageCount, before + 2) << "gone again after it was back";
+}
+
+TEST(WindowFootSwitch, WithVoxEnabledAPressDoesNothing) {
+    FootRig rig(File{{"FootSwitch", "ttyUSB1 CTS"}});
+    rig.frm.view.voxOn = true;
+    rig.frm.cbEnabledVOXClick();
+    rig.Event(TLineEvent::Pressed);
+    EXPECT_FALSE(rig.Keyed());
+}
+
+}  // namespace
+}  // namespace brelvia::test

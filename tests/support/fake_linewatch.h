@@ -1,0 +1,21 @@
+// The foot switch's watch, as a double: records what it is asked to watch, and the test tells
+// the window of the changes it would have seen (TfrmMain::FootSwitchEvent).
+#pragma once
+
+#include <string>
+
+#include "keyline/linewatch.h"
+#include "tests/support/calllog.h"
+
+namespace brelvia::test {
+
+class TFakeLineWatch : public ILineWatch, public TCallLog {
+public:
+    void Start(const TFootSwitchSpec& spec, bool keys) override {
+        Record("Start", FootSwitchText(spec) + (keys ? " keys" : ""));
+    }
+    void Stop() override { Record("Stop", ""); }
+    void LetKeyingOpen() override { Record("LetKeyingOpen", ""); }
+};
+
+}  // namespace brelvia::test
