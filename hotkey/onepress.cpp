@@ -83,6 +83,17 @@ void THotKeyPresses::Resync(const THotKeyContext& c) {
     if (FHotDown) FPressOwner = TOwner::Ignored;
 }
 
+namespace {
+
+// The keys a report's box takes (its button by Enter or Space, its close by Esc): a press of one
+// of them while the box is the active window is the box's. Any other key, F5 too, and every
+// mouse button press the toggle as ever.
+bool BoxTakes(int vk) {
+    return vk == 0x0D || vk == 0x1B || vk == 0x20;
+}
+
+}  // namespace
+
 void THotKeyPresses::Edge(TEdge edge, const THotKeyContext& c) {
     if (edge == TEdge::None) return;
     if (edge == TEdge::Up) {
@@ -100,7 +111,8 @@ void THotKeyPresses::Edge(TEdge edge, const THotKeyContext& c) {
             return;
         }
     }
-    if (c.reportActive) {
+    int vk = 0;
+    if (c.reportActive && Live(c, vk) && BoxTakes(vk)) {
         FPressOwner = TOwner::Ignored;
         return;
     }
@@ -157,7 +169,8 @@ void THotKeyPresses::ButtonReleasedOutside(int vk, const THotKeyContext& c) {
 
 void THotKeyPresses::ReportClosed(const THotKeyContext& c) {
     int vk = 0;
-    if (!Live(c, vk) || !SameRow(c)) return;
+    // A key the box does not take closed nothing: its press was the toggle's.
+    if (!Live(c, vk) || !BoxTakes(vk) || !SameRow(c)) return;
     const TEdge edge = Ask(vk, c);
     if (edge == TEdge::Down || edge == TEdge::Tap) {
         FPressOwner = TOwner::Ignored;

@@ -1,7 +1,8 @@
 // The hot key's one-press rule. Each press counts once: when the key goes down (a tap that came
 // and went between two questions counts too), never again while it is held. A press that also
-// clicked the program's own button counts once between the two, and a press that closes an error
-// report does not count. In hold-to-talk mode the line is keyed while the key is down.
+// clicked the program's own button counts once between the two, and a press of a key an error
+// report takes (Enter, Esc, Space) while it is the active window is the report's. In hold-to-talk
+// mode the line is keyed while the key is down.
 #pragma once
 
 #include <cstdint>

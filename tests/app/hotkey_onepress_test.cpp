@@ -18,6 +18,13 @@ namespace {
 constexpr int kLButton = 0x01, kEsc = 0x1B, kSpace = 0x20;
 constexpr int kLButtonRow = 0, kEnterRow = 7, kEscRow = 13, kSpaceRow = 14;
 
+int RowOfCode(int vk) {
+    for (size_t i = 0; i < HotKeyCodes.size(); ++i)
+        if (HotKeyCodes[i] == vk) return static_cast<int>(i);
+    return -1;
+}
+const int kF5Row = RowOfCode(0x74);
+
 enum class Act {
     Down,         // the hot key goes down
     Up,           // and up
@@ -320,6 +327,58 @@ INSTANTIATE_TEST_SUITE_P(
               {950, Act::Tick}},
              kNothing,
              1},
+        // A key the report does not take presses the toggle while the report is the active
+        // window: F5, which a message box ignores, and the mouse's left button.
+        Case{"AKeyTheReportDoesNotTakePressesTheToggle",
+             kF5Row,
+             false,
+             false,
+             {{5, Act::ReportShown},
+              {10, Act::Down},
+              {10, Act::Tick},
+              {60, Act::Up},
+              {60, Act::Tick},
+              {500, Act::Down},
+              {500, Act::Tick},
+              {501, Act::ReportClosed},
+              {560, Act::Up},
+              {560, Act::Tick}},
+             kKeyedAndReleased,
+             0},
+        Case{"AButtonTheReportDoesNotTakePressesTheToggle",
+             kLButtonRow,
+             false,
+             false,
+             {{5, Act::ReportShown},
+              {10, Act::Down},
+              {10, Act::Tick},
+              {60, Act::Up},
+              {60, Act::Tick}},
+             kKeyed,
+             0},
+        // Enter and Space are the box's, as Esc is.
+        Case{"EnterIsTheReportsWhileItIsActive",
+             kEnterRow,
+             false,
+             false,
+             {{5, Act::ReportShown},
+              {10, Act::Down},
+              {10, Act::Tick},
+              {60, Act::Up},
+              {60, Act::Tick}},
+             kNothing,
+             0},
+        Case{"SpaceIsTheReportsWhileItIsActive",
+             kSpaceRow,
+             false,
+             false,
+             {{5, Act::ReportShown},
+              {10, Act::Down},
+              {10, Act::Tick},
+              {60, Act::Up},
+              {60, Act::Tick}},
+             kNothing,
+             0},
         // ...and the next press tries again.
         Case{"PressAfterTheReport",
              kEscRow,
