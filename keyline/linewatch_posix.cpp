@@ -139,7 +139,14 @@ void TLineWatchPosix::LetKeyingOpen() {
 void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& spec, bool keys) {
     bool away = false;
     while (!FStop) {
-        const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // Only a port whose lines can be read is back: a node left behind by an adapter being
+        // pulled out (or anything else of its name) is not.
+        uint32_t status = 0;
+        if (fd >= 0 && !ReadStatus(fd, spec.line, status)) {
+            close(fd);
+            fd = -1;
+        }
         if (fd < 0) {
             if (!away) FSink(TLineEvent::Gone);
             away = true;

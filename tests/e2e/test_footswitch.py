@@ -145,8 +145,9 @@ class TrayMenuTest(FootSwitchTestCase):
         harness.App(self.session, self.program).wait_window()
         harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
         self.assertEqual(sni.ask("menu").split("|"),
-                         ["Hold to talk", "Add rigctld...", "Transmit time-out",
-                          "Foot switch: ttyBRV1 -CTS", test_tray.MenuTest.CLOSE_CAPTION])
+                         ["Hold to talk", "Add rigctld...", "Transmit time-out", "Microphone",
+                          "Station...", "Foot switch: ttyBRV1 -CTS",
+                          test_tray.MenuTest.CLOSE_CAPTION])
 
 
 class KeyingPortTest(FootSwitchTestCase):
