@@ -18,12 +18,13 @@ check "tray icon shown" until_ok 30 icon_shown
 dialogs() { xdotool search --name '^Station$' 2>/dev/null | wc -l; }
 dialog_up() { (($(dialogs) == 1)); }
 dialog_gone() { (($(dialogs) == 0)); }
-# The menu by the keyboard: Down to "Hold to talk", "Add rigctld...", "Transmit time-out" and
-# "Station...", Return; each step waits a second for the menu to open.
+# The menu by the keyboard: Up to the close item, Up to "Station..." above it (whether or not
+# the "Microphone" submenu is there, with the inputs the prefix has), Return; each step waits a
+# second for the menu to open.
 open_station() {
     xdotool mousemove "$icon_x" "$icon_y" click 3
     sleep 1
-    xdotool key Down Down Down Down Return
+    xdotool key Up Up Return
     until_ok 30 dialog_up
 }
 count() { tr -d '\r' <"$trace" 2>/dev/null | grep -c "^$1" || true; }
