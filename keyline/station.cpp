@@ -89,33 +89,26 @@ void TStation::WantReleased() {
 
 void TStation::Answered(TOutput::TFollow& follow, bool closing) {
     follow = TOutput::TFollow::Nothing;
-    std::exception_ptr failure;
-    for (size_t i = 0; i < FStates.size(); ++i) {
-        if (FStates[i].Busy()) continue;
-        const TOutputState before = FStates[i].State();
+    // A keying that failed on the way, or a release: never a keying after it.
+    EachOutput([closing](TOutput& output) {
+        if (output.Busy()) return;
         TOutput::TFollow ignored = TOutput::TFollow::Nothing;
-        try {
-            FStates[i].Answered(ignored, closing);
-        } catch (const std::exception&) {
-            // A keying that failed on the way, or a release: never a keying after it.
-            FWant = false;
-            FTailDue = false;
-            if (!failure) failure = std::current_exception();
-        }
-        Note(i, before);
-    }
-    Advance(false, failure);
-    Rethrow(failure);
+        output.Answered(ignored, closing);
+    });
 }
 
 void TStation::Watch() {
+    // A target gone: a lost link never keys again by itself, and the rest is released.
+    EachOutput([](TOutput& output) { output.Watch(); });
+}
+
+void TStation::EachOutput(const std::function<void(TOutput&)>& step) {
     std::exception_ptr failure;
     for (size_t i = 0; i < FStates.size(); ++i) {
         const TOutputState before = FStates[i].State();
         try {
-            FStates[i].Watch();
+            step(FStates[i]);
         } catch (const std::exception&) {
-            // A target gone: a lost link never keys again by itself, and the rest is released.
             FWant = false;
             FTailDue = false;
             if (!failure) failure = std::current_exception();

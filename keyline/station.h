@@ -78,6 +78,9 @@ public:
     TOutputState StateOf(size_t i) const { return FStates[i].State(); }
 
 private:
+    // Runs `step` on each output, first to last; a failure wants the station released. Then
+    // takes the steps that are due, and raises the first failure.
+    void EachOutput(const std::function<void(TOutput&)>& step);
     // Takes the next steps that are due; records the first failure in `failure`.
     void Advance(bool retryUnconfirmed, std::exception_ptr& failure);
     // Another step taken at once; false when the sequence waits (a wait, a job, a stuck release).
