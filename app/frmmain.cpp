@@ -193,30 +193,30 @@ std::vector<TStationOutput> TfrmMain::StationFor(IKeyer& keyer, const TKeyReques
     std::vector<TStationOutput> outputs;
     std::vector<std::unique_ptr<IKeyer>> keyers;
     for (const TOutputEntry& entry : entries) {
-        const TOutputSpec& spec = entry.spec;
-        ITargetKind* kind = KindFor(spec.target);
+        const TOutputSpec& setup = entry.setup;
+        ITargetKind* kind = KindFor(setup.target);
         keyers.push_back(kind ? kind->NewKeyer()
                               : std::make_unique<TOwnSerialKeyer>(FComm, &FGuard));
-        TStationOutput output{keyers.back().get(), {}, spec.leadMs, spec.tailMs};
+        TStationOutput output{keyers.back().get(), {}, setup.leadMs, setup.tailMs};
         TKeyRequest& r = output.request;
         if (kind) {
-            r.target = kind->Parse(spec.target);
+            r.target = kind->Parse(setup.target);
         } else {
             // A lasting name keys the adapter under its name of now; one not there fails to
             // open, in its turn.
-            const std::string now = FPorts.PortNow(spec.target);
-            r.target.device = now.empty() ? spec.target : now;
+            const std::string now = FPorts.PortNow(setup.target);
+            r.target.device = now.empty() ? setup.target : now;
         }
-        r.rts = spec.rts;
-        r.dtr = spec.dtr;
-        r.rtsLow = spec.rtsLow;
-        r.dtrLow = spec.dtrLow;
-        r.gpioPin = spec.gpioPin != 0 ? spec.gpioPin : view.gpioPin;
-        r.gpioLow = spec.gpioLow;
+        r.rts = setup.rts;
+        r.dtr = setup.dtr;
+        r.rtsLow = setup.rtsLow;
+        r.dtrLow = setup.dtrLow;
+        r.gpioPin = setup.gpioPin != 0 ? setup.gpioPin : view.gpioPin;
+        r.gpioLow = setup.gpioLow;
         // Should the program die, the guard releases them in this order with these tails,
         // serial ports too: the kernel would drop them all at once.
         r.guarded = true;
-        r.tailMs = spec.tailMs;
+        r.tailMs = setup.tailMs;
         outputs.push_back(std::move(output));
     }
     outputs.push_back({&keyer, request, 0, 0});

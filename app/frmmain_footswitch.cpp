@@ -30,7 +30,7 @@ void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     std::vector<std::string> ignored;
     for (const TOutputEntry& entry :
          StationOutputs(view.station, view.PortStoredName(), same, ignored))
-        keys = keys || same(FFootSwitchSpec.target, entry.spec.target);
+        keys = keys || same(FFootSwitchSpec.target, entry.setup.target);
     if (keys && FFootSwitchSpec.power) problems.push_back(msg::kFootSwitchNoPower + line);
     FFootSwitchOn = true;
     FLineWatch->Start(FFootSwitchSpec, keys);

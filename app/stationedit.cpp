@@ -47,43 +47,43 @@ std::string DelayText(int ms) {
 TStationRow RowOf(const std::string& value, int slot, int storedPin) {
     TStationRow row;
     row.slot = slot;
-    TOutputSpec spec;
-    if (!ParseOutputSpec(value, spec)) {
+    TOutputSpec setup;
+    if (!ParseOutputSpec(value, setup)) {
         row.target = value;
         row.unread = true;
         return row;
     }
-    row.target = spec.target;
-    row.rts = spec.rts;
-    row.rtsLow = spec.rtsLow;
-    row.dtr = spec.dtr;
-    row.dtrLow = spec.dtrLow;
-    if (KindOf(spec.target) == TRowKind::Gpio)
-        row.gpioPin = spec.gpioPin ? spec.gpioPin : storedPin;
-    row.gpioLow = spec.gpioLow;
-    row.lead = DelayText(spec.leadMs);
-    row.tail = DelayText(spec.tailMs);
+    row.target = setup.target;
+    row.rts = setup.rts;
+    row.rtsLow = setup.rtsLow;
+    row.dtr = setup.dtr;
+    row.dtrLow = setup.dtrLow;
+    if (KindOf(setup.target) == TRowKind::Gpio)
+        row.gpioPin = setup.gpioPin ? setup.gpioPin : storedPin;
+    row.gpioLow = setup.gpioLow;
+    row.lead = DelayText(setup.leadMs);
+    row.tail = DelayText(setup.tailMs);
     return row;
 }
 
 // The row as ptt.ini is to hold it (only a row that passed StationFormProblem).
 TOutputSpec SpecOf(const TStationRow& row) {
-    TOutputSpec spec;
-    spec.target = Trimmed(row.target);
-    const TRowKind kind = KindOf(spec.target);
+    TOutputSpec setup;
+    setup.target = Trimmed(row.target);
+    const TRowKind kind = KindOf(setup.target);
     if (kind == TRowKind::Serial) {
-        spec.rts = row.rts;
-        spec.rtsLow = row.rts && row.rtsLow;
-        spec.dtr = row.dtr;
-        spec.dtrLow = row.dtr && row.dtrLow;
+        setup.rts = row.rts;
+        setup.rtsLow = row.rts && row.rtsLow;
+        setup.dtr = row.dtr;
+        setup.dtrLow = row.dtr && row.dtrLow;
     }
     if (kind == TRowKind::Gpio) {
-        spec.gpioPin = row.gpioPin;
-        spec.gpioLow = row.gpioLow;
+        setup.gpioPin = row.gpioPin;
+        setup.gpioLow = row.gpioLow;
     }
-    ReadDelay(row.lead, spec.leadMs);
-    ReadDelay(row.tail, spec.tailMs);
-    return spec;
+    ReadDelay(row.lead, setup.leadMs);
+    ReadDelay(row.tail, setup.tailMs);
+    return setup;
 }
 
 // The row the file's value of `slot` shows, or none.

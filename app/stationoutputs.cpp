@@ -12,17 +12,17 @@ std::vector<TOutputEntry> StationOutputs(const TStationSettings& station, const 
         if (!station.outputs[i] || station.outputs[i]->empty()) continue;
         TOutputEntry entry;
         entry.line = kOutputKey + std::to_string(i + 1) + "=" + *station.outputs[i];
-        if (!ParseOutputSpec(*station.outputs[i], entry.spec)) {
+        if (!ParseOutputSpec(*station.outputs[i], entry.setup)) {
             problems.push_back(msg::kOutputUnread + entry.line);
             continue;
         }
-        if (!own.empty() && same(entry.spec.target, own)) {
+        if (!own.empty() && same(entry.setup.target, own)) {
             problems.push_back(msg::kOutputIsTarget + entry.line);
             continue;
         }
         bool twice = false;
         for (const TOutputEntry& above : entries)
-            twice = twice || same(entry.spec.target, above.spec.target);
+            twice = twice || same(entry.setup.target, above.setup.target);
         if (twice) {
             problems.push_back(msg::kOutputTwice + entry.line);
             continue;

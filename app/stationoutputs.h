@@ -13,7 +13,7 @@ namespace brelvia {
 
 struct TOutputEntry {
     std::string line;  // as ptt.ini has it: "Output2=ttyUSB1 RTS lead 25"
-    TOutputSpec spec;
+    TOutputSpec setup;
 };
 
 // Whether two names of the port list are one target (a port's lasting name and its name now).

@@ -25,12 +25,12 @@ std::string Upper(std::string word) {
     return word;
 }
 
-bool ParseLine(std::string word, TFootSwitchSpec& spec) {
-    spec.activeLow = !word.empty() && word[0] == '-';
-    if (spec.activeLow) word.erase(0, 1);
+bool ParseLine(std::string word, TFootSwitchSpec& setup) {
+    setup.activeLow = !word.empty() && word[0] == '-';
+    if (setup.activeLow) word.erase(0, 1);
     for (const TLineName& l : kLines)
         if (Upper(word) == l.name) {
-            spec.line = l.line;
+            setup.line = l.line;
             return true;
         }
     return false;
@@ -38,7 +38,7 @@ bool ParseLine(std::string word, TFootSwitchSpec& spec) {
 
 }  // namespace
 
-bool ParseFootSwitch(const std::string& text, TFootSwitchSpec& spec) {
+bool ParseFootSwitch(const std::string& text, TFootSwitchSpec& setup) {
     std::istringstream in(text);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
@@ -50,15 +50,15 @@ bool ParseFootSwitch(const std::string& text, TFootSwitchSpec& spec) {
         if (Upper(words[2]) != "POWER") return false;
         read.power = true;
     }
-    spec = read;
+    setup = read;
     return true;
 }
 
-std::string FootSwitchText(const TFootSwitchSpec& spec) {
-    std::string text = spec.target + " " + (spec.activeLow ? "-" : "");
+std::string FootSwitchText(const TFootSwitchSpec& setup) {
+    std::string text = setup.target + " " + (setup.activeLow ? "-" : "");
     for (const TLineName& l : kLines)
-        if (l.line == spec.line) text += l.name;
-    return spec.power ? text + " power" : text;
+        if (l.line == setup.line) text += l.name;
+    return setup.power ? text + " power" : text;
 }
 
 uint32_t StatusBit(TStatusLine line) {
@@ -75,8 +75,8 @@ uint32_t StatusBit(TStatusLine line) {
     return 0;
 }
 
-bool SwitchPressed(uint32_t modemStatus, const TFootSwitchSpec& spec) {
-    return ((modemStatus & StatusBit(spec.line)) != 0) != spec.activeLow;
+bool SwitchPressed(uint32_t modemStatus, const TFootSwitchSpec& setup) {
+    return ((modemStatus & StatusBit(setup.line)) != 0) != setup.activeLow;
 }
 
 std::optional<bool> TSwitchDebounce::Seen(bool pressed, int64_t nowUs) {

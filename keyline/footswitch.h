@@ -28,13 +28,13 @@ struct TFootSwitchSpec {
 };
 
 // Reads "TARGET [-]LINE [power]" (words in any case after the target); false for anything else.
-bool ParseFootSwitch(const std::string& text, TFootSwitchSpec& spec);
+bool ParseFootSwitch(const std::string& text, TFootSwitchSpec& setup);
 // The value as ParseFootSwitch reads it back: "ttyUSB1 -CTS power".
-std::string FootSwitchText(const TFootSwitchSpec& spec);
+std::string FootSwitchText(const TFootSwitchSpec& setup);
 // The modem status bit of the line (MS_CTS_ON, MS_DSR_ON, MS_RLSD_ON or MS_RING_ON).
 uint32_t StatusBit(TStatusLine line);
 // Whether the switch is pressed, from the port's modem status (MS_* bits).
-bool SwitchPressed(uint32_t modemStatus, const TFootSwitchSpec& spec);
+bool SwitchPressed(uint32_t modemStatus, const TFootSwitchSpec& setup);
 
 // The watch's side of the debounce, with time given: which readings of the line to pass on.
 class TSwitchDebounce {

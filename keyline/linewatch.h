@@ -17,12 +17,12 @@ using TLineSink = std::function<void(TLineEvent)>;
 class ILineWatch {
 public:
     virtual ~ILineWatch() = default;
-    // Watches `spec`'s line on its target (a serial port, as the port list names it), from now
+    // Watches `setup`'s line on its target (a serial port, as the port list names it), from now
     // on, after any watch before. `keys`: the port keys too, so its RTS and DTR are left as the
     // keying sets them
     // (`power` is not applied). A port that is not there is Gone, once, then looked for again;
     // Back once it is there.
-    virtual void Start(const TFootSwitchSpec& spec, bool keys) = 0;
+    virtual void Start(const TFootSwitchSpec& setup, bool keys) = 0;
     virtual void Stop() = 0;
     // The keying is about to open the watched port: the watch must not stand in its way.
     virtual void LetKeyingOpen() {}

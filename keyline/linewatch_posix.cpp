@@ -81,14 +81,14 @@ int Count(int fd, TStatusLine line) {
 // the lines dropped at the last close. A port that does not key is left at speed 0, which
 // drops RTS and DTR, unless they power the switch; a port that keys keeps its lines, except
 // those the kernel raised at this very open (its speed was not 0).
-void Configure(int fd, const TFootSwitchSpec& spec, bool keys) {
+void Configure(int fd, const TFootSwitchSpec& setup, bool keys) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return;
     const bool raisedAtOpen = cfgetospeed(&tio) != B0;
     tio.c_cflag |= CLOCAL | CREAD | HUPCL;
     if (!keys || raisedAtOpen) cfsetspeed(&tio, B0);
     tcsetattr(fd, TCSANOW, &tio);
-    if (!keys && spec.power) {
+    if (!keys && setup.power) {
         int lines = TIOCM_RTS | TIOCM_DTR;
         ioctl(fd, TIOCMBIS, &lines);
     }
@@ -104,11 +104,12 @@ TLineWatchPosix::~TLineWatchPosix() {
     Stop();
 }
 
-void TLineWatchPosix::Start(const TFootSwitchSpec& spec, bool keys) {
+void TLineWatchPosix::Start(const TFootSwitchSpec& setup, bool keys) {
     Stop();
-    const std::string device = spec.target.rfind('/', 0) == 0 ? spec.target : "/dev/" + spec.target;
+    const std::string device =
+        setup.target.rfind('/', 0) == 0 ? setup.target : "/dev/" + setup.target;
     FStop = false;
-    FThread = std::thread([this, device, spec, keys] { Run(device, spec, keys); });
+    FThread = std::thread([this, device, setup, keys] { Run(device, setup, keys); });
 }
 
 void TLineWatchPosix::Stop() {
@@ -136,14 +137,14 @@ void TLineWatchPosix::LetKeyingOpen() {
     if (fd >= 0) ioctl(fd, TIOCNXCL);
 }
 
-void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& spec, bool keys) {
+void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& setup, bool keys) {
     bool away = false;
     while (!FStop) {
         int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         // Only a port whose lines can be read is back: a node left behind by an adapter being
         // pulled out (or anything else of its name) is not.
         uint32_t status = 0;
-        if (fd >= 0 && !ReadStatus(fd, spec.line, status)) {
+        if (fd >= 0 && !ReadStatus(fd, setup.line, status)) {
             close(fd);
             fd = -1;
         }
@@ -153,11 +154,11 @@ void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& spec
             if (!SleepUntil(NowUs() + 500000)) break;
             continue;
         }
-        Configure(fd, spec, keys);
+        Configure(fd, setup, keys);
         FFd = fd;
         if (away) FSink(TLineEvent::Back);
         away = false;
-        Watch(fd, spec);
+        Watch(fd, setup);
         FFd = -1;
         close(fd);
         if (FStop) break;
@@ -167,21 +168,21 @@ void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& spec
     FFd = -2;  // gone: Stop may join
 }
 
-void TLineWatchPosix::Watch(int fd, const TFootSwitchSpec& spec) {
+void TLineWatchPosix::Watch(int fd, const TFootSwitchSpec& setup) {
     TSwitchDebounce debounce;
-    const int mask = TiocmBit(spec.line);
+    const int mask = TiocmBit(setup.line);
     while (!FStop) {
-        const int counted = Count(fd, spec.line);
+        const int counted = Count(fd, setup.line);
         uint32_t status = 0;
-        if (!ReadStatus(fd, spec.line, status)) return;
-        if (const auto pressed = debounce.Seen(SwitchPressed(status, spec), NowUs()))
+        if (!ReadStatus(fd, setup.line, status)) return;
+        if (const auto pressed = debounce.Seen(SwitchPressed(status, setup), NowUs()))
             FSink(*pressed ? TLineEvent::Pressed : TLineEvent::Released);
         if (const int64_t due = debounce.QuietUntil()) {
             if (!SleepUntil(due)) return;
             continue;
         }
         // A change between the reading and the wait is counted: read again at once.
-        if (counted >= 0 && Count(fd, spec.line) != counted) continue;
+        if (counted >= 0 && Count(fd, setup.line) != counted) continue;
         if (ioctl(fd, TIOCMIWAIT, mask) != 0 && errno != EINTR) return;
     }
 }

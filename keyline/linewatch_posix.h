@@ -13,14 +13,14 @@ class TLineWatchPosix : public ILineWatch {
 public:
     explicit TLineWatchPosix(TLineSink sink);
     ~TLineWatchPosix() override;
-    void Start(const TFootSwitchSpec& spec, bool keys) override;
+    void Start(const TFootSwitchSpec& setup, bool keys) override;
     void Stop() override;
     void LetKeyingOpen() override;
 
 private:
-    void Run(const std::string& device, const TFootSwitchSpec& spec, bool keys);
+    void Run(const std::string& device, const TFootSwitchSpec& setup, bool keys);
     // Watches one open descriptor until the port goes or the watch stops.
-    void Watch(int fd, const TFootSwitchSpec& spec);
+    void Watch(int fd, const TFootSwitchSpec& setup);
     // Sleeps until `dueUs` on the monotonic clock; false once the watch is stopping.
     bool SleepUntil(int64_t dueUs);
 

@@ -21,22 +21,22 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 // One word of lines: RTS, DTR or GPIOn, each perhaps with a leading '-'. False when it is none,
 // when the line is named twice, or when it is a line the target's kind has not.
-bool ReadLine(std::string word, TOutputSpec& spec, bool gpio) {
+bool ReadLine(std::string word, TOutputSpec& setup, bool gpio) {
     const bool low = !word.empty() && word[0] == '-';
     if (low) word.erase(0, 1);
     word = Upper(word);
     if (!gpio && (word == "RTS" || word == "DTR")) {
-        bool& keyed = word == "RTS" ? spec.rts : spec.dtr;
+        bool& keyed = word == "RTS" ? setup.rts : setup.dtr;
         if (keyed) return false;
         keyed = true;
-        (word == "RTS" ? spec.rtsLow : spec.dtrLow) = low;
+        (word == "RTS" ? setup.rtsLow : setup.dtrLow) = low;
         return true;
     }
     if (!gpio || word.size() != 5 || word.compare(0, 4, "GPIO") != 0) return false;
     const int pin = word[4] - '0';
-    if (pin < kGpioPinMin || pin > kGpioPinMax || spec.gpioPin != 0) return false;
-    spec.gpioPin = pin;
-    spec.gpioLow = low;
+    if (pin < kGpioPinMin || pin > kGpioPinMax || setup.gpioPin != 0) return false;
+    setup.gpioPin = pin;
+    setup.gpioLow = low;
     return true;
 }
 
@@ -54,7 +54,7 @@ bool ParseDelayMs(const std::string& text, int& ms) {
     return true;
 }
 
-bool ParseOutputSpec(const std::string& text, TOutputSpec& spec) {
+bool ParseOutputSpec(const std::string& text, TOutputSpec& setup) {
     std::istringstream in(text);
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
@@ -77,18 +77,18 @@ bool ParseOutputSpec(const std::string& text, TOutputSpec& spec) {
         if (lead || tail || rigctld || !ReadLine(words[i], read, gpio)) return false;
     }
     if (!gpio && !rigctld && !read.rts && !read.dtr) read.rts = true;
-    spec = read;
+    setup = read;
     return true;
 }
 
-std::string OutputSpecText(const TOutputSpec& spec) {
-    std::string text = spec.target;
-    if (spec.rts) text += spec.rtsLow ? " -RTS" : " RTS";
-    if (spec.dtr) text += spec.dtrLow ? " -DTR" : " DTR";
-    if (spec.gpioPin != 0)
-        text += (spec.gpioLow ? " -GPIO" : " GPIO") + std::to_string(spec.gpioPin);
-    if (spec.leadMs != 0) text += " lead " + std::to_string(spec.leadMs);
-    if (spec.tailMs != 0) text += " tail " + std::to_string(spec.tailMs);
+std::string OutputSpecText(const TOutputSpec& setup) {
+    std::string text = setup.target;
+    if (setup.rts) text += setup.rtsLow ? " -RTS" : " RTS";
+    if (setup.dtr) text += setup.dtrLow ? " -DTR" : " DTR";
+    if (setup.gpioPin != 0)
+        text += (setup.gpioLow ? " -GPIO" : " GPIO") + std::to_string(setup.gpioPin);
+    if (setup.leadMs != 0) text += " lead " + std::to_string(setup.leadMs);
+    if (setup.tailMs != 0) text += " tail " + std::to_string(setup.tailMs);
     return text;
 }
 

@@ -29,9 +29,9 @@ struct TOutputSpec {
 // kind has not (RTS on a rigctld radio), a line or a word twice, more than one GPIO pin, a
 // delay that is no whole number of ms within 0..kStationDelayMax. Words are separated by
 // blanks; line names and the words "lead" and "tail" in any case.
-bool ParseOutputSpec(const std::string& text, TOutputSpec& spec);
+bool ParseOutputSpec(const std::string& text, TOutputSpec& setup);
 // The value as ParseOutputSpec reads it back: "ttyUSB1 RTS -DTR lead 25 tail 40".
-std::string OutputSpecText(const TOutputSpec& spec);
+std::string OutputSpecText(const TOutputSpec& setup);
 
 // A delay in ms as ptt.ini holds it; false for anything but a whole number 0..kStationDelayMax.
 bool ParseDelayMs(const std::string& text, int& ms);

@@ -34,13 +34,13 @@ TEST(FootSwitchValue, ReadAndWrittenBack) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
-        TFootSwitchSpec spec;
-        ASSERT_EQ(ParseFootSwitch(r.text, spec), r.read);
+        TFootSwitchSpec setup;
+        ASSERT_EQ(ParseFootSwitch(r.text, setup), r.read);
         if (!r.read) continue;
-        EXPECT_EQ(spec.line, r.line);
-        EXPECT_EQ(spec.activeLow, r.low);
-        EXPECT_EQ(spec.power, r.power);
-        EXPECT_EQ(FootSwitchText(spec), r.back);
+        EXPECT_EQ(setup.line, r.line);
+        EXPECT_EQ(setup.activeLow, r.low);
+        EXPECT_EQ(setup.power, r.power);
+        EXPECT_EQ(FootSwitchText(setup), r.back);
     }
 }
 

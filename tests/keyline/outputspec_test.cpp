@@ -9,7 +9,7 @@
 namespace brelvia::test {
 namespace {
 
-TOutputSpec Spec(const char* target) {
+TOutputSpec OutputOf(const char* target) {
     TOutputSpec s;
     s.target = target;
     return s;
@@ -18,22 +18,22 @@ TOutputSpec Spec(const char* target) {
 TEST(OutputSpec, ReadsTargetLinesPolarityAndDelays) {
     struct Row {
         const char* text;
-        TOutputSpec spec;
+        TOutputSpec setup;
     };
-    TOutputSpec rts = Spec("ttyUSB1");
+    TOutputSpec rts = OutputOf("ttyUSB1");
     rts.rts = true;
     TOutputSpec mixed = rts;
     mixed.dtr = mixed.dtrLow = true;
     mixed.leadMs = 25;
     mixed.tailMs = 40;
-    TOutputSpec dtrLow = Spec("/dev/serial/by-id/usb-FTDI_A1-if00-port0");
+    TOutputSpec dtrLow = OutputOf("/dev/serial/by-id/usb-FTDI_A1-if00-port0");
     dtrLow.dtr = dtrLow.dtrLow = true;
-    TOutputSpec gpio = Spec("gpio:hidraw0");
+    TOutputSpec gpio = OutputOf("gpio:hidraw0");
     TOutputSpec pin = gpio;
     pin.gpioPin = 4;
     pin.gpioLow = true;
     pin.tailMs = 5000;
-    TOutputSpec rig = Spec("rigctld:localhost:4532");
+    TOutputSpec rig = OutputOf("rigctld:localhost:4532");
     rig.leadMs = 700;
     for (const Row& row : {
              Row{"ttyUSB1", rts},  // a serial output without lines keys RTS
@@ -46,7 +46,7 @@ TEST(OutputSpec, ReadsTargetLinesPolarityAndDelays) {
          }) {
         TOutputSpec read;
         ASSERT_TRUE(ParseOutputSpec(row.text, read)) << row.text;
-        EXPECT_EQ(read, row.spec) << row.text;
+        EXPECT_EQ(read, row.setup) << row.text;
         TOutputSpec again;
         ASSERT_TRUE(ParseOutputSpec(OutputSpecText(read), again)) << OutputSpecText(read);
         EXPECT_EQ(again, read) << OutputSpecText(read);
@@ -74,9 +74,9 @@ TEST(OutputSpec, RefusesWhatItCannotReadWholly) {
                              "ttyUSB1 tail 10 RTS",
                              "ttyUSB1 delay 5",
                              "ttyUSB1 lead 99999999999"}) {
-        TOutputSpec read = Spec("untouched");
+        TOutputSpec read = OutputOf("untouched");
         EXPECT_FALSE(ParseOutputSpec(text, read)) << text;
-        EXPECT_EQ(read, Spec("untouched")) << text;
+        EXPECT_EQ(read, OutputOf("untouched")) << text;
     }
 }
 

@@ -11,8 +11,8 @@ namespace brelvia::test {
 
 class TFakeLineWatch : public ILineWatch, public TCallLog {
 public:
-    void Start(const TFootSwitchSpec& spec, bool keys) override {
-        Record("Start", FootSwitchText(spec) + (keys ? " keys" : ""));
+    void Start(const TFootSwitchSpec& setup, bool keys) override {
+        Record("Start", FootSwitchText(setup) + (keys ? " keys" : ""));
     }
     void Stop() override { Record("Stop", ""); }
     void LetKeyingOpen() override { Record("LetKeyingOpen", ""); }
