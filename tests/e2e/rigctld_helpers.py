@@ -8,6 +8,7 @@ import subprocess
 import unittest
 
 import harness
+from rigctld_proxy import RecordingProxy
 
 
 def free_port():
@@ -49,3 +50,12 @@ class Rigctld:
 
     def stop(self):
         harness.kill_group(self.proc)
+
+
+def rig_behind_proxy(test):
+    """The real rigctld and a recording proxy in front of it, both ended with `test`."""
+    rig = Rigctld()
+    test.addCleanup(rig.stop)
+    proxy = RecordingProxy(rig.port)
+    test.addCleanup(proxy.stop)
+    return rig, proxy

@@ -14,8 +14,7 @@ import sys
 import time
 
 import harness
-from rigctld_helpers import Rigctld
-from rigctld_proxy import RecordingProxy
+import rigctld_helpers
 from test_ptt import PttTestCase
 from test_targets import INTERFACE, KEYED, RELEASED, write_settings
 
@@ -53,11 +52,7 @@ class GuardTestCase(PttTestCase):
         harness.wait_until(lambda: self.session.guards() == [], "the guard to end")
 
     def rig_behind_proxy(self):
-        rig = Rigctld()
-        self.addCleanup(rig.stop)
-        proxy = RecordingProxy(rig.port)
-        self.addCleanup(proxy.stop)
-        return rig, proxy
+        return rigctld_helpers.rig_behind_proxy(self)
 
 
 class GuardReleasesAfterDeathTest(GuardTestCase):

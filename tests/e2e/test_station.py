@@ -10,8 +10,7 @@ import time
 import unittest
 
 import harness
-from rigctld_helpers import Rigctld
-from rigctld_proxy import RecordingProxy
+from rigctld_helpers import rig_behind_proxy
 from test_ptt import PttTestCase
 from test_targets import INTERFACE, write_settings
 
@@ -31,11 +30,7 @@ class StationTest(PttTestCase):
         return app
 
     def rig(self):
-        rig = Rigctld()
-        self.addCleanup(rig.stop)
-        proxy = RecordingProxy(rig.port)
-        self.addCleanup(proxy.stop)
-        return rig, proxy
+        return rig_behind_proxy(self)
 
     def amp_changes(self):
         """(ns, RTS) of each change of the amplifier adapter's RTS."""
