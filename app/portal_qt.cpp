@@ -172,11 +172,22 @@ void TShortcutPortalQt::Ask(const QString& method, const QVariantList& args, con
     });
 }
 
+// The one shortcut, as CreateSession's option and BindShortcuts' argument take it.
+QVariant TShortcutPortalQt::Shortcuts() const {
+    QVariantMap options{{"description", QString::fromStdString(FShortcut.description)}};
+    if (!FShortcut.trigger.empty())
+        options["preferred_trigger"] = QString::fromStdString(FShortcut.trigger);
+    return QVariant::fromValue(TShortcutArgs{{QString::fromStdString(FShortcut.id), options}});
+}
+
 void TShortcutPortalQt::Open(const TPortalShortcut& shortcut) {
     FShortcut = shortcut;
     FWanted = true;
     const QString token = QString("brelvia%1").arg(++FTokens);
-    const QVariantMap options{{"handle_token", token}, {"session_handle_token", token}};
+    // Plasma 5.27's backend registers only the shortcuts CreateSession names, and ignores the
+    // list BindShortcuts brings; other desktops bind what BindShortcuts brings.
+    const QVariantMap options{
+        {"handle_token", token}, {"session_handle_token", token}, {"shortcuts", Shortcuts()}};
     Ask("CreateSession", {options}, token, SLOT(OnSessionCreated(QDBusMessage)));
 }
 
@@ -197,13 +208,9 @@ void TShortcutPortalQt::OnSessionCreated(const QDBusMessage& message) {
         return;
     }
     FSession = SessionPath(results.value("session_handle"));
-    QVariantMap options{{"description", QString::fromStdString(FShortcut.description)}};
-    if (!FShortcut.trigger.empty())
-        options["preferred_trigger"] = QString::fromStdString(FShortcut.trigger);
-    const TShortcutArgs shortcuts{{QString::fromStdString(FShortcut.id), options}};
     const QString token = QString("brelvia%1").arg(++FTokens);
     Ask("BindShortcuts",
-        {QVariant::fromValue(QDBusObjectPath(FSession)), QVariant::fromValue(shortcuts), QString(),
+        {QVariant::fromValue(QDBusObjectPath(FSession)), Shortcuts(), QString(),
          QVariantMap{{"handle_token", token}}},
         token, SLOT(OnShortcutsBound(QDBusMessage)));
 }

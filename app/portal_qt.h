@@ -38,6 +38,7 @@ private:
     void Ask(const QString& method, const QVariantList& args, const QString& token,
              const char* slot);
     void Forget();
+    QVariant Shortcuts() const;
     bool OurSession(const QDBusMessage& message) const;
     void Gone();
     void Back();

@@ -28,6 +28,10 @@ packages=(
     # backend; a real desktop's tray (xfce4-panel's notification area) with its notification
     # server
     dbus-daemon xdg-desktop-portal xfce4-panel xfce4-notifyd
+    # the hot key through KDE Plasma 5.27's own portal backend and its global shortcut daemon
+    # (kglobalaccel5, shipped in libkf5globalaccel-bin), started by the test on its private
+    # bus and display: the stand-in backend cannot show what Plasma's binds and sends
+    xdg-desktop-portal-kde libkf5globalaccel-bin
     # the window as a screen reader reads it: the accessibility bus and its Python client
     at-spi2-core python3-pyatspi
     # the reports' English catalogue (lrelease); the locales the language tests run under

@@ -3,6 +3,7 @@ test's own stand-in (tests/e2e/portal_standin.cpp) as the portal, or as a backen
 real front end, Debian's xdg-desktop-portal. Standard library only."""
 
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -100,3 +101,68 @@ class FrontEnd:
 
     def stop(self):
         harness.kill_group(self.proc)
+
+
+KDE_BACKEND = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde"
+KGLOBALACCEL = "/usr/bin/kglobalaccel5"
+
+
+class KdeStack:
+    """Plasma 5.27's own portal stack on the test's bus and X display: kglobalaccel5 (which
+    grabs the bound keys on the X server), xdg-desktop-portal-kde and xdg-desktop-portal in
+    front of it, for a desktop that says it is KDE. Each is started by the test, waited for on
+    the bus (bounded) and ended by its process id. Their configuration lives in `folder`, so
+    that no shortcut of another run is remembered."""
+
+    def __init__(self, bus, display, folder):
+        for path in (FRONT_END, KDE_BACKEND, KGLOBALACCEL):
+            if not os.path.exists(path):
+                raise unittest.SkipTest(f"{path} is not installed (scripts/install-deps.sh)")
+        self.bus = bus
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env = display.env(bus.env(
+            XDG_CURRENT_DESKTOP="KDE", HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+            XDG_DATA_HOME=os.path.join(folder, "data"), XDG_RUNTIME_DIR=runtime,
+            QT_QPA_PLATFORM="xcb"))
+        self.procs = []
+        try:
+            for program, name in ((KGLOBALACCEL, "org.kde.kglobalaccel"),
+                                  (KDE_BACKEND, "org.freedesktop.impl.portal.desktop.kde"),
+                                  (FRONT_END, "org.freedesktop.portal.Desktop")):
+                self.start(program, name)
+        except BaseException:
+            self.stop()
+            raise
+
+    def start(self, program, name):
+        self.procs.append(subprocess.Popen(
+            [program] + (["--replace"] if program == FRONT_END else []),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True, env=self.env))
+        harness.wait_until(lambda: self.bus.has_name(name), f"{name} on the bus")
+
+    def ask(self, path, method):
+        done = subprocess.run(
+            ["dbus-send", "--bus=" + self.bus.address, "--print-reply",
+             "--dest=org.kde.kglobalaccel", path, method],
+            env=self.bus.env(), capture_output=True, timeout=30)
+        return done.stdout.decode(errors="replace")
+
+    def keys_of(self, shortcut):
+        """The keys (Qt key codes) kglobalaccel holds for `shortcut`, in whichever component
+        the portal made for the program's session."""
+        keys = []
+        listed = self.ask("/kglobalaccel", "org.kde.KGlobalAccel.allComponents")
+        for component in re.findall(r'object path "([^"]+)"', listed):
+            infos = self.ask(component, "org.kde.kglobalaccel.Component.allShortcutInfos")
+            # (name, five texts, keys, default keys) for each shortcut
+            for found in re.findall(r'string "' + re.escape(shortcut) +
+                                    r'"\s+(?:string "[^"]*"\s+){5}array \[([^\]]*)\]', infos):
+                keys += [int(k) for k in re.findall(r"int32 (-?\d+)", found)]
+        return keys
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            harness.kill_group(proc)
+        self.procs = []

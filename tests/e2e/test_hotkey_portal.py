@@ -20,6 +20,9 @@ from test_wayland import Weston
 
 WAYLAND = {"XDG_SESSION_TYPE": "wayland"}
 CHOSEN = "hot key: desktop portal (GlobalShortcuts)"
+ROW_F9 = 56
+QT_KEY_F9 = 0x01000038
+HELD_UNKNOWN = "cannot tell a held key"
 
 
 class PortalTestCase(EvdevTestCase):
@@ -205,6 +208,52 @@ class RealFrontEndTest(PortalTestCase):
         harness.wait_until(lambda: portal.ask("binds") == "2", "the shortcut bound again")
         portal.ask("press")
         self.wait_line(["OPEN", "CLOSE", "OPEN", "CLOSE", "OPEN"])
+
+
+class KdePortalTest(PortalTestCase):
+    """Plasma 5.27's portal stack as Debian 12 ships it (xdg-desktop-portal, its KDE backend,
+    kglobalaccel5), on the test's bus and X display: the backend binds only what CreateSession
+    names, kglobalaccel grabs the bound key on the X server, and it reports the release of a
+    key at the very moment of its press."""
+
+    FORCED = ("--hotkey-source=portal",)
+
+    def start_kde(self):
+        folder = tempfile.mkdtemp(prefix="brelvia-kde-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.kde = ph.KdeStack(self.bus, self.display, folder)
+        self.addCleanup(self.kde.stop)
+
+    def test_the_key_is_bound_and_a_press_on_the_x_server_toggles(self):
+        self.start_kde()
+        self.start_with(hot_key_row=ROW_F9, env={}, args=self.FORCED)
+        self.said('bound "F9 key" to F9')
+        # What the portal answered is what the desktop grabbed.
+        self.assertEqual(self.kde.keys_of("push-to-talk"), [QT_KEY_F9])
+        xh.tap(self.display, "F9")
+        self.wait_line(["OPEN"])
+        xh.tap(self.display, "F9")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.assert_settled(["OPEN", "CLOSE"])
+
+    def test_hold_to_talk_keys_while_the_key_is_down_on_the_x_server(self):
+        self.start_kde()
+        self.start_with(hot_key_row=ROW_F9, hold=True, env={}, args=self.FORCED)
+        self.said('bound "F9 key" to F9')
+        # Held twice: a desktop that cannot tell a held key is found out at the first hold
+        # (and said once), the second goes by what was found. The X server's auto-repeat
+        # sends Activated again while the key is held.
+        toggles = []
+        for _ in range(2):
+            xh.key_down(self.display, "F9")
+            toggles.append("OPEN")
+            self.wait_line(toggles)
+            time.sleep(OBSERVE_SECONDS)
+            self.assertEqual(self.history.toggles(), toggles)
+            xh.key_up(self.display, "F9")
+            toggles.append("CLOSE")
+            self.wait_line(toggles)
+        self.assertLessEqual(self.session.stderr_text().count(HELD_UNKNOWN), 1)
 
 
 class NativeWaylandTest(PortalTestCase):
