@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStringList>
 #include <cstdio>
 #include <utility>
 
@@ -142,6 +143,15 @@ void TViewControlsQt::ShowMicHeard(const std::string& text) {
     const QString heard = QString::fromStdString(text);
     FWidgets.pbMicSignalLevel->setToolTip(QString::fromUtf8(kMicLevelHint) + "\n" + heard);
     FWidgets.pbMicSignalLevel->setAccessibleDescription(heard);
+}
+
+// In the reports' language, line by line as the messages are.
+void TViewControlsQt::ShowHotKeyNote(const std::string& text) {
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(text).split('\n', Qt::SkipEmptyParts))
+        lines << TranslatedReport(line.toStdString());
+    FWidgets.cbHotKey->setToolTip(lines.join('\n'));
+    FWidgets.cbHotKey->setAccessibleDescription(lines.join(' '));
 }
 
 // Also said on stderr: without a tray host the message shows nowhere else. In the reports'

@@ -64,6 +64,7 @@ public:
     void ShowTxTimeout(int seconds) override;
     void ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) override;
     void ShowMicHeard(const std::string& text) override;
+    void ShowHotKeyNote(const std::string& text) override;
     void ShowTrayMessage(const std::string& text) override;
     void ShowEnabled(TControl control, bool enabled) override;
     // The RTS and DTR hints for the item at `index`: they say when the lines do not apply.

@@ -13,6 +13,7 @@
 #include "app/view.h"
 #include "core/clock.h"
 #include "core/timer.h"
+#include "hotkey/keysource.h"
 #include "hotkey/keystate.h"
 #include "hotkey/onepress.h"
 #include "keyline/closing.h"
@@ -137,6 +138,9 @@ public:
     void FootSwitchEvent(TLineEvent event);
     // What the tray menu says of it ("Foot switch: ttyUSB1 CTS"); empty without one.
     std::string FootSwitchCaption() const;
+    // What the hot key's source has for the operator (frmmain_hotkeynotes.cpp), at each
+    // question of the hot key: shown in the selector's hint, and a tray message as each comes.
+    void HotKeyNotes(const TKeySourceNotes& notes);
     // Whether the line is keyed; TfrmMain alone changes it.
     bool Transmitting() const { return FTransmitting; }
 
@@ -212,6 +216,7 @@ private:
     TFootSwitchRule FFootSwitch;
     TFootSwitchSpec FFootSwitchSpec;
     bool FFootSwitchOn = false;
+    TKeySourceNotes FHotKeyNotes;
 };
 
 }  // namespace brelvia

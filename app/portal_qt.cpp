@@ -229,12 +229,26 @@ bool TShortcutPortalQt::OurSession(const QDBusMessage& message) const {
            args[0].value<QDBusObjectPath>().path() == FSession;
 }
 
+namespace {
+
+// The shortcut's id and the timestamp (ms) of an Activated or Deactivated signal.
+std::pair<std::string, uint64_t> Activation(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    return {args[1].toString().toStdString(), args.value(2).toULongLong()};
+}
+
+}  // namespace
+
 void TShortcutPortalQt::OnActivated(const QDBusMessage& message) {
-    if (OurSession(message)) FKeys.OnActivated(message.arguments()[1].toString().toStdString());
+    if (!OurSession(message)) return;
+    const auto [id, at] = Activation(message);
+    FKeys.OnActivated(id, at);
 }
 
 void TShortcutPortalQt::OnDeactivated(const QDBusMessage& message) {
-    if (OurSession(message)) FKeys.OnDeactivated(message.arguments()[1].toString().toStdString());
+    if (!OurSession(message)) return;
+    const auto [id, at] = Activation(message);
+    FKeys.OnDeactivated(id, at);
 }
 
 void TShortcutPortalQt::OnShortcutsChanged(const QDBusMessage& message) {

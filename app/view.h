@@ -106,6 +106,9 @@ struct TView {
     // A passing message beside the tray icon: shown each time the count goes up.
     std::string trayMessage;
     unsigned trayMessageCount = 0;
+    // What the hot key's source has to say in the window (the selector's hint): empty while
+    // nothing stands in its way.
+    std::string hotKeyNote;
     // An error report has the keyboard focus: a press of the hot key is meant for it. The
     // front-end keeps this current before it asks the hot key.
     bool reportActive = false;

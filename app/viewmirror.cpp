@@ -27,6 +27,7 @@ void TViewMirror::Push() {
     if (differs(&TView::voxInputs) || differs(&TView::voxInput))
         c.ShowMicrophones(v.voxInputs, v.voxInput);
     if (differs(&TView::micHeard)) c.ShowMicHeard(v.micHeard);
+    if (differs(&TView::hotKeyNote)) c.ShowHotKeyNote(v.hotKeyNote);
     if (shown && v.trayMessageCount != shown->trayMessageCount) c.ShowTrayMessage(v.trayMessage);
     for (size_t i = 0; i < v.enabled.size(); ++i)
         if (!shown || v.enabled[i] != shown->enabled[i])

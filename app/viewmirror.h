@@ -38,6 +38,9 @@ public:
     virtual void ShowMicrophones(const TWaveInDevices& inputs, const std::string& chosen) = 0;
     // The level bar's hint and description: which input is heard.
     virtual void ShowMicHeard(const std::string& text) = 0;
+    // The hot key selector's hint and description: what keeps the hot key from working, empty
+    // for nothing. Only a desktop portal has anything to say.
+    virtual void ShowHotKeyNote(const std::string& /*text*/) {}
     // A passing message beside the tray icon; called once for each new message, never at the
     // first push.
     virtual void ShowTrayMessage(const std::string& text) = 0;

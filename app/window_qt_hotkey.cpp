@@ -18,6 +18,7 @@
 #include "app/window_qt_platform.h"
 #include "hotkey/hotkeys.h"
 #include "hotkey/keystate_evdev.h"
+#include "hotkey/keystate_x11.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
@@ -45,7 +46,8 @@ void Say(const std::string& line) {
 // The desktop's shortcut portal, with the input devices for a mouse-button row.
 TKeySourceChoice PortalSource(bool there, bool forced) {
     auto keys =
-        std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); }, Say);
+        std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); },
+                                          [] { return std::make_unique<TKeyStateX11>(); }, Say);
     keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus(), there),
                  there);
     TKeySourceChoice choice;
@@ -124,7 +126,11 @@ void TMainWindow::TellHotKeyReach() {
 
 void TMainWindow::AskHotKey() {
     FForm->view.reportActive = FReportBox.Active();
-    FHost->Run([this] { FForm->sTimerTimer(); });
+    const TKeySourceNotes notes = FPlatform->keys.Notes();
+    FHost->Run([this, notes] {
+        FForm->HotKeyNotes(notes);
+        FForm->sTimerTimer();
+    });
 }
 
 namespace {

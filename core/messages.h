@@ -83,6 +83,18 @@ inline constexpr const char* kCaptureStalled = "Микрофон переста�
 // The input the operator chose is not there (at start, or it was unplugged); its name follows.
 inline constexpr const char* kChosenInputAbsent = "Выбранный микрофон не подключён: ";
 
+// The hot key through the desktop's shortcut portal: the desktop bound it to no key; it cannot
+// tell a held key from a tap, and the release is read from the X server, or each press toggles.
+inline constexpr const char* kHotKeyNoKeyBound =
+    "Рабочий стол не назначил горячей клавише ни одной клавиши: назначьте её в настройках "
+    "комбинаций клавиш рабочего стола";
+inline constexpr const char* kHotKeyReleaseFromX11 =
+    "Рабочий стол не сообщает, удерживается ли горячая клавиша: её отпускание читается с "
+    "X-сервера";
+inline constexpr const char* kHotKeyHoldToggles =
+    "Рабочий стол не сообщает, удерживается ли горячая клавиша: в режиме удержания каждое "
+    "нажатие переключает передачу";
+
 // The settings file; the file's path follows.
 inline constexpr const char* kUnableToWrite = "Unable to write to ";
 inline constexpr const char* kSettingsUnreadable =
@@ -134,7 +146,10 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationIsTarget,
                                        kFootSwitchGone,
                                        kFootSwitchNoPower,
-                                       kFootSwitchUnsupported};
+                                       kFootSwitchUnsupported,
+                                       kHotKeyNoKeyBound,
+                                       kHotKeyReleaseFromX11,
+                                       kHotKeyHoldToggles};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -6,6 +6,17 @@
 
 namespace brelvia {
 
+// What a source has for the operator to see in the window, beyond what it says on stderr.
+struct TKeySourceNotes {
+    // The desktop bound the hot key to no key (or refused to bind it): it does nothing.
+    bool noKeyBound = false;
+    // The desktop cannot tell a held key from a tap; `releaseElsewhere`: the release is read
+    // from another source, else hold to talk toggles at each press.
+    bool heldUnknown = false;
+    bool releaseElsewhere = false;
+    bool operator==(const TKeySourceNotes&) const = default;
+};
+
 class IKeySource : public IKeyState {
 public:
     // Readable when a key or button went down or up; -1 when this source cannot tell, and must
@@ -18,6 +29,8 @@ public:
     // The key the hot key is now (-1 for none): a source that must ask for its key in advance
     // (the desktop's shortcut portal) asks for this one. The others see every key.
     virtual void Want(int /*vk*/) {}
+    // Read again after each Pump: a change of them wakes the descriptor.
+    virtual TKeySourceNotes Notes() const { return {}; }
 };
 
 }  // namespace brelvia

@@ -19,6 +19,10 @@ public:
     // at the previous question means it came up and went down again in between. The Windows
     // key state also sets the bit for a repeat, and the others are asked at every event.
     virtual bool FreshPressesOnly() const { return false; }
+    // False where a held key cannot be told from a tap (a desktop that reports each release at
+    // the moment of its press, and no other source of the release): hold to talk then toggles
+    // at each press, and no release ends a keying.
+    virtual bool TellsHeld() const { return true; }
 };
 
 }  // namespace brelvia

@@ -42,8 +42,9 @@ std::string PortalTrigger(int vk) {
     return "";
 }
 
-TKeyStatePortal::TKeyStatePortal(TFallback fallback, TSay say)
+TKeyStatePortal::TKeyStatePortal(TFallback fallback, TFallback release, TSay say)
     : FMakeFallback(std::move(fallback)),
+      FMakeRelease(std::move(release)),
       FSay(std::move(say)),
       FWake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       FEpoll(epoll_create1(EPOLL_CLOEXEC)) {
@@ -68,6 +69,7 @@ int16_t TKeyStatePortal::GetAsyncKeyState(int vk) {
         return FFallback->GetAsyncKeyState(vk);
     }
     if (vk != FBound) return 0;
+    if (FDown && FRelease && (FRelease->GetAsyncKeyState(vk) & kKeyDownNow) == 0) FDown = false;
     const bool went = FWent;
     FWent = false;
     return static_cast<int16_t>((FDown ? kKeyDownNow : 0) | (went ? 1 : 0));
@@ -81,6 +83,11 @@ void TKeyStatePortal::Pump() {
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = read(FWake, &count, sizeof count);
     if (FFallback) FFallback->Pump();
+    if (FRelease) FRelease->Pump();
+}
+
+TKeySourceNotes TKeyStatePortal::Notes() const {
+    return {FNoKey, FHeldUnknown, FRelease != nullptr};
 }
 
 void TKeyStatePortal::Want(int vk) {
@@ -101,6 +108,10 @@ void TKeyStatePortal::Bind() {
     if (FOpen) {
         FPortal->Close();
         Drop();
+    }
+    if (!key && FNoKey) {
+        FNoKey = false;
+        Wake();
     }
     if (!FThere || !FPortal || !key) return;
     FOpen = true;
@@ -126,6 +137,8 @@ void TKeyStatePortal::Wake() {
 }
 
 void TKeyStatePortal::OnBound(bool ok, const std::string& trigger) {
+    FNoKey = !ok || trigger.empty();
+    Wake();
     if (!ok) {
         FSay("hot key: the desktop portal did not bind the shortcut (refused or cancelled)");
         return;
@@ -134,20 +147,43 @@ void TKeyStatePortal::OnBound(bool ok, const std::string& trigger) {
          (trigger.empty() ? std::string("no key yet") : trigger));
 }
 
-void TKeyStatePortal::OnActivated(const std::string& id) {
-    if (id != kPortalShortcutId || FBound < 0 || FDown) return;
+void TKeyStatePortal::OnActivated(const std::string& id, uint64_t at) {
+    if (id != kPortalShortcutId || FBound < 0) return;
+    FActivatedAt = at;
+    if (FDown) return;
     FDown = true;
     FWent = true;
     Wake();
 }
 
-void TKeyStatePortal::OnDeactivated(const std::string& id) {
+void TKeyStatePortal::OnDeactivated(const std::string& id, uint64_t at) {
     if (id != kPortalShortcutId || !FDown) return;
+    if (at == FActivatedAt && HeldUnknown()) return;
     FDown = false;
     Wake();
 }
 
+// The desktop reported a release at the moment of the press: found out once, and said. True
+// when the X server tells the release instead (it wakes the program when the key comes up).
+bool TKeyStatePortal::HeldUnknown() {
+    if (FHeldUnknown) return FRelease != nullptr;
+    FHeldUnknown = true;
+    std::unique_ptr<IKeySource> release = FMakeRelease();
+    if (release && !release->Blind() && release->EventFd() >= 0) {
+        FRelease = std::move(release);
+        Watch(FEpoll, FRelease->EventFd());
+    }
+    FSay(std::string("hot key: the desktop portal reports each release at its press, so it "
+                     "cannot tell a held key: ") +
+         (FRelease ? "the release is read from the X server"
+                   : "with hold to talk each press toggles"));
+    Wake();
+    return FRelease != nullptr;
+}
+
 void TKeyStatePortal::OnChanged(const std::string& trigger) {
+    FNoKey = trigger.empty();
+    Wake();
     FSay("hot key: the desktop changed the shortcut: " +
          (trigger.empty() ? std::string("no key") : trigger));
 }

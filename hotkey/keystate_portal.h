@@ -4,6 +4,7 @@
 // row is read from the input devices instead (said once).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +37,10 @@ class TKeyStatePortal : public IKeySource {
 public:
     using TFallback = std::function<std::unique_ptr<IKeySource>()>;
     using TSay = std::function<void(const std::string&)>;
-    // `fallback` opens the input devices for a mouse-button row; `say` writes a line on stderr.
-    TKeyStatePortal(TFallback fallback, TSay say);
+    // `fallback` opens the input devices for a mouse-button row; `release` the X server's key
+    // state, from which a key's release is read where the desktop cannot tell it; `say` writes
+    // a line on stderr.
+    TKeyStatePortal(TFallback fallback, TFallback release, TSay say);
     ~TKeyStatePortal() override;
     void Attach(std::unique_ptr<IShortcutPortal> portal, bool there);
 
@@ -52,11 +55,15 @@ public:
     // key is held makes no new one (and the input devices of a mouse-button row count fresh
     // presses only as well).
     bool FreshPressesOnly() const override { return true; }
+    bool TellsHeld() const override { return !FHeldUnknown || FRelease; }
+    TKeySourceNotes Notes() const override;
 
     // From the desktop's side.
     void OnBound(bool ok, const std::string& trigger);
-    void OnActivated(const std::string& id);
-    void OnDeactivated(const std::string& id);
+    // `at`: the signal's timestamp (ms). A Deactivated at the very moment of its Activated (as
+    // kglobalaccel sends on X11, however long the key is held) tells nothing of the release.
+    void OnActivated(const std::string& id, uint64_t at);
+    void OnDeactivated(const std::string& id, uint64_t at);
     void OnChanged(const std::string& trigger);
     void OnGone();
     void OnBack();
@@ -65,8 +72,10 @@ private:
     void Bind();
     void Wake();
     void Drop();
+    bool HeldUnknown();
 
     TFallback FMakeFallback;
+    TFallback FMakeRelease;
     TSay FSay;
     std::unique_ptr<IShortcutPortal> FPortal;
     std::unique_ptr<IKeySource> FFallback;  // made at the first mouse-button row, said once
@@ -78,6 +87,12 @@ private:
     int FBound = -1;  // the row's key the open session is for
     bool FDown = false;
     bool FWent = false;
+    uint64_t FActivatedAt = 0;
+    bool FNoKey = false;  // the desktop bound the row's shortcut to no key
+    // The desktop reports releases at the press; the X server's key state tells them instead,
+    // where it can wake the program at a release (else none: hold to talk toggles).
+    bool FHeldUnknown = false;
+    std::unique_ptr<IKeySource> FRelease;
 };
 
 // The preferred trigger of a key in the shortcut notation desktops take ("CTRL+Pause", "F12",

@@ -97,7 +97,7 @@ bool BoxTakes(int vk) {
 void THotKeyPresses::Edge(TEdge edge, const THotKeyContext& c) {
     if (edge == TEdge::None) return;
     if (edge == TEdge::Up) {
-        if (FPressOwner == TOwner::HotKey && FPressHolds) {
+        if (FPressOwner == TOwner::HotKey && FPressHolds && FKeys.TellsHeld()) {
             FPressHolds = false;
             if (FPtt.wanted()) FPtt.toggle();
         }
@@ -118,7 +118,7 @@ void THotKeyPresses::Edge(TEdge edge, const THotKeyContext& c) {
     }
     FPressOwner = TOwner::HotKey;
     FCountedAt = FClock->NowMs();
-    if (!c.holdToTalk) return FPtt.toggle();
+    if (!c.holdToTalk || !FKeys.TellsHeld()) return FPtt.toggle();
     FPressHolds = true;
     if (!FPtt.wanted()) FPtt.toggle();
     if (edge == TEdge::Tap) Edge(TEdge::Up, c);

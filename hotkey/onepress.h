@@ -2,7 +2,8 @@
 // and went between two questions counts too), never again while it is held. A press that also
 // clicked the program's own button counts once between the two, and a press of a key an error
 // report takes (Enter, Esc, Space) while it is the active window is the report's. In hold-to-talk
-// mode the line is keyed while the key is down.
+// mode the line is keyed while the key is down (each press toggles where the key state cannot
+// tell a held key).
 #pragma once
 
 #include <cstdint>

@@ -156,6 +156,18 @@
         <translation>A foot switch on a port&apos;s status line is not supported by this version: </translation>
     </message>
     <message>
+        <source>Рабочий стол не назначил горячей клавише ни одной клавиши: назначьте её в настройках комбинаций клавиш рабочего стола</source>
+        <translation>The desktop has bound no key to the hot key: assign one in the desktop&apos;s shortcut settings</translation>
+    </message>
+    <message>
+        <source>Рабочий стол не сообщает, удерживается ли горячая клавиша: её отпускание читается с X-сервера</source>
+        <translation>The desktop does not tell whether the hot key is held: its release is read from the X server</translation>
+    </message>
+    <message>
+        <source>Рабочий стол не сообщает, удерживается ли горячая клавиша: в режиме удержания каждое нажатие переключает передачу</source>
+        <translation>The desktop does not tell whether the hot key is held: with Hold to talk each press toggles the transmitter</translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>

@@ -35,6 +35,7 @@ enum class Act {
     OtherPress,   // a press of another input reached btnPTT (the Space bar)
     ReportShown,  // an error report opens and takes the keyboard focus
     ReportClosed,
+    HeldUnknown,  // from now on the key state cannot tell a held key from a tap
 };
 
 struct Step {
@@ -114,6 +115,9 @@ TEST_P(OnePress, CountsEachPressOnce) {
                 case Act::ReportClosed:
                     frm.view.reportActive = false;
                     frm.ReportClosed();
+                    break;
+                case Act::HeldUnknown:
+                    keys.tellsHeld = false;
                     break;
             }
         } catch (const Exception&) {
@@ -415,6 +419,29 @@ INSTANTIATE_TEST_SUITE_P(
              0},
         Case{"HoldToTalkFailingToKey", kEscRow, true, true,
              Merge(Ticks(150, 900), {{160, Act::Down}, {700, Act::Up}}), kNothing, 1},
+        // Where the key state cannot tell a held key (each release comes at its press), hold to
+        // talk toggles at each press, also when that was found out after a press had keyed.
+        Case{"HoldToTalkWhereHeldIsUnknownToggles", kEscRow, true, false,
+             Merge({{0, Act::HeldUnknown}},
+                   Merge(Ticks(150, 1500),
+                         {{160, Act::Down}, {161, Act::Up}, {910, Act::Down}, {911, Act::Up}})),
+             kKeyedAndReleased, 0, true},
+        Case{"HoldToTalkFoundUnknownAfterAPressKeyed",
+             kEscRow,
+             true,
+             false,
+             {{160, Act::Down},
+              {160, Act::Tick},
+              {161, Act::HeldUnknown},
+              {161, Act::Up},
+              {300, Act::Tick},
+              {900, Act::Down},
+              {900, Act::Tick},
+              {901, Act::Up},
+              {1050, Act::Tick}},
+             kKeyedAndReleased,
+             0,
+             true},
         // The key comes up and is tapped again between two questions (a busy program reads
         // them together): where only presses set the "went down" bit, that is a release and a
         // new press...

@@ -25,9 +25,9 @@ TEST_F(Mirror, FirstPushShowsEveryElementOnceThenUnchangedPushesSetNothing) {
     view.ports = {"ttyS4", "ttyUSB0"};
     mirror.Push();
     const Calls first = controls.Take();
-    // 17 elements (a tray message is shown only when one comes) and the enabled state of each of
+    // 18 elements (a tray message is shown only when one comes) and the enabled state of each of
     // the 11 controls.
-    EXPECT_EQ(first.size(), 17u + static_cast<size_t>(TControl::Count));
+    EXPECT_EQ(first.size(), 18u + static_cast<size_t>(TControl::Count));
     EXPECT_EQ(first.front(), "Ports ttyS4,ttyUSB0");
     EXPECT_EQ(first[1], "PortIndex -1");
 

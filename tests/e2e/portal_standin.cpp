@@ -10,6 +10,8 @@
 //   sessions      how many sessions are open
 //   press         Activated for the last bound shortcut of the newest open session; "ok"
 //   release       Deactivated for it; "ok"
+//   press-at-once Activated and Deactivated at one timestamp, as kglobalaccel sends on X11
+//                 however long the key is held; "ok"
 //   change T      ShortcutsChanged: the desktop's operator gave it the trigger T; "ok"
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -104,12 +106,16 @@ public:
         signal.setArguments(args);
         FBus.send(signal);
     }
-    void Press(bool down) {
+    void Press(bool down, qint64 at = QDateTime::currentMSecsSinceEpoch()) {
+        if (FBound.isEmpty()) return;
         Emit(down ? "Activated" : "Deactivated",
-             {FBound.last().id,
-              QVariant::fromValue<qulonglong>(
-                  static_cast<qulonglong>(QDateTime::currentMSecsSinceEpoch())),
+             {FBound.last().id, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(at)),
               QVariantMap{}});
+    }
+    void PressAtOnce() {
+        const qint64 at = QDateTime::currentMSecsSinceEpoch();
+        Press(true, at);
+        Press(false, at);
     }
     void Change(const QString& trigger) {
         if (FBound.isEmpty()) return;
@@ -189,6 +195,10 @@ QString Answer(TPortal& portal, const QString& line) {
     if (line == "sessions") return QString::number(portal.Sessions());
     if (line == "press" || line == "release") {
         portal.Press(line == "press");
+        return "ok";
+    }
+    if (line == "press-at-once") {
+        portal.PressAtOnce();
         return "ok";
     }
     if (line.startsWith("change ")) {

@@ -23,6 +23,10 @@ CHOSEN = "hot key: desktop portal (GlobalShortcuts)"
 ROW_F9 = 56
 QT_KEY_F9 = 0x01000038
 HELD_UNKNOWN = "cannot tell a held key"
+# The tray messages (also on stderr), in the reports' language under the tests' locale
+RELEASE_FROM_X11_NOTE = "её отпускание читается с X-сервера"
+HOLD_TOGGLES_NOTE = "в режиме удержания каждое нажатие переключает передачу"
+NO_KEY_NOTE = "Рабочий стол не назначил горячей клавише ни одной клавиши"
 
 
 class PortalTestCase(EvdevTestCase):
@@ -47,6 +51,22 @@ class PortalTestCase(EvdevTestCase):
         return super().start_with(devices=devices, hot_key_row=hot_key_row, hold=hold,
                                   env=dict(env, DBUS_SESSION_BUS_ADDRESS=self.bus.address),
                                   args=args)
+
+    def hold_twice(self, key, pressed=lambda: None):
+        """Holds `key` down on the X server twice (`pressed` then tells the desktop's side):
+        hold to talk keys the line while it is down, also after a while, and releases it when
+        it comes up."""
+        toggles = []
+        for _ in range(2):
+            xh.key_down(self.display, key)
+            pressed()
+            toggles.append("OPEN")
+            self.wait_line(toggles)
+            time.sleep(OBSERVE_SECONDS)
+            self.assertEqual(self.history.toggles(), toggles)
+            xh.key_up(self.display, key)
+            toggles.append("CLOSE")
+            self.wait_line(toggles)
 
     def assert_settled(self, toggles):
         self.assertEqual(self.history.settled(), toggles)
@@ -85,6 +105,19 @@ class PortalPressTest(PortalTestCase):
         portal.ask("release")
         self.wait_line(["OPEN", "CLOSE"])
         self.assert_released()
+
+    def test_hold_to_talk_where_the_desktop_releases_at_the_press_goes_by_the_x_server(self):
+        # kglobalaccel on X11 sends Deactivated at its Activated's timestamp, the key held or
+        # not: the program finds that out once, says it, and reads the release from the X
+        # server (where the key is held here).
+        portal = self.start_portal()
+        self.start_with(hold=True)
+        portal.wait_bound("Escape")
+        self.hold_twice("Escape", lambda: portal.ask("press-at-once"))
+        self.said(HELD_UNKNOWN + ": the release is read from the X server")
+        text = self.session.stderr_text()
+        self.assertEqual(text.count(HELD_UNKNOWN), 1)
+        self.assertEqual(text.count(RELEASE_FROM_X11_NOTE), 1, text)
 
     def test_a_shortcut_the_desktop_changes_is_followed(self):
         portal = self.start_portal()
@@ -243,16 +276,7 @@ class KdePortalTest(PortalTestCase):
         # Held twice: a desktop that cannot tell a held key is found out at the first hold
         # (and said once), the second goes by what was found. The X server's auto-repeat
         # sends Activated again while the key is held.
-        toggles = []
-        for _ in range(2):
-            xh.key_down(self.display, "F9")
-            toggles.append("OPEN")
-            self.wait_line(toggles)
-            time.sleep(OBSERVE_SECONDS)
-            self.assertEqual(self.history.toggles(), toggles)
-            xh.key_up(self.display, "F9")
-            toggles.append("CLOSE")
-            self.wait_line(toggles)
+        self.hold_twice("F9")
         self.assertLessEqual(self.session.stderr_text().count(HELD_UNKNOWN), 1)
 
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,13 +29,16 @@ struct TPortalDouble : IShortcutPortal {
     void Close() override { calls.push_back("close"); }
 };
 
-// The input devices of a mouse-button row: the buttons it holds down.
+// The input devices of a mouse-button row, or the X server the release of a key is read from:
+// the key or button it holds down, and its descriptor (-1: it cannot wake the program).
 struct TDevicesDouble : IKeySource {
     int down = -1;
+    int fd = -1;
+    bool blind = false;
     int16_t GetAsyncKeyState(int vk) override { return vk == down ? kDownWent : 0; }
-    int EventFd() const override { return -1; }
+    int EventFd() const override { return fd; }
     void Pump() override {}
-    bool Blind() const override { return false; }
+    bool Blind() const override { return blind; }
 };
 
 class PortalTest : public testing::Test {
@@ -40,15 +46,20 @@ protected:
     std::vector<std::string> FCalls, FSaid;
     TDevicesDouble* FDevices = nullptr;
     int FDevicesMade = 0;
+    uint64_t FAt = 0;
     TKeyStatePortal FKeys{[this] {
                               ++FDevicesMade;
                               auto d = std::make_unique<TDevicesDouble>();
                               FDevices = d.get();
                               return d;
                           },
+                          [] { return std::make_unique<TDevicesDouble>(); },
                           [this](const std::string& line) { FSaid.push_back(line); }};
 
     void Attach(bool there = true) { FKeys.Attach(std::make_unique<TPortalDouble>(FCalls), there); }
+    // The desktop's signals, each at a moment of its own unless given one.
+    void Activated(uint64_t at = 0) { FKeys.OnActivated(kPortalShortcutId, at ? at : ++FAt); }
+    void Deactivated(uint64_t at = 0) { FKeys.OnDeactivated(kPortalShortcutId, at ? at : ++FAt); }
     bool Woken() {
         pollfd p{FKeys.EventFd(), POLLIN, 0};
         const bool readable = poll(&p, 1, 0) == 1;
@@ -96,17 +107,15 @@ TEST_F(PortalTest, ActivatedAndDeactivatedReadAsTheKeysState) {
                  {{"-", "+"}, true, kDownWent}, {{"-", "-"}, true, 0}};
     int n = 0;
     for (const auto& step : steps) {
-        for (const std::string& e : step.events)
-            e == "+" ? FKeys.OnActivated(kPortalShortcutId)
-                     : FKeys.OnDeactivated(kPortalShortcutId);
+        for (const std::string& e : step.events) e == "+" ? Activated() : Deactivated();
         EXPECT_EQ(Woken(), step.woken) << "step " << n;
         EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), step.answer) << "step " << n;
         ++n;
     }
     // Another shortcut's signal, and another key's question, are nothing.
-    FKeys.OnActivated("other");
+    FKeys.OnActivated("other", ++FAt);
     EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
-    FKeys.OnActivated(kPortalShortcutId);
+    Activated();
     EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), 0);
     EXPECT_TRUE(FKeys.FreshPressesOnly());
 }
@@ -114,32 +123,32 @@ TEST_F(PortalTest, ActivatedAndDeactivatedReadAsTheKeysState) {
 TEST_F(PortalTest, ARowChangedWhileHeldLeavesNothingDown) {
     Attach();
     FKeys.Want(kEsc);
-    FKeys.OnActivated(kPortalShortcutId);
+    Activated();
     FKeys.Want(kF12);
     EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), 0);
     EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
-    FKeys.OnDeactivated(kPortalShortcutId);  // the old session's release, late
-    FKeys.OnActivated(kPortalShortcutId);
+    Deactivated();  // the old session's release, late
+    Activated();
     EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), kDownWent);
 }
 
 TEST_F(PortalTest, APortalGoneReleasesTheHeldKeyInventsNothingAndBindsAgainWhenBack) {
     Attach();
     FKeys.Want(kEsc);
-    FKeys.OnActivated(kPortalShortcutId);
+    Activated();
     ASSERT_EQ(FKeys.GetAsyncKeyState(kEsc), kDownWent);
     Woken();
     FKeys.OnGone();
     // Woken so that a line held by hold-to-talk is released at once.
     EXPECT_TRUE(Woken());
     EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
-    FKeys.OnActivated(kPortalShortcutId);  // nothing is bound while it is gone
+    Activated();  // nothing is bound while it is gone
     EXPECT_EQ(FKeys.GetAsyncKeyState(kEsc), 0);
     FKeys.Want(kF12);  // the row changed meanwhile
     FCalls.clear();
     FKeys.OnBack();
     EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|F12"}));
-    FKeys.OnActivated(kPortalShortcutId);
+    Activated();
     EXPECT_EQ(FKeys.GetAsyncKeyState(kF12), kDownWent);
 }
 
@@ -177,6 +186,86 @@ TEST_F(PortalTest, WhatTheDesktopAssignsIsSaid) {
     ASSERT_EQ(FSaid.size(), 2u);
     EXPECT_NE(FSaid[0].find("Ctrl+Alt+T"), std::string::npos) << FSaid[0];
     EXPECT_NE(FSaid[1].find("F9"), std::string::npos) << FSaid[1];
+}
+
+// kglobalaccel on X11 sends each Deactivated at its Activated's timestamp, the key held or not:
+// found out at the first, said once; the release is then read from the X server where it can
+// wake the program, else hold to talk toggles at each press.
+TEST(PortalHeld, AReleaseAtThePressesMomentIsFoundOutOnceAndTheReleaseReadElsewhere) {
+    const struct {
+        const char* name;
+        bool blind, wakes;
+        const char* said;
+        bool tellsHeld;
+        int16_t whileHeld;  // the answer after the press and its release at one moment
+    } cases[] = {
+        {"X server", false, true, "the release is read from the X server", true, kDownWent},
+        {"no display", true, true, "each press toggles", false, 1},
+        {"no raw events", false, false, "each press toggles", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int wake = eventfd(0, EFD_CLOEXEC);
+        TDevicesDouble* server = nullptr;
+        int made = 0;
+        std::vector<std::string> said, calls;
+        TKeyStatePortal keys{[] { return std::make_unique<TDevicesDouble>(); },
+                             [&] {
+                                 ++made;
+                                 auto x = std::make_unique<TDevicesDouble>();
+                                 x->blind = c.blind;
+                                 x->fd = c.wakes ? wake : -1;
+                                 x->down = kEsc;  // held when it is found out
+                                 server = x.get();
+                                 return x;
+                             },
+                             [&](const std::string& line) { said.push_back(line); }};
+        keys.Attach(std::make_unique<TPortalDouble>(calls), true);
+        keys.Want(kEsc);
+        for (uint64_t at : {1000u, 2000u}) {
+            if (server) server->down = kEsc;
+            keys.OnActivated(kPortalShortcutId, at);
+            keys.OnDeactivated(kPortalShortcutId, at);
+            keys.OnActivated(kPortalShortcutId, at + 40);  // the X server's auto-repeat
+            keys.OnDeactivated(kPortalShortcutId, at + 40);
+            EXPECT_EQ(keys.GetAsyncKeyState(kEsc), c.whileHeld) << at;
+            if (server) server->down = -1;  // the key comes up
+            EXPECT_EQ(keys.GetAsyncKeyState(kEsc), 0) << at;
+        }
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(keys.TellsHeld(), c.tellsHeld);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("cannot tell a held key"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        EXPECT_EQ(keys.Notes(), (TKeySourceNotes{false, true, c.tellsHeld}));
+        close(wake);
+    }
+}
+
+// Whether the desktop bound the row's shortcut to a key, as its answers and changes tell; a
+// mouse-button row binds nothing and so lacks nothing. Each change wakes the program.
+TEST_F(PortalTest, AShortcutBoundToNoKeyIsANote) {
+    Attach();
+    FKeys.Want(kEsc);
+    EXPECT_EQ(FKeys.Notes(), TKeySourceNotes{});
+    const struct {
+        std::function<void()> event;
+        bool noKey;
+    } steps[] = {{[&] { FKeys.OnBound(true, ""); }, true},
+                 {[&] { FKeys.OnChanged("F9"); }, false},
+                 {[&] { FKeys.OnChanged(""); }, true},
+                 {[&] { FKeys.Want(kLeftMouse); }, false},
+                 {[&] { FKeys.Want(kEsc); }, false},
+                 {[&] { FKeys.OnBound(false, ""); }, true},
+                 {[&] { FKeys.OnBound(true, "Escape"); }, false}};
+    int n = 0;
+    for (const auto& step : steps) {
+        Woken();
+        const bool before = FKeys.Notes().noKeyBound;
+        step.event();
+        EXPECT_EQ(FKeys.Notes().noKeyBound, step.noKey) << "step " << n;
+        EXPECT_EQ(Woken(), before != step.noKey) << "step " << n;
+        ++n;
+    }
 }
 
 }  // namespace

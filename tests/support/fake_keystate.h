@@ -24,6 +24,8 @@ public:
     // What FreshPressesOnly answers: whether the "went down" bit comes only from presses (as
     // the Linux sources say). The timed mode sets it for nothing else either way.
     bool freshPressesOnly = false;
+    // What TellsHeld answers (false: a desktop that reports each release at its press).
+    bool tellsHeld = true;
     const TFakeClock* clock = nullptr;  // the timed mode's time
 
     // Timed mode: `vk` goes down (or up) at `at` ms; changes come in the order of their times.
@@ -45,6 +47,7 @@ public:
         return static_cast<int16_t>((down ? 0x8000 : 0) | (went ? 1 : 0));
     }
     bool FreshPressesOnly() const override { return freshPressesOnly; }
+    bool TellsHeld() const override { return tellsHeld; }
     // What asking for `vk` records.
     static std::string Asked(int vk) { return "GetAsyncKeyState " + std::to_string(vk); }
 

@@ -39,6 +39,7 @@ public:
         Add("Microphones", all + " chosen " + chosen);
     }
     void ShowMicHeard(const std::string& text) override { Add("MicHeard", text); }
+    void ShowHotKeyNote(const std::string& text) override { Add("HotKeyNote", text); }
     void ShowTrayMessage(const std::string& text) override { Add("TrayMessage", text); }
     void ShowEnabled(TControl c, bool on) override {
         Add("Enabled" + std::to_string(static_cast<int>(c)), on);
