@@ -145,13 +145,12 @@ void TViewControlsQt::ShowMicHeard(const std::string& text) {
     FWidgets.pbMicSignalLevel->setAccessibleDescription(heard);
 }
 
-// In the reports' language, line by line as the messages are.
+// The selector's hint, in the reports' language, line by line as the messages are.
 void TViewControlsQt::ShowHotKeyNote(const std::string& text) {
     QStringList lines;
     for (const QString& line : QString::fromStdString(text).split('\n', Qt::SkipEmptyParts))
         lines << TranslatedReport(line.toStdString());
     FWidgets.cbHotKey->setToolTip(lines.join('\n'));
-    FWidgets.cbHotKey->setAccessibleDescription(lines.join(' '));
 }
 
 // Also said on stderr: without a tray host the message shows nowhere else. In the reports'

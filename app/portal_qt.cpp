@@ -89,6 +89,16 @@ QString SessionPath(const QVariant& value) {
     return value.toString();
 }
 
+// The session's token: one for each key. Plasma 5.27 keeps the keys of a program without an
+// application id under its session's token, from run to run: under a token of its own, a row
+// chosen later is not bound to the key that an earlier row kept under the same token.
+QString SessionToken(const std::string& trigger) {
+    QString token = "brelvia_";
+    for (const QChar c : QString::fromStdString(trigger))
+        token += c.unicode() < 128 && c.isLetterOrNumber() ? c : QChar('_');
+    return token;
+}
+
 // The question whose answer says the portal is there with GlobalShortcuts: its version.
 QDBusMessage VersionQuestion() {
     QDBusMessage get =
@@ -186,8 +196,9 @@ void TShortcutPortalQt::Open(const TPortalShortcut& shortcut) {
     const QString token = QString("brelvia%1").arg(++FTokens);
     // Plasma 5.27's backend registers only the shortcuts CreateSession names, and ignores the
     // list BindShortcuts brings; other desktops bind what BindShortcuts brings.
-    const QVariantMap options{
-        {"handle_token", token}, {"session_handle_token", token}, {"shortcuts", Shortcuts()}};
+    const QVariantMap options{{"handle_token", token},
+                              {"session_handle_token", SessionToken(shortcut.trigger)},
+                              {"shortcuts", Shortcuts()}};
     Ask("CreateSession", {options}, token, SLOT(OnSessionCreated(QDBusMessage)));
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/controls_qt.h"
 #include "app/viewmirror.h"
+#include "core/messages.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
@@ -179,6 +180,17 @@ TEST_F(QtControls, TheLineHintsSayWhenTheTicksDoNotApply) {
     // The operator's own pick, which the mirror does not push back, sets them too.
     controls.ShowLineTips(1);
     EXPECT_NE(rts->toolTip(), "");
+}
+
+// What keeps the hot key from working (a desktop portal that bound no key, or one whose each
+// press toggles) stays in the selector's hint, a line for each, until it is over.
+TEST_F(QtControls, TheHotKeyHintSaysWhatKeepsTheHotKeyFromWorking) {
+    const std::string both = std::string(msg::kHotKeyNoKeyBound) + "\n" + msg::kHotKeyHoldToggles;
+    for (const std::string& note : {both, std::string(msg::kHotKeyHoldToggles), std::string()}) {
+        view.hotKeyNote = note;
+        mirror.Push();
+        EXPECT_EQ(hotKey->toolTip(), QString::fromStdString(note));
+    }
 }
 
 }  // namespace

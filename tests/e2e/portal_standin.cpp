@@ -3,8 +3,8 @@
 // method answers with a Request object's Response signal, as the front end does); with
 // `--backend NAME` it is a portal backend (org.freedesktop.impl.portal.GlobalShortcuts under
 // NAME, answering in the reply) behind the real front end, xdg-desktop-portal.
-// The desktop "assigns" each shortcut its preferred trigger. Answers one command per line on
-// stdin with one line on stdout:
+// The desktop "assigns" each shortcut its preferred trigger, or none after "no-keys". Answers one
+// command per line on stdin with one line on stdout:
 //   bound         the last bound shortcut as "id|description|preferred trigger", or "-"
 //   binds         how many times shortcuts were bound
 //   sessions      how many sessions are open
@@ -12,7 +12,10 @@
 //   release       Deactivated for it; "ok"
 //   press-at-once Activated and Deactivated at one timestamp, as kglobalaccel sends on X11
 //                 however long the key is held; "ok"
-//   change T      ShortcutsChanged: the desktop's operator gave it the trigger T; "ok"
+//   change T      ShortcutsChanged: the desktop's operator gave it the trigger T (none for
+//                 an empty T); "ok"
+//   no-keys       shortcuts bound from now on get no key (as where another program holds
+//                 it); "ok"
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -112,6 +115,7 @@ public:
              {FBound.last().id, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(at)),
               QVariantMap{}});
     }
+    void NoKeys() { FNoKeys = true; }
     void PressAtOnce() {
         const qint64 at = QDateTime::currentMSecsSinceEpoch();
         Press(true, at);
@@ -165,6 +169,8 @@ private:
         TShortcuts shortcuts;
         list >> shortcuts;
         ++FBinds;
+        if (FNoKeys)
+            for (TShortcut& s : shortcuts) s.options.remove("preferred_trigger");
         FBound = shortcuts;
         return Answer(m, args, {{"shortcuts", Assigned()}});
     }
@@ -176,7 +182,7 @@ private:
             const QString trigger = s.options.value("preferred_trigger").toString();
             out << TShortcut{s.id,
                              {{"description", s.options.value("description")},
-                              {"trigger_description", trigger.isEmpty() ? "unassigned" : trigger}}};
+                              {"trigger_description", trigger}}};
         }
         return QVariant::fromValue(out);
     }
@@ -187,6 +193,7 @@ private:
     QStringList FSessions;
     TShortcuts FBound;
     int FBinds = 0;
+    bool FNoKeys = false;
 };
 
 QString Answer(TPortal& portal, const QString& line) {
@@ -195,6 +202,10 @@ QString Answer(TPortal& portal, const QString& line) {
     if (line == "sessions") return QString::number(portal.Sessions());
     if (line == "press" || line == "release") {
         portal.Press(line == "press");
+        return "ok";
+    }
+    if (line == "no-keys") {
+        portal.NoKeys();
         return "ok";
     }
     if (line == "press-at-once") {

@@ -119,6 +119,22 @@ class PortalPressTest(PortalTestCase):
         self.assertEqual(text.count(HELD_UNKNOWN), 1)
         self.assertEqual(text.count(RELEASE_FROM_X11_NOTE), 1, text)
 
+    def test_a_shortcut_bound_to_no_key_is_said_in_the_tray_and_again_when_it_comes_back(self):
+        portal = self.start_portal()
+        portal.ask("no-keys")
+        self.start_with()
+        portal.wait_bound("")
+        self.said('bound "ESC key" to no key yet')
+        self.said(NO_KEY_NOTE)
+        # The operator gives it a key in the desktop's settings, and later takes it away.
+        portal.ask("change F9")
+        portal.ask("press")
+        self.wait_line(["OPEN"])
+        portal.ask("change ")
+        self.said("the desktop changed the shortcut: no key")
+        harness.wait_until(lambda: self.session.stderr_text().count(NO_KEY_NOTE) == 2,
+                           "the tray message said again")
+
     def test_a_shortcut_the_desktop_changes_is_followed(self):
         portal = self.start_portal()
         self.start_with()
@@ -269,6 +285,35 @@ class KdePortalTest(PortalTestCase):
         self.wait_line(["OPEN", "CLOSE"])
         self.assert_settled(["OPEN", "CLOSE"])
 
+    def test_a_row_chosen_for_a_later_run_is_bound_to_its_own_key(self):
+        # The desktop keeps each shortcut's key for the next run (the operator may have
+        # changed it): another row must not get the key the earlier row had.
+        self.start_kde()
+        self.start_with(hot_key_row=ROW_ESC, env={}, args=self.FORCED)
+        self.said('bound "ESC key" to Esc')
+        self.start_with(hot_key_row=ROW_F9, env={}, args=self.FORCED)
+        self.said('bound "F9 key" to F9')
+        xh.tap(self.display, "F9")
+        self.wait_line(["OPEN"])
+
+    def test_a_row_changed_in_the_window_and_back_is_bound_each_time(self):
+        self.start_kde()
+        self.start_with(hot_key_row=ROW_F9, env={}, args=self.FORCED)
+        self.said('bound "F9 key" to F9')
+        for key, said in (("Down", 'bound "F10 key" to F10'), ("Up", 'bound "F9 key" to F9')):
+            before = self.session.stderr_text().count(said)
+            # The selector's next (or previous) row, chosen with an arrow key, its popup closed.
+            self.app.click("cbHotKey")
+            time.sleep(0.5)
+            self.display.run("xdotool", "key", "Escape")
+            self.display.key(self.app.wid, key)
+            harness.wait_until(lambda: self.session.stderr_text().count(said) > before,
+                               f"stderr to say {said!r} again")
+        self.holder.focus()
+        xh.tap(self.display, "F10")
+        xh.tap(self.display, "F9")
+        self.wait_line(["OPEN"])
+
     def test_hold_to_talk_keys_while_the_key_is_down_on_the_x_server(self):
         self.start_kde()
         self.start_with(hot_key_row=ROW_F9, hold=True, env={}, args=self.FORCED)
@@ -284,7 +329,7 @@ class NativeWaylandTest(PortalTestCase):
     """The program on Qt's Wayland platform under weston, with no input device at all: the hot
     key works through the portal alone, and nothing says it works only inside the window."""
 
-    def test_hot_key_without_input_devices_through_the_portal(self):
+    def start_on_weston(self, hold=False):
         portal = self.start_portal()
         self.session = harness.Session(self.display, audio=True, input_devices=True)
         weston = Weston(self.session.runtime)
@@ -296,16 +341,38 @@ class NativeWaylandTest(PortalTestCase):
         os.makedirs(folder)
         with open(os.path.join(folder, "ptt.ini"), "w") as f:
             f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nHotKey={ROW_ESC}\n")
+            if hold:
+                f.write("HoldToTalk=1\n")
         self.history = xh.LineHistory(self.session.trace)
         harness.App(self.session, harness.program())
         self.said(CHOSEN)
         portal.wait_bound("Escape")
+        return portal
+
+    def test_hot_key_without_input_devices_through_the_portal(self):
+        portal = self.start_on_weston()
         portal.ask("press")
         self.wait_line(["OPEN"])
         portal.ask("release")
         portal.ask("press")
         self.wait_line(["OPEN", "CLOSE"])
         self.assertNotIn("works only inside this window", self.session.stderr_text())
+
+
+    def test_hold_to_talk_toggles_where_nothing_tells_the_release(self):
+        # The desktop reports each release at its press, and no X server tells it instead:
+        # said once, and each press toggles.
+        portal = self.start_on_weston(hold=True)
+        portal.ask("press-at-once")
+        self.wait_line(["OPEN"])
+        time.sleep(OBSERVE_SECONDS)
+        self.assert_settled(["OPEN"])
+        portal.ask("press-at-once")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.said(HOLD_TOGGLES_NOTE)
+        text = self.session.stderr_text()
+        self.assertEqual(text.count(HELD_UNKNOWN), 1, text)
+        self.assertEqual(text.count(HOLD_TOGGLES_NOTE), 1, text)
 
 
 if __name__ == "__main__":
