@@ -43,11 +43,17 @@ void Say(const std::string& line) {
     std::fprintf(stderr, "brelvia: %s\n", line.c_str());
 }
 
+// Where the desktop cannot tell a held key, the X server's key state tells its release; not in
+// a Wayland session, whose X server sees only the keys typed into X11 windows.
+std::unique_ptr<IKeySource> ReleaseSource() {
+    if (WaylandSession()) return std::make_unique<TKeyStateNone>();
+    return std::make_unique<TKeyStateX11>();
+}
+
 // The desktop's shortcut portal, with the input devices for a mouse-button row.
 TKeySourceChoice PortalSource(bool there, bool forced) {
-    auto keys =
-        std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); },
-                                          [] { return std::make_unique<TKeyStateX11>(); }, Say);
+    auto keys = std::make_unique<TKeyStatePortal>([] { return std::make_unique<TKeyStateEvdev>(); },
+                                                  ReleaseSource, Say);
     keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus(), there),
                  there);
     TKeySourceChoice choice;

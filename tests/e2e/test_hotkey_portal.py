@@ -21,6 +21,7 @@ from test_wayland import Weston
 WAYLAND = {"XDG_SESSION_TYPE": "wayland"}
 CHOSEN = "hot key: desktop portal (GlobalShortcuts)"
 ROW_F9 = 56
+FORCED = ("--hotkey-source=portal",)
 QT_KEY_F9 = 0x01000038
 HELD_UNKNOWN = "cannot tell a held key"
 # The tray messages (also on stderr), in the reports' language under the tests' locale
@@ -68,6 +69,22 @@ class PortalTestCase(EvdevTestCase):
             toggles.append("CLOSE")
             self.wait_line(toggles)
 
+    def assert_toggles_where_held_is_unknown(self, portal, key_down=lambda: None):
+        """The desktop reports each release at its press and nothing else tells the release:
+        said once, and each press toggles with hold to talk (the key held meanwhile, where
+        `key_down` holds it, does not matter)."""
+        key_down()
+        portal.ask("press-at-once")
+        self.wait_line(["OPEN"])
+        time.sleep(OBSERVE_SECONDS)
+        self.assert_settled(["OPEN"])
+        portal.ask("press-at-once")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.said(HOLD_TOGGLES_NOTE)
+        text = self.session.stderr_text()
+        self.assertEqual(text.count(HELD_UNKNOWN), 1, text)
+        self.assertEqual(text.count(HOLD_TOGGLES_NOTE), 1, text)
+
     def assert_settled(self, toggles):
         self.assertEqual(self.history.settled(), toggles)
 
@@ -109,15 +126,26 @@ class PortalPressTest(PortalTestCase):
     def test_hold_to_talk_where_the_desktop_releases_at_the_press_goes_by_the_x_server(self):
         # kglobalaccel on X11 sends Deactivated at its Activated's timestamp, the key held or
         # not: the program finds that out once, says it, and reads the release from the X
-        # server (where the key is held here).
+        # server (where the key is held here) in an X11 session.
         portal = self.start_portal()
-        self.start_with(hold=True)
+        self.start_with(hold=True, env={}, args=FORCED)
         portal.wait_bound("Escape")
         self.hold_twice("Escape", lambda: portal.ask("press-at-once"))
         self.said(HELD_UNKNOWN + ": the release is read from the X server")
         text = self.session.stderr_text()
         self.assertEqual(text.count(HELD_UNKNOWN), 1)
         self.assertEqual(text.count(RELEASE_FROM_X11_NOTE), 1, text)
+
+    def test_hold_to_talk_in_a_wayland_session_toggles_where_the_desktop_releases_at_the_press(
+            self):
+        # The X server of a Wayland session sees only the keys typed into X11 windows: it
+        # cannot tell the release either.
+        portal = self.start_portal()
+        self.start_with(hold=True)
+        portal.wait_bound("Escape")
+        self.assert_toggles_where_held_is_unknown(
+            portal, lambda: xh.key_down(self.display, "Escape"))
+        xh.key_up(self.display, "Escape")
 
     def test_a_shortcut_bound_to_no_key_is_said_in_the_tray_and_again_when_it_comes_back(self):
         portal = self.start_portal()
@@ -265,8 +293,6 @@ class KdePortalTest(PortalTestCase):
     names, kglobalaccel grabs the bound key on the X server, and it reports the release of a
     key at the very moment of its press."""
 
-    FORCED = ("--hotkey-source=portal",)
-
     def start_kde(self):
         folder = tempfile.mkdtemp(prefix="brelvia-kde-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
@@ -275,7 +301,7 @@ class KdePortalTest(PortalTestCase):
 
     def test_the_key_is_bound_and_a_press_on_the_x_server_toggles(self):
         self.start_kde()
-        self.start_with(hot_key_row=ROW_F9, env={}, args=self.FORCED)
+        self.start_with(hot_key_row=ROW_F9, env={}, args=FORCED)
         self.said('bound "F9 key" to F9')
         # What the portal answered is what the desktop grabbed.
         self.assertEqual(self.kde.keys_of("push-to-talk"), [QT_KEY_F9])
@@ -289,16 +315,16 @@ class KdePortalTest(PortalTestCase):
         # The desktop keeps each shortcut's key for the next run (the operator may have
         # changed it): another row must not get the key the earlier row had.
         self.start_kde()
-        self.start_with(hot_key_row=ROW_ESC, env={}, args=self.FORCED)
+        self.start_with(hot_key_row=ROW_ESC, env={}, args=FORCED)
         self.said('bound "ESC key" to Esc')
-        self.start_with(hot_key_row=ROW_F9, env={}, args=self.FORCED)
+        self.start_with(hot_key_row=ROW_F9, env={}, args=FORCED)
         self.said('bound "F9 key" to F9')
         xh.tap(self.display, "F9")
         self.wait_line(["OPEN"])
 
     def test_a_row_changed_in_the_window_and_back_is_bound_each_time(self):
         self.start_kde()
-        self.start_with(hot_key_row=ROW_F9, env={}, args=self.FORCED)
+        self.start_with(hot_key_row=ROW_F9, env={}, args=FORCED)
         self.said('bound "F9 key" to F9')
         for key, said in (("Down", 'bound "F10 key" to F10'), ("Up", 'bound "F9 key" to F9')):
             before = self.session.stderr_text().count(said)
@@ -316,7 +342,7 @@ class KdePortalTest(PortalTestCase):
 
     def test_hold_to_talk_keys_while_the_key_is_down_on_the_x_server(self):
         self.start_kde()
-        self.start_with(hot_key_row=ROW_F9, hold=True, env={}, args=self.FORCED)
+        self.start_with(hot_key_row=ROW_F9, hold=True, env={}, args=FORCED)
         self.said('bound "F9 key" to F9')
         # Held twice: a desktop that cannot tell a held key is found out at the first hold
         # (and said once), the second goes by what was found. The X server's auto-repeat
@@ -362,17 +388,7 @@ class NativeWaylandTest(PortalTestCase):
     def test_hold_to_talk_toggles_where_nothing_tells_the_release(self):
         # The desktop reports each release at its press, and no X server tells it instead:
         # said once, and each press toggles.
-        portal = self.start_on_weston(hold=True)
-        portal.ask("press-at-once")
-        self.wait_line(["OPEN"])
-        time.sleep(OBSERVE_SECONDS)
-        self.assert_settled(["OPEN"])
-        portal.ask("press-at-once")
-        self.wait_line(["OPEN", "CLOSE"])
-        self.said(HOLD_TOGGLES_NOTE)
-        text = self.session.stderr_text()
-        self.assertEqual(text.count(HELD_UNKNOWN), 1, text)
-        self.assertEqual(text.count(HOLD_TOGGLES_NOTE), 1, text)
+        self.assert_toggles_where_held_is_unknown(self.start_on_weston(hold=True))
 
 
 if __name__ == "__main__":
