@@ -205,7 +205,7 @@ TEST(PortalHeld, AReleaseAtThePressesMomentIsFoundOutOnceAndTheReleaseReadElsewh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int wake = eventfd(0, EFD_CLOEXEC);
-        TDevicesDouble* server = nullptr;
+        TDevicesDouble* server = nullptr;  // the X server the program reads, where it does
         int made = 0;
         std::vector<std::string> said, calls;
         TKeyStatePortal keys{[] { return std::make_unique<TDevicesDouble>(); },
@@ -215,7 +215,7 @@ TEST(PortalHeld, AReleaseAtThePressesMomentIsFoundOutOnceAndTheReleaseReadElsewh
                                  x->blind = c.blind;
                                  x->fd = c.wakes ? wake : -1;
                                  x->down = kEsc;  // held when it is found out
-                                 server = x.get();
+                                 if (c.tellsHeld) server = x.get();
                                  return x;
                              },
                              [&](const std::string& line) { said.push_back(line); }};
