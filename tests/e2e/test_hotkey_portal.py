@@ -2,7 +2,8 @@
 private session bus with the test's own portal stand-in (or Debian's xdg-desktop-portal in
 front of the stand-in as its backend), in a session that says it is Wayland. The stand-in binds
 what the program asks for and sends the presses and releases the test asks for; the fake
-modem's trace shows what the hot key did. Also the choice of this source at start."""
+modem's trace shows what the hot key did. Also the choice of this source at start, and Plasma
+5.27's own portal stack (its backend and kglobalaccel5) bound to keys pressed on the X server."""
 
 import os
 import shutil
