@@ -26,8 +26,6 @@ DUMMY_MODULE = "/usr/lib/speech-dispatcher-modules/sd_dummy"
 # Orca's event loop runs from this line of its log on: what happens later is heard.
 READY = "ORCA: Starting registry"
 SPOKEN = re.compile(r" - SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?\s*(?:\{.*\})?$")
-# Orca starts only where no other Orca of the same user runs: it says so and ends.
-ANOTHER_ORCA = "Another screen reader process is already running"
 SPEECHD_CONF = """AddModule "dummy" "sd_dummy" ""
 DefaultModule dummy
 AudioOutputMethod "libao"
@@ -62,8 +60,10 @@ class ScreenReader:
         self.reader = threading.Thread(target=self._drain, daemon=True)
         self.reader.start()
         self.output = open(os.path.join(folder, "orca.out"), "wb")
+        # Killed with the test, should the test be killed: a second Orca would not start.
         self.orca = subprocess.Popen(
-            [ORCA, "--debug-file", os.ttyname(self.slave), "-u", os.path.join(folder, "prefs")],
+            ["setpriv", "--pdeathsig", "KILL", "--", ORCA, "--debug-file",
+             os.ttyname(self.slave), "-u", os.path.join(folder, "prefs")],
             env=self.env, start_new_session=True, stdin=subprocess.DEVNULL,
             stdout=self.output, stderr=subprocess.STDOUT)
         self.output_path = self.output.name
@@ -111,6 +111,8 @@ class ScreenReader:
             self.lines.extend(line.decode(errors="replace") for line in done)
 
     def wait_ready(self):
+        """Waits for Orca's event loop. Orca ends at once, saying why, where another Orca of the
+        same user runs (a desktop's own, say)."""
         def ready():
             if self.orca.poll() is not None:
                 with open(self.output_path, errors="replace") as f:
