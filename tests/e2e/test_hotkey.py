@@ -73,8 +73,10 @@ class HotKeyTestCase(unittest.TestCase):
                                        f"program said: {self.session.stderr_text()[-2000:]!r}")
 
     def assert_keyed(self):
-        """The line is up: DTR raised, RTS down (the first-run lines)."""
-        self.assertEqual(self.session.trace.last_state(), (0, 1))
+        """The line is up: DTR raised, RTS down (the first-run lines). The port is traced open
+        before its lines are set: a keying just seen may still be setting them."""
+        harness.wait_until(lambda: self.session.trace.last_state() == (0, 1),
+                           "DTR raised and RTS down")
 
     def assert_released(self):
         self.assertEqual(self.session.trace.last_state(), (0, 0))
