@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 
+#include "app/spoken_qt.h"
+
 namespace brelvia {
 
 namespace {
@@ -36,15 +38,38 @@ private:
     QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* DropDownFactory(const QString&, QObject* object) {
-    auto* box = qobject_cast<QComboBox*>(object);
-    return box ? new TAccessibleDropDown(box) : nullptr;
+// A level a screen reader reads when asked; TLevelBar tells it of no change.
+class TAccessibleLevelBar : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TAccessibleLevelBar(TLevelBar* bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return Bar()->Level(); }
+    void setCurrentValue(const QVariant&) override {}  // shown, never set by the reader
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    TLevelBar* Bar() const { return static_cast<TLevelBar*>(widget()); }
+};
+
+QAccessibleInterface* ControlFactory(const QString&, QObject* object) {
+    if (auto* box = qobject_cast<QComboBox*>(object)) return new TAccessibleDropDown(box);
+    if (auto* bar = dynamic_cast<TLevelBar*>(object)) return new TAccessibleLevelBar(bar);
+    if (auto* note = dynamic_cast<TSpokenNote*>(object))
+        return new QAccessibleWidget(note, QAccessible::Notification);
+    return nullptr;
 }
 
 }  // namespace
 
-void InstallAccessibleDropDowns() {
-    QAccessible::installFactory(&DropDownFactory);
+void InstallAccessibleControls() {
+    QAccessible::installFactory(&ControlFactory);
 }
 
 }  // namespace brelvia

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "app/language_qt.h"
+#include "app/spoken_qt.h"
 #include "tray/micmenu.h"
 #include "tray/tray_qt.h"
 
@@ -37,7 +37,9 @@ void SetValue(QSpinBox* spin, int value) {
 }  // namespace
 
 TViewControlsQt::TViewControlsQt(const TWidgetsQt& widgets, QString messageTitle)
-    : FWidgets(widgets), FMessageTitle(std::move(messageTitle)) {
+    : FWidgets(widgets),
+      FMessageTitle(std::move(messageTitle)),
+      FStateNote(new TSpokenNote(widgets.OnAIR_Label->parentWidget())) {
     const std::pair<TControl, QWidget*> controls[] = {
         {TControl::cbCommPort_List, FWidgets.cbCommPort_List},
         {TControl::cbRTS, FWidgets.cbRTS},
@@ -104,7 +106,7 @@ void TViewControlsQt::ShowDelayLevel(int value) {
     SetValue(FWidgets.seDelay_Level, value);
 }
 void TViewControlsQt::ShowMicLevel(int level) {
-    FWidgets.pbMicSignalLevel->setValue(level);
+    FWidgets.pbMicSignalLevel->SetLevel(level);
 }
 
 void TViewControlsQt::ShowPttCaption(const std::string& caption) {
@@ -112,10 +114,13 @@ void TViewControlsQt::ShowPttCaption(const std::string& caption) {
 }
 
 // Black behind the text at all times; the text colour is the indicator colour. A screen reader
-// hears the state in the indicator's name, told of each change.
+// reads the state in the indicator's name, and is told each change by the state note.
 void TViewControlsQt::ShowIndicatorColor(TColor colour) {
+    const bool onAir = colour == TColor::clLime;
     FWidgets.OnAIR_Label->setAccessibleName(
-        QString::fromUtf8(colour == TColor::clLime ? kIndicatorOnAir : kIndicatorReleased));
+        QString::fromUtf8(onAir ? kIndicatorOnAir : kIndicatorReleased));
+    if (FStateShown) FStateNote->Say(QString::fromUtf8(onAir ? kSaidOnAir : kSaidReleased));
+    FStateShown = true;
     QPalette pal = FWidgets.OnAIR_Label->palette();
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(colour)));

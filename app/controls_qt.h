@@ -12,13 +12,14 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QWidget;
 
 namespace brelvia {
 
+class TLevelBar;
+class TSpokenNote;
 class TTrayIcon;
 
 // Where each item of the port selector keeps its port's stable name.
@@ -33,7 +34,7 @@ struct TWidgetsQt {
     QCheckBox* cbEnabledVOX;
     QSpinBox* seSensitivity;
     QSpinBox* seDelay_Level;
-    QProgressBar* pbMicSignalLevel;
+    TLevelBar* pbMicSignalLevel;
     QPushButton* btnPTT;
     QLabel* OnAIR_Label;
     QLabel* Label3;
@@ -73,6 +74,9 @@ public:
 private:
     TWidgetsQt FWidgets;
     QString FMessageTitle;
+    // Says each change of the transmit state; the state at the start is read with the window.
+    TSpokenNote* FStateNote;
+    bool FStateShown = false;
     std::array<QWidget*, static_cast<size_t>(TControl::Count)> FByControl;
 };
 

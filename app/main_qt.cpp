@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     // The window may be hidden in the tray while an error box closes: that must not end the
     // program. Only the window's close does.
     QApplication::setQuitOnLastWindowClosed(false);
-    brelvia::InstallAccessibleDropDowns();
+    brelvia::InstallAccessibleControls();
     brelvia::ChooseReportLanguage(app);
     const std::string exePath = QCoreApplication::applicationFilePath().toStdString();
     const QString title = QString::fromStdString(brelvia::ApplicationTitle(exePath));

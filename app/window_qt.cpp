@@ -24,6 +24,7 @@
 
 #include "app/controls_qt.h"
 #include "app/placement.h"
+#include "app/spoken_qt.h"
 #include "app/stationdialog_qt.h"
 #include "app/titlebar_qt.h"
 #include "app/window_qt_platform.h"
@@ -249,7 +250,7 @@ void TMainWindow::BuildVoxGroup() {
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     seSensitivity = Place(new QSpinBox(GroupBox1), "seSensitivity", 235, 16, 54, 22);
     seSensitivity->setRange(kSensitivityMin, kSensitivityMax);
-    pbMicSignalLevel = Place(new QProgressBar(GroupBox1), "pbMicSignalLevel", 8, 40, 281, 17);
+    pbMicSignalLevel = Place(new TLevelBar(GroupBox1), "pbMicSignalLevel", 8, 40, 281, 17);
     pbMicSignalLevel->setRange(0, 100);
     pbMicSignalLevel->setTextVisible(false);
     pbMicSignalLevel->setToolTip(kMicLevelHint);

@@ -18,13 +18,13 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
 
 namespace brelvia {
 
+class TLevelBar;
 class TStationDialogQt;
 class TTrayIcon;
 class TViewControlsQt;
@@ -108,7 +108,7 @@ private:
     QCheckBox* cbEnabledVOX = nullptr;
     QLabel* Label3 = nullptr;
     QSpinBox* seSensitivity = nullptr;
-    QProgressBar* pbMicSignalLevel = nullptr;
+    TLevelBar* pbMicSignalLevel = nullptr;
     QLabel* Label4 = nullptr;
     QSpinBox* seDelay_Level = nullptr;
 

@@ -34,6 +34,9 @@ packages=(
     xdg-desktop-portal-kde libkf5globalaccel-bin
     # the window as a screen reader reads it: the accessibility bus and its Python client
     at-spi2-core python3-pyatspi
+    # what a real screen reader speaks of the window: Orca itself, and speech-dispatcher, whose
+    # dummy output module lets it speak without a sound card (Orca logs each utterance)
+    orca speech-dispatcher
     # the reports' English catalogue (lrelease); the locales the language tests run under
     qt6-l10n-tools locales
     pulseaudio pulseaudio-utils espeak-ng sox

@@ -53,6 +53,17 @@ TEST(ButtonKeys, EachPhysicalPressCountsOnce) {
         {"a release and a later press",
          {{true, kEnter, 100}, {false, kEnter, 300}, {true, kEnter, 301}},
          2},
+        // A screen reader's bridge hands every key on again without its timestamp.
+        {"taps without timestamps",
+         {{true, kSpace, 0},
+          {false, kSpace, 0},
+          {true, kSpace, 0},
+          {false, kSpace, 0},
+          {true, kSpace, 0}},
+         3},
+        {"held without timestamps, repeats flagged",
+         {{true, kSpace, 0}, {false, kSpace, 0, true}, {true, kSpace, 0, true}, {false, kSpace, 0}},
+         1},
     };
     for (const Case& c : cases) {
         TButtonKeys keys;

@@ -1,20 +1,24 @@
 // The Qt widgets behind the mirror, on a real (offscreen) window: pushing a view that did not
 // change paints nothing, while a changed element repaints its own widget. A spin box given its
-// own value again would repaint itself and the group box around it.
+// own value again would repaint itself and the group box around it. A screen reader is told each
+// change of the transmit state and none of the level.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <map>
+#include <utility>
 
+#include "app/accessible_qt.h"
 #include "app/controls_qt.h"
+#include "app/spoken_qt.h"
 #include "app/viewmirror.h"
 #include "core/messages.h"
 #include "tray/tray_qt.h"
@@ -74,7 +78,7 @@ public:
     QCheckBox* vox = new QCheckBox("Enabled VOX", group);
     QSpinBox* sensitivity = new QSpinBox(group);
     QSpinBox* delay = new QSpinBox(group);
-    QProgressBar* level = new QProgressBar(group);
+    TLevelBar* level = new TLevelBar(group);
     QPushButton* ptt = new QPushButton(kCaptionReleased, &window);
     QLabel* onAir = new QLabel("On AIR", &window);
     QLabel* label3 = new QLabel("Sensitivity (%):", group);
@@ -109,7 +113,7 @@ TEST_F(QtControls, AChangedElementRepaintsItsWidgetAndNotTheSpinBoxes) {
     EXPECT_GT(counter.paints[level], 0);
     EXPECT_EQ(counter.paints[sensitivity], 0);
     EXPECT_EQ(counter.paints[delay], 0);
-    EXPECT_EQ(level->value(), 40);
+    EXPECT_EQ(level->Level(), 40);
 
     counter.paints.clear();
     view.pttCaption = kCaptionKeyed;
@@ -159,6 +163,34 @@ TEST_F(QtControls, EnabledStatesAndTheIndicatorColourFollowTheView) {
     EXPECT_EQ(tray.IconIndex(), 1);
 }
 
+// The note a screen reader speaks whenever it shows: said at each change of the state, and not
+// at the first push, whose state is read with the window.
+TEST_F(QtControls, TheStateNoteSaysEachChangeOfTheStateOnly) {
+    auto* note = window.findChild<QWidget*>("spokenNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Notification);
+    EXPECT_EQ(note->accessibleName(), "");
+    const std::pair<TColor, const char*> changes[] = {{TColor::clBlack, "Released"},
+                                                      {TColor::clLime, "On AIR"}};
+    for (const auto& [colour, said] : changes) {
+        view.indicatorColor = colour;
+        mirror.Push();
+        EXPECT_EQ(note->accessibleName(), said);
+    }
+}
+
+// The level is there to be read when asked, though no change of it is told.
+TEST_F(QtControls, TheLevelBarReadsTheLevel) {
+    view.micLevel = 60;
+    mirror.Push();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(level);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 60);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+}
+
 TEST_F(QtControls, TheLineHintsSayWhenTheTicksDoNotApply) {
     view.ports = {"ttyS4", "gpio:hidraw0", "rigctld:localhost:4532"};
     const struct {
@@ -200,5 +232,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    brelvia::InstallAccessibleControls();
     return RUN_ALL_TESTS();
 }

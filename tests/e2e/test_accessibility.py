@@ -1,7 +1,9 @@
 """The window as a screen reader finds it: the real program with Qt's accessibility on, on a
 private session bus where at-spi2-core's launcher starts the accessibility bus, read over AT-SPI
 by atspi_probe.py. Every control is named by its label, no two alike; the on-air indicator's
-name says the transmit state and the reader is told when it changes."""
+name says the transmit state and the reader is told when it changes. The real Orca, on the same
+buses, says each change of the transmit state, whatever changed it, and never reads the level
+bar by itself."""
 
 import json
 import os
@@ -11,6 +13,9 @@ import threading
 import unittest
 
 import harness
+import screenreader
+import voice_helpers as vh
+import x11_helpers as xh
 
 # pyatspi is Debian's package, for the system's interpreter.
 PROBE_PYTHON = "/usr/bin/python3"
@@ -36,6 +41,9 @@ LABELS = {"Port": "Port:", "Hot Key": "Hot Key:", "Sensitivity (%)": "Sensitivit
           "Delay level (ms)": "Delay level (ms):"}
 RELEASED = "On AIR indicator: released"
 ON_AIR = "On AIR indicator: on air"
+# What Orca says of each change of the transmit state: the state in the window's words.
+SAID_ON_AIR = "On AIR"
+SAID_RELEASED = "Released"
 
 
 def check_tools():
@@ -98,7 +106,9 @@ class AtSpi:
         self.home.cleanup()
 
 
-class AccessibilityTest(unittest.TestCase):
+class ReadProgramCase(unittest.TestCase):
+    """The program on the buses of an AtSpi."""
+
     def setUp(self):
         check_tools()
         self.display = harness.Display()
@@ -108,8 +118,15 @@ class AccessibilityTest(unittest.TestCase):
         self.session = harness.Session(self.display, audio=True)
         self.addCleanup(self.session.cleanup)
         self.session.extra_env.update(self.atspi.program_env)
+        self.before_program()
         self.app = harness.App(self.session, harness.program())
         self.app.wait_window()
+
+    def before_program(self):
+        pass
+
+
+class AccessibilityTest(ReadProgramCase):
 
     def tree(self):
         return self.atspi.tree()
@@ -154,6 +171,93 @@ class AccessibilityTest(unittest.TestCase):
                 self.assertEqual(self.indicator(self.tree()), name)
         self.app.close()
         self.assertEqual(self.app.wait_exit(), 0)
+
+
+class OrcaTest(ReadProgramCase):
+    """What the real Orca speaks of the window, from its debug log."""
+
+    def before_program(self):
+        screenreader.check_tools()
+        vh.check_tools()
+        # Orca starts while the program does.
+        self.reader = screenreader.ScreenReader(self.atspi.env,
+                                                os.path.join(self.session.dir, "orca"))
+        self.addCleanup(self.reader.stop)
+
+    def setUp(self):
+        super().setUp()
+        self.reader.wait_ready()
+        self.sounds = os.path.join(self.session.dir, "sounds")
+        os.makedirs(self.sounds)
+        self.holder = None
+        self.toggles = []
+
+    def wait_line(self, keyed):
+        """Waits for the port to be opened to key, or closed to release, once more."""
+        toggles = xh.LineHistory(self.session.trace).toggles
+        self.toggles += ["OPEN" if keyed else "CLOSE"]
+        try:
+            harness.wait_until(lambda: toggles() == self.toggles,
+                               "the line keyed" if keyed else "the line released")
+        except harness.HarnessError as e:
+            raise harness.HarnessError(f"{e}: the line changed {toggles()}; Orca said "
+                                       f"{self.reader.spoken()}") from None
+
+    def press_space(self):
+        self.display.key(self.app.wid, "space")
+
+    def press_hot_key(self):
+        """The first-run hot key, Esc, while another window has the keyboard."""
+        if not self.holder:
+            self.holder = xh.FocusHolder(self.display)
+            self.addCleanup(self.holder.stop)
+        self.holder.focus()
+        self.display.run("xdotool", "key", "Escape")
+
+    def tick_vox(self):
+        button = self.app.control_pixels("btnPTT")
+        self.app.click("cbEnabledVOX")
+        harness.wait_until(lambda: self.app.control_pixels("btnPTT") != button,
+                           "VOX to grey out the button")
+
+    def play_tone(self):
+        playback = vh.Playback(self.session, vh.tone(self.sounds, 2))
+        self.addCleanup(playback.stop)
+        return playback
+
+    def test_each_trigger_makes_orca_say_the_new_state(self):
+        def by_vox():
+            self.tick_vox()
+            self.playback = self.play_tone()
+
+        triggers = [
+            ("Space on the button", self.press_space, self.press_space),
+            ("the hot key in another window", self.press_hot_key, self.press_hot_key),
+            # VOX releases the line itself once the tone has ended.
+            ("VOX", by_vox, lambda: self.playback.wait()),
+        ]
+        for name, key, release in triggers:
+            for action, keyed, said in ((key, True, SAID_ON_AIR), (release, False, SAID_RELEASED)):
+                with self.subTest(trigger=name, said=said):
+                    since = len(self.reader.spoken())
+                    action()
+                    self.wait_line(keyed)
+                    self.reader.wait_spoken(said, since)
+
+    def test_the_level_bar_is_never_read_by_itself_while_vox_holds_the_line(self):
+        self.tick_vox()
+        # Orca has said what it says of the tick, which the click focused.
+        harness.wait_until(lambda: any("Enabled VOX" in text for text in self.reader.spoken()),
+                           "Orca to say the tick")
+        since = len(self.reader.spoken())
+        playback = self.play_tone()
+        self.wait_line(True)
+        playback.wait()
+        self.wait_line(False)
+        said = self.reader.wait_spoken(SAID_RELEASED, since)
+        self.assertEqual([text for text in said if SAID_ON_AIR not in text and
+                          SAID_RELEASED not in text], [])
+        self.assertTrue(any(SAID_ON_AIR in text for text in said), said)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ ROW_RIGHT_SHIFT = 63
 ROW_X1_MOUSE = 70
 ROW_X2_MOUSE = 71
 ROW_F13 = 72
+ROW_F5 = 52
 # How long a press that must do nothing more is given to show an effect (several ticks of a
 # 150 ms poll). Under load less may happen, which can only hide a fault, never invent one.
 OBSERVE_SECONDS = 1.0
@@ -72,8 +73,10 @@ class HotKeyTestCase(unittest.TestCase):
                                        f"program said: {self.session.stderr_text()[-2000:]!r}")
 
     def assert_keyed(self):
-        """The line is up: DTR raised, RTS down (the first-run lines)."""
-        self.assertEqual(self.session.trace.last_state(), (0, 1))
+        """The line is up: DTR raised, RTS down (the first-run lines). The port is traced open
+        before its lines are set: a keying just seen may still be setting them."""
+        harness.wait_until(lambda: self.session.trace.last_state() == (0, 1),
+                           "DTR raised and RTS down")
 
     def assert_released(self):
         self.assertEqual(self.session.trace.last_state(), (0, 0))
@@ -160,6 +163,27 @@ class ReportTest(HotKeyTestCase):
         self.holder.focus()
         xh.tap(self.display, "Escape")
         self.app.message_box()
+
+
+    def test_only_a_key_the_report_takes_is_the_reports(self):
+        # (hot key row, its key, whether its press on the open report keys the line)
+        cases = [(ROW_F5, "F5", True), (ROW_ENTER, "Return", False)]
+        for row, key, keys_the_line in cases:
+            with self.subTest(key=key):
+                self.start(hot_key_row=row)
+                # The port fails once: the press that met the fault reports it.
+                self.session.set_fault("unplugged")
+                xh.tap(self.display, key)
+                box = self.app.message_box()
+                self.session.set_fault("")
+                self.display.key(box, key)
+                if keys_the_line:
+                    self.wait_line(["OPEN"])
+                    self.assertIn(box, self.boxes(), "a key the report ignores closed it")
+                    # Enter on the report closes it, and is no press of the hot key.
+                    self.display.key(box, "Return")
+                harness.wait_until(lambda: box not in self.boxes(), "the report to close")
+                self.assertEqual(self.history.settled(), ["OPEN"] if keys_the_line else [])
 
 
 class HoldToTalkTest(HotKeyTestCase):
