@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include "app/handover_win32.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -124,6 +125,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kShowMessage:
             RestoreFromTray();
+            // A close waiting for the target's release still ends the program: the new start
+            // waits for that end and runs instead.
+            if (!FForm->CloseWanted()) ConfirmShown(static_cast<unsigned long>(wp));
             return 0;
         case kSequenceMessage:
             if (!FSequenceTimer.Ticked(wp)) return 0;

@@ -114,8 +114,24 @@ box_confirmed() {
     [[ -z $(box) ]]
 }
 dismiss_startup_box() {
-    until_ok 60 bash -c '[[ -n $(xdotool search --name "^Brelvia$" 2>/dev/null) ]]' || return 1
+    until_ok 60 bash -c '[[ -n $(xdotool search --name "^Brelvia$" 2>/dev/null) ]]' ||
+        lost_start "no start-up box within 60 s"
     until_ok 30 box_confirmed
+}
+# A start that shows nothing fails the script here, saying so, rather than letting every later
+# check wait out its own deadline until the test's time limit ends it without a word.
+lost_start() {
+    local running=ended
+    [[ -n $program ]] && kill -0 "$program" 2>/dev/null && running='still running'
+    echo "FAILED: the program's window never showed: $1 (the program: $running;" \
+        "its window: $(state 2>/dev/null || echo 'none'))"
+    failures=$((failures + 1))
+    finish
+}
+# Waits (bounded) until the window shows normally, with its taskbar button.
+window_shown() {
+    until_ok 60 state_is 'visible=1 iconic=0 taskbar=1' ||
+        lost_start "not shown within 60 s of its start-up box"
 }
 # Waits for the program to end; true when it ended with status 0.
 exited_zero() {

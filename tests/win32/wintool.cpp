@@ -39,6 +39,12 @@
 //                             virtual-key code) as the keyboard does: N key-downs (a key held
 //                             long enough to repeat N - 1 times; 1 if not given), then its
 //                             key-up, all through the system's input queue
+//   wintool starts N EXE TITLE BOX  starts EXE N times in a row, each time answering its
+//                             start-up box captioned BOX, waiting (bounded) until its window
+//                             captioned TITLE shows with a taskbar button, then closing it; odd
+//                             starts come while the copy before is still ending. Prints one
+//                             line per lost start and "starts=K lost=L"; exit status 1 when
+//                             any was lost
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 #include <oleacc.h>
@@ -46,6 +52,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -287,9 +294,81 @@ int PressAway(HWND w, const wchar_t* what, int downs) {
     return 0;
 }
 
+// The window captioned `title`, on screen (not minimized) with its taskbar button.
+bool Shown(const wchar_t* title) {
+    HWND w = Find(title);
+    return w && ::IsWindowVisible(w) && !::IsIconic(w) && HasTaskbarButton(w);
+}
+
+// Waits (up to `ms`) until `done` holds, answering the start-up box whenever it shows.
+template <typename Done>
+bool AnsweringUntil(const wchar_t* box, DWORD ms, Done done) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > ms) return false;
+        HWND b = ::FindWindowW(L"#32770", box);
+        if (b && ::IsWindowVisible(b))
+            ::PostMessageW(b, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(b, IDOK)));
+        ::Sleep(10);
+    }
+    return true;
+}
+
+// One start: what went wrong, or nullptr. `previous` is a copy still ending (or nullptr); it
+// must have ended by the time this one's window shows.
+const char* OneStart(const wchar_t* exe, const wchar_t* title, const wchar_t* box, HANDLE& previous,
+                     HANDLE& process) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + std::wstring(exe) + L"\"";
+    if (!::CreateProcessW(exe, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "the program could not be started";
+    ::CloseHandle(pi.hThread);
+    process = pi.hProcess;
+    const auto ended = [&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+    if (previous) {
+        const bool gone = ::WaitForSingleObject(previous, 30000) == WAIT_OBJECT_0;
+        ::CloseHandle(previous);
+        previous = nullptr;
+        if (!gone) return "the copy before did not end within 30 s";
+    }
+    if (!AnsweringUntil(box, 30000, [&] { return Shown(title) || ended(); }))
+        return "no window within 30 s, the program still running";
+    if (!Shown(title)) return "the program ended without showing its window";
+    ::PostMessageW(Find(title), WM_CLOSE, 0, 0);
+    return nullptr;
+}
+
+int Starts(int count, const wchar_t* exe, const wchar_t* title, const wchar_t* box) {
+    int lost = 0;
+    HANDLE previous = nullptr;
+    for (int i = 1; i <= count; ++i) {
+        HANDLE process = nullptr;
+        const char* wrong = OneStart(exe, title, box, previous, process);
+        if (wrong) {
+            ++lost;
+            std::printf("start %d: %s\n", i, wrong);
+            std::fflush(stdout);
+            if (process) ::TerminateProcess(process, 3);
+        }
+        // The odd starts overlap the end of the copy before; the even ones follow its end.
+        if (process && i % 2 == 0) ::WaitForSingleObject(process, 30000);
+        if (process && i % 2 == 0) ::CloseHandle(process);
+        previous = process && i % 2 == 1 ? process : nullptr;
+    }
+    if (previous) ::WaitForSingleObject(previous, 30000);
+    std::printf("starts=%d lost=%d\n", count, lost);
+    return lost ? 1 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 6 && std::wcscmp(argv[1], L"starts") == 0)
+        return Starts(static_cast<int>(std::wcstol(argv[2], nullptr, 10)), argv[3], argv[4],
+                      argv[5]);
     if (argc < 3) return 2;
     HWND w = Find(argv[2]);
     if (!w) return 1;
