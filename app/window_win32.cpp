@@ -75,9 +75,7 @@ TMainWindowWin32::Impl::~Impl() {
     // The port component closes a port that is still open as it goes.
     FHost.reset();
     FForm.reset();
-    for (HGDIOBJ o : {static_cast<HGDIOBJ>(FFont), static_cast<HGDIOBJ>(FBoldFont),
-                      static_cast<HGDIOBJ>(FBlack)})
-        if (o) ::DeleteObject(o);
+    if (FBlack) ::DeleteObject(FBlack);
 }
 
 LRESULT CALLBACK TMainWindowWin32::Impl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -118,6 +116,10 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             // starts again when it can.
             FHost->Run([this] { FForm->InputDevicesChanged(); });
             return TRUE;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another DPI, or its DPI changed.
+            FLayout.Rescale(FWindow, FWidgets.Hint, LOWORD(wp), *reinterpret_cast<RECT*>(lp));
+            return 0;
         case WM_CTLCOLORSTATIC:
             return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         case kTrayMessage:
