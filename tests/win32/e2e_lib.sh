@@ -107,12 +107,17 @@ box_says() { [[ $(wintool text Brelvia) == "$1" ]]; }
 # The box's OK button is pressed through the helper, never by a key: a Return sent to a box that
 # is already going away stays in the program's input under wine and answers the next box the
 # moment it opens.
+#
+# Whether the box is gone is asked of the system, not of X: an `xdotool search` that meets a
+# window going away as it reads the names prints nothing, and a box still open would count as
+# answered; the window then never shows behind it.
 box_confirmed() {
-    [[ -z $(box) ]] && return 0
+    box_gone && return 0
     wintool answer Brelvia >/dev/null || true
     sleep 0.3
-    [[ -z $(box) ]]
+    box_gone
 }
+box_gone() { ! wintool text Brelvia >/dev/null; }
 dismiss_startup_box() {
     until_ok 60 bash -c '[[ -n $(xdotool search --name "^Brelvia$" 2>/dev/null) ]]' ||
         lost_start "no start-up box within 60 s"
