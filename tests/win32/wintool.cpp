@@ -49,7 +49,7 @@
 //                             corner, the client area scaled, the frame for the DPI)
 //   wintool starts N EXE TITLE BOX  starts EXE N times in a row, each time answering its
 //                             start-up box captioned BOX, waiting (bounded) until its window
-//                             captioned TITLE shows with a taskbar button, then closing it; odd
+//                             captioned TITLE shows with a taskbar button, then closing it; even
 //                             starts come while the copy before is still ending. Prints one
 //                             line per lost start and "starts=K lost=L"; exit status 1 when
 //                             any was lost
@@ -432,7 +432,7 @@ int Starts(int count, const wchar_t* exe, const wchar_t* title, const wchar_t* b
             std::fflush(stdout);
             if (process) ::TerminateProcess(process, 3);
         }
-        // The odd starts overlap the end of the copy before; the even ones follow its end.
+        // An odd start's copy is left ending as the next start comes; an even one's end is awaited.
         if (process && i % 2 == 0) ::WaitForSingleObject(process, 30000);
         if (process && i % 2 == 0) ::CloseHandle(process);
         previous = process && i % 2 == 1 ? process : nullptr;
