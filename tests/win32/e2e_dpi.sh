@@ -13,13 +13,21 @@ pictures=${BRELVIA_DPI_SHOTS:-$shots}
 mkdir -p "$pictures"
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\n' >"$ini"
 
-# Wine reads the DPI as its server and its desktop start.
+# Wine reads the DPI as its server and its desktop start. A step that fails stops the script
+# saying which.
 at_dpi() {
     wine_t 30 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
-        >/dev/null
+        >/dev/null || { echo "reg add LogPixels failed"; return 1; }
     "$WINESERVER" -k 2>/dev/null || true
-    "$WINESERVER" -w
-    "$WINESERVER" -p
+    "$WINESERVER" -w 2>/dev/null || true
+    # A server still ending may refuse a new one for a moment.
+    until_ok 30 "$WINESERVER" -p || { echo "no wineserver started again"; return 1; }
+}
+dpi_set() {
+    at_dpi "$1" && return 0
+    echo "FAILED: wine's DPI could not be set to $1"
+    failures=$((failures + 1))
+    finish
 }
 read_layout() { layout=$(wintool layout "$caption"); }
 field() { sed -n "s/^$1=//p" <<<"$layout"; }
@@ -78,7 +86,7 @@ picture() {
 }
 
 for dpi in 96 120 144 192; do
-    at_dpi "$dpi"
+    dpi_set "$dpi"
     start_program
     check "$dpi dpi: start-up box" dismiss_startup_box
     check "$dpi dpi: window shown" window_shown
