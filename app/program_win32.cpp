@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/errorreport.h"
+#include "app/handover_win32.h"
 #include "app/instance.h"
 
 namespace brelvia {
@@ -22,17 +23,6 @@ std::string ExePath() {
         if (n < buf.size()) return Narrow(buf.substr(0, n));
         buf.resize(buf.size() * 2);
     }
-}
-
-// A second start: the running copy's window comes back from the tray or from minimized. This
-// process, started by the user, may hand the foreground on to it.
-void ShowRunningCopy() {
-    HWND running = ::FindWindowW(kMainWindowClass, kMainWindowCaption);
-    if (!running) return;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(running, &pid);
-    ::AllowSetForegroundWindow(pid);
-    ::PostMessageW(running, kShowMessage, 0, 0);
 }
 
 // Whether this process was started as the release guard of a running copy: the one flag the
@@ -51,11 +41,11 @@ bool StartedAsGuard() {
 
 int BrelviaMain(ICommApi& comm, IHidApi& hid) {
     if (StartedAsGuard()) return RunReleaseGuard();
-    // A second copy brings the running one's window back, then ends without a word.
-    if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held) {
-        ShowRunningCopy();
+    // A second copy brings the running one's window back, then ends without a word; it runs in
+    // the place of one that was ending.
+    if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held &&
+        HandOverToRunningCopy(kInstanceName))
         return 0;
-    }
 
     INITCOMMONCONTROLSEX icc{
         sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
+#include "app/handover_win32.h"
 #include "settings/settings.h"
 
 namespace brelvia {
@@ -74,9 +75,7 @@ TMainWindowWin32::Impl::~Impl() {
     // The port component closes a port that is still open as it goes.
     FHost.reset();
     FForm.reset();
-    for (HGDIOBJ o : {static_cast<HGDIOBJ>(FFont), static_cast<HGDIOBJ>(FBoldFont),
-                      static_cast<HGDIOBJ>(FBlack)})
-        if (o) ::DeleteObject(o);
+    if (FBlack) ::DeleteObject(FBlack);
 }
 
 LRESULT CALLBACK TMainWindowWin32::Impl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -117,6 +116,10 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             // starts again when it can.
             FHost->Run([this] { FForm->InputDevicesChanged(); });
             return TRUE;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another DPI, or its DPI changed.
+            FLayout.Rescale(FWindow, FWidgets.Hint, LOWORD(wp), *reinterpret_cast<RECT*>(lp));
+            return 0;
         case WM_CTLCOLORSTATIC:
             return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         case kTrayMessage:
@@ -124,6 +127,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kShowMessage:
             RestoreFromTray();
+            // A close waiting for the target's release still ends the program: the new start
+            // waits for that end and runs instead.
+            if (!FForm->CloseWanted()) ConfirmShown(static_cast<unsigned long>(wp));
             return 0;
         case kSequenceMessage:
             if (!FSequenceTimer.Ticked(wp)) return 0;

@@ -1,6 +1,7 @@
 // The main window and its controls, as the stored layout places them (pixels at 96 dpi, client
-// coordinates; the VOX controls are offset by their group box). Created in tab order, since the
-// dialog keys walk the controls in the order they were made.
+// coordinates; the VOX controls are offset by their group box), scaled for the monitor's DPI by
+// TLayoutWin32. Created in tab order, since the dialog keys walk the controls in the order they
+// were made.
 #include "app/window_win32_impl.h"
 
 #include <commctrl.h>
@@ -8,6 +9,7 @@
 #include "app/accessible_win32.h"
 #include "app/view.h"
 #include "hotkey/hotkeys.h"
+#include "tray/dpi_win32.h"
 #include "tray/resources_win32.h"
 
 namespace brelvia {
@@ -16,12 +18,6 @@ namespace {
 
 constexpr int kGroupLeft = 8, kGroupTop = 88;
 constexpr int kDropDownHeight = 240;  // the list of a combo box, below its 21-pixel field
-
-HFONT UiFont(int pixels, bool bold) {
-    return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-}
 
 HICON MainIcon(int size) {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
@@ -44,8 +40,6 @@ void TMainWindowWin32::Impl::CreateMainWindow() {
     wc.lpszClassName = kMainWindowClass;
     ::RegisterClassExW(&wc);
 
-    FFont = UiFont(11, false);
-    FBoldFont = UiFont(13, true);
     FBlack = ::CreateSolidBrush(RGB(0, 0, 0));
     FTaskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -53,15 +47,19 @@ void TMainWindowWin32::Impl::CreateMainWindow() {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     FWindow = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 320, 220, nullptr, nullptr, inst, this);
+    FLayout.SetDpi(WindowDpi(FWindow));
     BuildControls();
 }
 
 HWND TMainWindowWin32::Impl::Make(const wchar_t* cls, const wchar_t* text, DWORD style, int left,
                                   int top, int width, int height, int id, DWORD exStyle) {
-    HWND w = ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, left, top, width,
-                               height, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    const RECT r = FLayout.Scaled(left, top, width, height);
+    HWND w = ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, FWindow,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+    FLayout.Keep(w, left, top, width, height);
+    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FLayout.Font(false)), FALSE);
     return w;
 }
 
@@ -84,12 +82,12 @@ void TMainWindowWin32::Impl::BuildControls() {
     // On black; its text colour is the indicator colour (WM_CTLCOLORSTATIC).
     FWidgets.OnAIR_Label =
         Make(L"STATIC", L"On AIR", SS_CENTER | SS_SUNKEN | SS_NOPREFIX, 232, 8, 73, 20, IdOnAir);
-    ::SendMessageW(FWidgets.OnAIR_Label, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
+    FLayout.SetBold(FWidgets.OnAIR_Label);
     FWidgets.cbMinimizeOnStart = Make(L"BUTTON", L"Minimize On Start", BS_AUTOCHECKBOX | kTab, 200,
                                       40, 105, 17, IdMinimizeOnStart);
     FWidgets.btnPTT = Make(L"BUTTON", Widen(kCaptionReleased).c_str(), BS_PUSHBUTTON | kTab, 8, 64,
                            297, 25, IdPTT);
-    ::SendMessageW(FWidgets.btnPTT, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
+    FLayout.SetBold(FWidgets.btnPTT);
     BuildVoxGroup();
 }
 
@@ -124,6 +122,7 @@ HWND TMainWindowWin32::Impl::MakeSpinEdit(int left, int top, int id, int lo, int
         Make(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
              0, 0, 0, 0, id + 1);
     ::SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    FLayout.KeepUpDown(upDown, edit);
     ::SendMessageW(upDown, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
     UDACCEL accel{0, static_cast<UINT>(step)};
     ::SendMessageW(upDown, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
@@ -152,6 +151,7 @@ void TMainWindowWin32::Impl::AddHint(HWND control, const wchar_t* text) {
     ::GetWindowRect(control, &onWindow.rect);
     ::MapWindowPoints(nullptr, FWindow, reinterpret_cast<POINT*>(&onWindow.rect), 2);
     ::SendMessageW(FWidgets.Hint, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&onWindow));
+    FLayout.KeepHint(control);
 }
 
 }  // namespace brelvia

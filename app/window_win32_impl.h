@@ -27,6 +27,8 @@
 
 #include <windows.h>  // after the project's headers, see above
 
+#include "app/layout_win32.h"
+
 namespace brelvia {
 
 // A timer of the main window (WM_TIMER with its own id).
@@ -207,7 +209,7 @@ private:
     std::unique_ptr<THost> FHost;
     HWND FWindow = nullptr;
     TControlsWin32 FWidgets{};
-    HFONT FFont = nullptr, FBoldFont = nullptr;
+    TLayoutWin32 FLayout;  // the controls' places and fonts at the monitor's DPI
     HBRUSH FBlack = nullptr;
     UINT FTaskbarCreated = 0;
     bool FClosed = false;

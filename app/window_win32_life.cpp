@@ -82,18 +82,22 @@ void TMainWindowWin32::Impl::Start() {
     TView& v = FForm->view;
     FHost->Run([this] { FForm->FormCreate(); });
     FHost->ShowWaiting();
+    // The stored size is at 96 dpi.
+    const SIZE size = FLayout.WindowSize(
+        v.width, v.height, static_cast<DWORD>(::GetWindowLongW(FWindow, GWL_STYLE)),
+        static_cast<DWORD>(::GetWindowLongW(FWindow, GWL_EXSTYLE)));
     if (v.width > 0 && v.positionSet) {
         // A stored corner from which no monitor shows a grip of the title bar would leave the
         // window out of reach: it comes up centred on the primary monitor's work area instead.
         const int title = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFIXEDFRAME);
         const TWindowPos pos =
-            ReachablePosition(v.left, v.top, v.width, v.height, title, WorkAreas());
+            ReachablePosition(v.left, v.top, size.cx, size.cy, title, WorkAreas());
         v.left = pos.left;
         v.top = pos.top;
     }
     if (v.width > 0) {
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (v.positionSet ? 0 : SWP_NOMOVE);
-        ::SetWindowPos(FWindow, nullptr, v.left, v.top, v.width, v.height, flags);
+        ::SetWindowPos(FWindow, nullptr, v.left, v.top, size.cx, size.cy, flags);
     }
     if (v.focusPTT) {
         FFocus = FWidgets.btnPTT;

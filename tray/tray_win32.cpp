@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "tray/dpi_win32.h"
 #include "tray/menuowner_win32.h"
 #include "tray/resources_win32.h"
 #include "tray/txtimeout.h"
@@ -41,9 +42,11 @@ void CopyField(wchar_t (&field)[N], const std::wstring& text) {
     field[N - 1] = L'\0';
 }
 
-HICON LoadTrayPicture(int resource) {
+// At the small icon's size for the DPI of the window's monitor, where the taskbar is at start.
+HICON LoadTrayPicture(int resource, void* window) {
+    const int size = MetricForDpi(SM_CXSMICON, WindowDpi(window));
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
-                                           IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+                                           IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 class TShellNotifyArea : public INotifyArea {
@@ -64,7 +67,8 @@ TTrayIconWin32::TTrayIconWin32(void* window, unsigned callbackMessage,
     : FArea(std::move(area)),
       FWindow(window),
       FCallback(callbackMessage),
-      FIcons{LoadTrayPicture(BRELVIA_IDI_TRAY0), LoadTrayPicture(BRELVIA_IDI_TRAY1)} {
+      FIcons{LoadTrayPicture(BRELVIA_IDI_TRAY0, window),
+             LoadTrayPicture(BRELVIA_IDI_TRAY1, window)} {
     Readd();
 }
 

@@ -13,7 +13,7 @@ started_with() {
     printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\n%b' "$1" >"$ini"
     rm -f "$trace"
     start_program
-    dismiss_startup_box && until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    dismiss_startup_box && window_shown
 }
 opened() {  # opened RTS DTR: the open of COM12 with these line controls in the block
     printf 'CreateFile \\\\.\\COM12\nSetupComm 2048 2048\nSetCommState 9600 RTS=%s DTR=%s\nSetCommTimeouts' "$1" "$2"

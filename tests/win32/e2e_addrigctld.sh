@@ -13,7 +13,7 @@ check "rigctld answers" until_ok 30 rig_is 0
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nHotKey=-1\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 check "tray icon shown" until_ok 30 icon_shown
 
 # The menu by the keyboard: Down to "Hold to talk", Down to "Add rigctld...", Return; each step

@@ -12,7 +12,7 @@ enabled_is() { [[ $(wintool enabled "$caption") == "enabled=$1" ]]; }
 
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 # Handled at once, with TRUE, and without a box: a report would hold the handler in its loop.
 for n in 1 2 3; do
     check "device change $n is handled without a word" devicechange_is 1

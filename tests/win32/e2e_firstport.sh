@@ -19,7 +19,7 @@ for file in empty no-section empty-port; do
     rm -f "$trace"
     start_program
     check "$file: start-up box" dismiss_startup_box
-    check "$file: window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    check "$file: window shown" window_shown
     geom "$(main_window)"
     press
     check "$file: a press keys the first listed port" until_ok 30 traced "$serial_keyed"

@@ -21,7 +21,7 @@ close'
 printf '[BRELVIA_SETUP]\r\nCommPort=gpio:hid0\r\nHotKey=-1\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 geom "$(main_window)"
 
 press

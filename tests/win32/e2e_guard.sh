@@ -20,7 +20,7 @@ start_keyed() {
     wine_t 120 'C:\brelvia\BRELVIA.exe' 2>>"$log" &
     program=$!
     check "start-up box, $1" dismiss_startup_box
-    check "window shown, $1" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    check "window shown, $1" window_shown
     geom "$(main_window)"
     check "one release guard runs, $1" until_ok 30 guards_are 1
     press

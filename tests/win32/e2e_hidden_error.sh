@@ -14,7 +14,7 @@ box_shown() { [[ -n $(box) ]]; }
 
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 geom "$(main_window)"
 # "Push to talk": client (8,64) 297x25; the client area is 3,22 inside the frame.
 xdotool mousemove $((gx + 3 + 150)) $((gy + 22 + 76)) click 1

@@ -51,7 +51,7 @@ check "no start at log-in unless asked" lacks_value "$run_key" BRELVIA
 wine_t 120 "$win_folder\\BRELVIA.exe" &
 program=$!
 check "the installed program starts" dismiss_startup_box
-check "its window shows" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "its window shows" window_shown
 refused() {
     local status=0
     setup /S || status=$?

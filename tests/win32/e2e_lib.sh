@@ -107,15 +107,36 @@ box_says() { [[ $(wintool text Brelvia) == "$1" ]]; }
 # The box's OK button is pressed through the helper, never by a key: a Return sent to a box that
 # is already going away stays in the program's input under wine and answers the next box the
 # moment it opens.
+#
+# Whether the box is gone is asked of the system, not of X: an `xdotool search` that meets a
+# window going away as it reads the names prints nothing, and a box still open would count as
+# answered; the window then never shows behind it.
 box_confirmed() {
-    [[ -z $(box) ]] && return 0
+    box_gone && return 0
     wintool answer Brelvia >/dev/null || true
     sleep 0.3
-    [[ -z $(box) ]]
+    box_gone
 }
+box_gone() { ! wintool text Brelvia >/dev/null; }
 dismiss_startup_box() {
-    until_ok 60 bash -c '[[ -n $(xdotool search --name "^Brelvia$" 2>/dev/null) ]]' || return 1
+    until_ok 60 bash -c '[[ -n $(xdotool search --name "^Brelvia$" 2>/dev/null) ]]' ||
+        lost_start "no start-up box within 60 s"
     until_ok 30 box_confirmed
+}
+# A start that shows nothing fails the script here, saying so, rather than letting every later
+# check wait out its own deadline until the test's time limit ends it without a word.
+lost_start() {
+    local running=ended
+    [[ -n $program ]] && kill -0 "$program" 2>/dev/null && running='still running'
+    echo "FAILED: the program's window never showed: $1 (the program: $running;" \
+        "its window: $(state 2>/dev/null || echo 'none'))"
+    failures=$((failures + 1))
+    finish
+}
+# Waits (bounded) until the window shows normally, with its taskbar button.
+window_shown() {
+    until_ok 60 state_is 'visible=1 iconic=0 taskbar=1' ||
+        lost_start "not shown within 60 s of its start-up box"
 }
 # Waits for the program to end; true when it ended with status 0.
 exited_zero() {

@@ -26,7 +26,7 @@ start_with() {
     rm -f "$trace"
     start_program
     check "start-up box (hot key row $1)" dismiss_startup_box
-    check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    check "window shown" window_shown
 }
 stop() {
     wintool close "$caption" >/dev/null

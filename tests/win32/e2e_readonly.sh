@@ -16,7 +16,7 @@ unchanged() { [[ $(cat "$ini") == "$before" ]]; }
 
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 wintool close "$caption"
 check "the close reports the failed save" until_ok 30 box_up
 check "the report names the file" box_says 'Unable to write to C:\brelvia\ptt.ini.'

@@ -13,7 +13,6 @@ source "$(dirname "$0")/e2e_lib.sh"
 readonly VK_RETURN=13 VK_F5=116 ROW_ENTER=7 ROW_F5=52
 export BRELVIA_COMM_GONE='C:\brelvia\gone'
 failed='CreateFile \\.\COM12 failed'
-box_gone() { [[ -z $(box) ]]; }
 # stays_traced TEXT: the trace is TEXT and still is after the hot key's poll has run several
 # times.
 stays_traced() {
@@ -28,7 +27,7 @@ open_report() {
     rm -f "$trace"
     start_program
     check "start-up box (hot key row $1)" dismiss_startup_box
-    check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    window_shown
     touch "$dir/gone"
     geom "$(main_window)"
     press

@@ -16,7 +16,7 @@ attempts_are() { [[ $(attempts) == "$1" ]]; }
 
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 touch "$dir/gone"
 
 geom "$(main_window)"

@@ -13,7 +13,7 @@ check "rigctld answers" until_ok 30 rig_is 0
 printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 geom "$(main_window)"
 check "one release guard runs" until_ok 30 guards_are 1
 press
@@ -33,7 +33,7 @@ check "the serial port was never opened" test ! -s "$trace"
 # program's own executable, started again as its child) releases the rig, within a second.
 start_program
 check "start-up box, second start" dismiss_startup_box
-check "window shown, second start" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown, second start" window_shown
 geom "$(main_window)"
 press
 check "the rig transmits before the kill" until_ok 30 rig_is 1

@@ -51,7 +51,7 @@ start_on() {
     : >"$link/lines"
     start_program
     check "start-up box" dismiss_startup_box
-    check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    check "window shown" window_shown
     geom "$(main_window)"
 }
 end_program() {

@@ -24,7 +24,7 @@ echo "file of $(stat -c %s "$old") bytes"
 # Starts the program and waits until its window shows.
 started() {
     start_program
-    dismiss_startup_box && until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+    dismiss_startup_box && window_shown
 }
 
 cp "$old" "$ini"

@@ -14,7 +14,7 @@ start_program
 check "start-up box" dismiss_startup_box
 # The window exists (hidden) while the start-up box is up and is placed before it is shown:
 # its place is read once it is shown.
-check "the window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "the window shown" window_shown
 read -r l t r b wl wt wr wb < <(wintool rect "$caption")
 echo "window: $l $t $r $b, work area: $wl $wt $wr $wb"
 check "centred across the work area" test "$l" -eq $(((wl + wr - (r - l)) / 2))

@@ -19,7 +19,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nHotKey=-1\r\nOutput1=gpio:hid0 lead 25 tail 300\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 geom "$(main_window)"
 
 press
@@ -45,7 +45,7 @@ rm -f "$trace"
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nHotKey=-1\r\nOutput1=gpio:hid0 lead 25\r\nOutput2=COM77\r\n' >"$ini"
 start_program
 check "start-up box (2)" dismiss_startup_box
-check "window shown (2)" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown (2)" window_shown
 geom "$(main_window)"
 press
 check "the failure part-way is reported" until_ok 30 box_up
@@ -65,7 +65,7 @@ rm -f "$trace"
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nHotKey=-1\r\nPttTail=1500\r\n' >"$ini"
 start_program
 check "start-up box (3)" dismiss_startup_box
-check "window shown (3)" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown (3)" window_shown
 geom "$(main_window)"
 press
 check "keyed (3)" until_ok 30 traced "$serial_keyed"

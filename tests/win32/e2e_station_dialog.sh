@@ -12,7 +12,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nHotKey=59\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 check "tray icon shown" until_ok 30 icon_shown
 
 dialogs() { xdotool search --name '^Station$' 2>/dev/null | wc -l; }

@@ -9,7 +9,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown with its taskbar button" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown with its taskbar button" window_shown
 
 check "tray icon shown" until_ok 30 icon_shown
 check "icon blue while released" icon_is blue

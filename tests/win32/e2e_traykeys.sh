@@ -11,7 +11,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nHotKey=-1\r\nHoldToTalk=0\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 check "tray icon shown" until_ok 30 icon_shown
 wintool minimize "$caption" >/dev/null
 check "hidden in the tray" until_ok 30 state_is 'visible=0 iconic=1 taskbar=0'

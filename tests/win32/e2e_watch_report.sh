@@ -21,7 +21,7 @@ now_ms() { date +%s%3N; }
 printf '[BRELVIA_SETUP]\r\nCommPort=rigctld:127.0.0.1:%s\r\nHotKey=-1\r\n' "$port" >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
-check "window shown" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+check "window shown" window_shown
 geom "$(main_window)"
 
 for back in accepts restarted; do

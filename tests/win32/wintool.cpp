@@ -39,6 +39,20 @@
 //                             virtual-key code) as the keyboard does: N key-downs (a key held
 //                             long enough to repeat N - 1 times; 1 if not given), then its
 //                             key-up, all through the system's input queue
+//   wintool layout TITLE      prints the window's layout at its DPI: "dpi=D", "window=W H",
+//                             "client=W H", "title=T room=R" (its caption's width in the
+//                             caption font for the DPI, and the title bar's room for it beside
+//                             the icon and the three buttons), then "child ID CLASS L T R B" for
+//                             each child window in client coordinates
+//   wintool dpichanged TITLE DPI  sends it WM_DPICHANGED for DPI, as a move to a monitor of
+//                             that DPI does, with the rectangle the system suggests (the same
+//                             corner, the client area scaled, the frame for the DPI)
+//   wintool starts N EXE TITLE BOX  starts EXE N times in a row, each time answering its
+//                             start-up box captioned BOX, waiting (bounded) until its window
+//                             captioned TITLE shows with a taskbar button, then closing it; even
+//                             starts come while the copy before is still ending. Prints one
+//                             line per lost start and "starts=K lost=L"; exit status 1 when
+//                             any was lost
 // Exit status: 0 done, 1 no such window, 2 wrong use.
 #include <windows.h>
 #include <oleacc.h>
@@ -46,6 +60,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -287,9 +302,154 @@ int PressAway(HWND w, const wchar_t* what, int downs) {
     return 0;
 }
 
+int Layout(HWND w) {
+    const UINT dpi = ::GetDpiForWindow(w);
+    RECT outer{}, client{};
+    ::GetWindowRect(w, &outer);
+    ::GetClientRect(w, &client);
+    std::printf("dpi=%u\nwindow=%ld %ld\nclient=%ld %ld\n", dpi, outer.right - outer.left,
+                outer.bottom - outer.top, client.right, client.bottom);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    wchar_t caption[256] = L"";
+    const int length = ::GetWindowTextW(w, caption, 256);
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc, caption, length, &text);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    const int room = (outer.right - outer.left) -
+                     2 * ::GetSystemMetricsForDpi(SM_CXFIXEDFRAME, dpi) -
+                     4 * ::GetSystemMetricsForDpi(SM_CXSIZE, dpi);
+    std::printf("title=%ld room=%d\n", text.cx, room);
+    for (HWND c = ::GetWindow(w, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        char cls[64] = "";
+        ::GetClassNameA(c, cls, sizeof cls);
+        std::printf("child %d %s %ld %ld %ld %ld\n", ::GetDlgCtrlID(c), cls, r.left, r.top, r.right,
+                    r.bottom);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// The message's rectangle is handed over in the window's own process: a pointer of this one
+// would mean nothing there.
+bool SendDpiChanged(HWND w, UINT dpi, const RECT& suggested) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return false;
+    void* there = ::VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+    const bool sent =
+        there && ::WriteProcessMemory(process, there, &suggested, sizeof suggested, nullptr) &&
+        ::SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(there)) ==
+            0;
+    if (there) ::VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return sent;
+}
+
+int DpiChanged(HWND w, UINT dpi) {
+    const UINT now = ::GetDpiForWindow(w);
+    RECT outer{}, client{};
+    ::GetWindowRect(w, &outer);
+    ::GetClientRect(w, &client);
+    RECT suggested{0, 0, ::MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(now)),
+                   ::MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(now))};
+    const auto style = static_cast<DWORD>(::GetWindowLongW(w, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongW(w, GWL_EXSTYLE));
+    ::AdjustWindowRectExForDpi(&suggested, style, FALSE, exStyle, dpi);
+    ::OffsetRect(&suggested, outer.left - suggested.left, outer.top - suggested.top);
+    if (!SendDpiChanged(w, dpi, suggested)) return 1;
+    std::printf("suggested=%ld %ld\n", suggested.right - suggested.left,
+                suggested.bottom - suggested.top);
+    return 0;
+}
+
+// The window captioned `title`, on screen (not minimized) with its taskbar button.
+bool Shown(const wchar_t* title) {
+    HWND w = Find(title);
+    return w && ::IsWindowVisible(w) && !::IsIconic(w) && HasTaskbarButton(w);
+}
+
+// Waits (up to `ms`) until `done` holds, answering the start-up box whenever it shows.
+template <typename Done>
+bool AnsweringUntil(const wchar_t* box, DWORD ms, Done done) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > ms) return false;
+        HWND b = ::FindWindowW(L"#32770", box);
+        if (b && ::IsWindowVisible(b))
+            ::PostMessageW(b, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(b, IDOK)));
+        ::Sleep(10);
+    }
+    return true;
+}
+
+// One start: what went wrong, or nullptr. `previous` is a copy still ending (or nullptr); it
+// must have ended by the time this one's window shows.
+const char* OneStart(const wchar_t* exe, const wchar_t* title, const wchar_t* box, HANDLE& previous,
+                     HANDLE& process) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + std::wstring(exe) + L"\"";
+    if (!::CreateProcessW(exe, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "the program could not be started";
+    ::CloseHandle(pi.hThread);
+    process = pi.hProcess;
+    const auto ended = [&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+    if (previous) {
+        const bool gone = ::WaitForSingleObject(previous, 30000) == WAIT_OBJECT_0;
+        ::CloseHandle(previous);
+        previous = nullptr;
+        if (!gone) return "the copy before did not end within 30 s";
+    }
+    if (!AnsweringUntil(box, 30000, [&] { return Shown(title) || ended(); }))
+        return "no window within 30 s, the program still running";
+    if (!Shown(title)) return "the program ended without showing its window";
+    ::PostMessageW(Find(title), WM_CLOSE, 0, 0);
+    return nullptr;
+}
+
+int Starts(int count, const wchar_t* exe, const wchar_t* title, const wchar_t* box) {
+    int lost = 0;
+    HANDLE previous = nullptr;
+    for (int i = 1; i <= count; ++i) {
+        HANDLE process = nullptr;
+        const char* wrong = OneStart(exe, title, box, previous, process);
+        if (wrong) {
+            ++lost;
+            std::printf("start %d: %s\n", i, wrong);
+            std::fflush(stdout);
+            if (process) ::TerminateProcess(process, 3);
+        }
+        // An odd start's copy is left ending as the next start comes; an even one's end is awaited.
+        if (process && i % 2 == 0) ::WaitForSingleObject(process, 30000);
+        if (process && i % 2 == 0) ::CloseHandle(process);
+        previous = process && i % 2 == 1 ? process : nullptr;
+    }
+    if (previous) ::WaitForSingleObject(previous, 30000);
+    std::printf("starts=%d lost=%d\n", count, lost);
+    return lost ? 1 : 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Rectangles and metrics as they are on screen, whatever the program's DPI awareness.
+    ::SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    if (argc == 6 && std::wcscmp(argv[1], L"starts") == 0)
+        return Starts(static_cast<int>(std::wcstol(argv[2], nullptr, 10)), argv[3], argv[4],
+                      argv[5]);
     if (argc < 3) return 2;
     HWND w = Find(argv[2]);
     if (!w) return 1;
@@ -302,7 +462,10 @@ int wmain(int argc, wchar_t** argv) {
         const int downs = argc == 5 ? static_cast<int>(std::wcstol(argv[4], nullptr, 10)) : 1;
         return PressAway(w, argv[3], downs);
     }
+    if (std::wcscmp(what, L"dpichanged") == 0 && argc == 4)
+        return DpiChanged(w, static_cast<UINT>(std::wcstol(argv[3], nullptr, 10)));
     if (argc != 3) return 2;
+    if (std::wcscmp(what, L"layout") == 0) return Layout(w);
     if (std::wcscmp(what, L"focus") == 0) return Focus(w);
     if (std::wcscmp(what, L"away") == 0) return Away(w);
     if (std::wcscmp(what, L"state") == 0) return State(w);
