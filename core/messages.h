@@ -72,6 +72,12 @@ inline constexpr const char* kGuardUnavailable =
     "Не удаётся запустить сторожевой процесс; при аварийном завершении программы останется в "
     "передаче: ";
 
+// A target is keyed that the release guard would not take (its name is not one the guard
+// accepts): should the program die, it stays keyed. The targets follow.
+inline constexpr const char* kGuardRefused =
+    "Сторожевой процесс не принимает этот выход; при аварийном завершении программы он "
+    "останется в передаче: ";
+
 // Audio capture.
 inline constexpr const char* kNoInputDevice = "Не найдено устройств ввода";
 inline constexpr const char* kCannotOpenInput = "Невозможно открыть устройство ввода";
@@ -122,6 +128,7 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kUnableToWrite,
                                        kSettingsUnreadable,
                                        kGuardUnavailable,
+                                       kGuardRefused,
                                        kOutputUnread,
                                        kOutputTwice,
                                        kOutputIsTarget,

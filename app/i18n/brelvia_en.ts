@@ -104,6 +104,10 @@
         <translation>The release guard cannot be started; should the program crash, this stays keyed: </translation>
     </message>
     <message>
+        <source>Сторожевой процесс не принимает этот выход; при аварийном завершении программы он останется в передаче: </source>
+        <translation>The release guard does not take this target; should the program crash, it stays keyed: </translation>
+    </message>
+    <message>
         <source>Значение в ptt.ini не удалось прочитать, оно не используется: </source>
         <translation>A value in ptt.ini cannot be read and is not used: </translation>
     </message>
