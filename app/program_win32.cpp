@@ -50,7 +50,7 @@ bool StartedAsGuard() {
 }  // namespace
 
 int BrelviaMain(ICommApi& comm, IHidApi& hid) {
-    if (StartedAsGuard()) return RunReleaseGuard();
+    if (StartedAsGuard()) return RunReleaseGuard(hid);
     // A second copy brings the running one's window back, then ends without a word.
     if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held) {
         ShowRunningCopy();
