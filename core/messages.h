@@ -63,6 +63,10 @@ inline constexpr const char* kFootSwitchGone = "Порт педали недос
 // This build has no watch of a port's status lines: the foot switch is not used. The value follows.
 inline constexpr const char* kFootSwitchUnsupported =
     "Педаль на линии состояния порта в этой версии не поддерживается: ";
+// This build cannot watch a port that keys (Windows opens a port for one handle at a time): the
+// foot switch is not used. The value follows.
+inline constexpr const char* kFootSwitchOnKeyingPort =
+    "Педаль на порту, который ключит передатчик, в этой версии не поддерживается: ";
 inline constexpr const char* kFootSwitchNoPower =
     "Порт педали сам ключит передатчик, питание на него не подаётся: ";
 
@@ -141,7 +145,8 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationIsTarget,
                                        kFootSwitchGone,
                                        kFootSwitchNoPower,
-                                       kFootSwitchUnsupported};
+                                       kFootSwitchUnsupported,
+                                       kFootSwitchOnKeyingPort};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -160,6 +160,10 @@
         <translation>A foot switch on a port&apos;s status line is not supported by this version: </translation>
     </message>
     <message>
+        <source>Педаль на порту, который ключит передатчик, в этой версии не поддерживается: </source>
+        <translation>A foot switch on a port that keys the transmitter is not supported by this version: </translation>
+    </message>
+    <message>
         <source>Не найдено устройств ввода</source>
         <translation>No input devices found</translation>
     </message>
