@@ -49,7 +49,7 @@ bool StartedAsGuard() {
 
 }  // namespace
 
-int BrelviaMain(ICommApi& comm, IHidApi& hid) {
+int BrelviaMain(ICommApi& comm, ICommWait& wait, IHidApi& hid) {
     if (StartedAsGuard()) return RunReleaseGuard(hid);
     // A second copy brings the running one's window back, then ends without a word.
     if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held) {
@@ -61,7 +61,7 @@ int BrelviaMain(ICommApi& comm, IHidApi& hid) {
         sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
 
-    TMainWindowWin32 window(comm, hid, ExeFolder(), Widen(ApplicationTitle(ExePath())));
+    TMainWindowWin32 window(comm, wait, hid, ExeFolder(), Widen(ApplicationTitle(ExePath())));
     window.Start();
     window.Run();
     return 0;
