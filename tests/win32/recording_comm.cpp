@@ -91,8 +91,10 @@ TCommHandle TRecordingComm::CreateFile(const std::string& path, bool) {
     if (!FSwitchPort.empty() && path == "\\\\.\\" + FSwitchPort) {
         const bool there = !Exists(FSwitchGoneFile);
         Write("switch: CreateFile " + path + (there ? "" : " failed"));
-        FLastError = ERROR_FILE_NOT_FOUND;
-        if (!there) return INVALID_HANDLE_VALUE;
+        if (!there) {
+            FLastError = ERROR_FILE_NOT_FOUND;
+            return INVALID_HANDLE_VALUE;
+        }
         FSwitchOpen = true;
         return kSwitchHandle;
     }
