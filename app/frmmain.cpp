@@ -55,7 +55,13 @@ void TfrmMain::FormCreate() {
     cbEnabledVOXClick();
     view.focusPTT = true;
     FVox.ChooseInput(FClock->NowMs(), view.voxInput);
-    FVox.StartCapture(FClock->NowMs());
+    std::string report;
+    try {
+        FVox.StartCapture(FClock->NowMs());
+    } catch (const std::exception& e) {
+        // Said with the rest: a machine without a microphone still watches its foot switch.
+        report = e.what();
+    }
     // Said last, so that nothing of the start is skipped for it.
     std::vector<std::string> problems;
     StationOutputs(
@@ -64,7 +70,6 @@ void TfrmMain::FormCreate() {
     if (const std::string tail = PttTailProblem(view.station); !tail.empty())
         problems.push_back(tail);
     StartFootSwitch(problems);
-    std::string report;
     for (const std::string& problem : Unsaid(problems))
         report += (report.empty() ? "" : "\n") + problem;
     if (!report.empty()) throw ETargetError(report);

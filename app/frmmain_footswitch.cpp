@@ -31,6 +31,10 @@ void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     for (const TOutputEntry& entry :
          StationOutputs(view.station, view.PortStoredName(), same, ignored))
         keys = keys || same(FFootSwitchSpec.target, entry.setup.target);
+    if (keys && !FLineWatch->WatchesKeyingPort()) {
+        problems.push_back(msg::kFootSwitchOnKeyingPort + line);
+        return;
+    }
     if (keys && FFootSwitchSpec.power) problems.push_back(msg::kFootSwitchNoPower + line);
     FFootSwitchOn = true;
     FLineWatch->Start(FFootSwitchSpec, keys);

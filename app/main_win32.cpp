@@ -7,5 +7,5 @@
 int main() {
     brelvia::TCommApiWin32 comm;
     brelvia::THidApiWin32 hid;
-    return brelvia::BrelviaMain(comm, hid);
+    return brelvia::BrelviaMain(comm, comm, hid);
 }

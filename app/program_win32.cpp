@@ -39,8 +39,8 @@ bool StartedAsGuard() {
 
 }  // namespace
 
-int BrelviaMain(ICommApi& comm, IHidApi& hid) {
-    if (StartedAsGuard()) return RunReleaseGuard();
+int BrelviaMain(ICommApi& comm, ICommWait& wait, IHidApi& hid) {
+    if (StartedAsGuard()) return RunReleaseGuard(hid);
     // A second copy brings the running one's window back, then ends without a word; it runs in
     // the place of one that was ending.
     if (TakeInstanceLock(kInstanceName) == TInstanceLock::Held &&
@@ -51,7 +51,7 @@ int BrelviaMain(ICommApi& comm, IHidApi& hid) {
         sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
 
-    TMainWindowWin32 window(comm, hid, ExeFolder(), Widen(ApplicationTitle(ExePath())));
+    TMainWindowWin32 window(comm, wait, hid, ExeFolder(), Widen(ApplicationTitle(ExePath())));
     window.Start();
     window.Run();
     return 0;

@@ -40,9 +40,13 @@ void TTimerWin32::Stop() {
     FRunning = false;
 }
 
-TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& exeFolder,
-                             std::wstring title)
-    : FComm(comm), FHid(hid), FProfile(exeFolder + kSettingsFile), FTitle(std::move(title)) {
+TMainWindowWin32::Impl::Impl(ICommApi& comm, ICommWait& wait, IHidApi& hid,
+                             const std::string& exeFolder, std::wstring title)
+    : FComm(comm),
+      FCommWait(wait),
+      FHid(hid),
+      FProfile(exeFolder + kSettingsFile),
+      FTitle(std::move(title)) {
     CreateMainWindow();
     FDelayTimer.SetWindow(FWindow);
     FWatchTimer.SetWindow(FWindow);
@@ -58,7 +62,8 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
                                                  FDelayTimer,
                                                  {&FGpio, &FRigctld},
                                                  &FGuardLink,
-                                                 &FSequenceTimer});
+                                                 &FSequenceTimer,
+                                                 &FLineWatch});
     FTray = std::make_unique<TTrayIconWin32>(FWindow, kTrayMessage);
     if (!FTray->Added()) ::SetTimer(FWindow, kTrayRetryTimer, 1000, nullptr);
     FControls = std::make_unique<TViewControlsWin32>(FWidgets, *FTray, FTitle);
@@ -72,6 +77,7 @@ TMainWindowWin32::Impl::Impl(ICommApi& comm, IHidApi& hid, const std::string& ex
 TMainWindowWin32::Impl::~Impl() {
     FTray.reset();
     if (FWindow && ::IsWindow(FWindow)) ::DestroyWindow(FWindow);
+    FLineWatch.Stop();
     // The port component closes a port that is still open as it goes.
     FHost.reset();
     FForm.reset();
@@ -140,6 +146,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kCallMessage:
             FPoster.Deliver();
+            return 0;
+        case kFootSwitchMessage:
+            FHost->Run([this, wp] { FForm->FootSwitchEvent(static_cast<TLineEvent>(wp)); });
             return 0;
         case WM_SYSCOMMAND:
             // Into the tray only while the icon is there; otherwise an ordinary minimize keeps

@@ -7,15 +7,17 @@
 #include <string>
 
 #include "keyline/commapi.h"
+#include "keyline/commwait.h"
 #include "keyline/hidapi.h"
 
 namespace brelvia {
 
 class TMainWindowWin32 {
 public:
-    // `comm` keys the line, `hid` the USB sound interfaces' GPIO; `exeFolder` (with its
-    // trailing backslash) locates "ptt.ini"; `title` captions the error boxes.
-    TMainWindowWin32(ICommApi& comm, IHidApi& hid, const std::string& exeFolder,
+    // `comm` keys the line, `hid` the USB sound interfaces' GPIO; `wait` (on `comm`'s ports)
+    // tells of a foot switch's line; `exeFolder` (with its trailing backslash) locates
+    // "ptt.ini"; `title` captions the error boxes.
+    TMainWindowWin32(ICommApi& comm, ICommWait& wait, IHidApi& hid, const std::string& exeFolder,
                      std::wstring title);
     ~TMainWindowWin32();
     TMainWindowWin32(const TMainWindowWin32&) = delete;
@@ -36,6 +38,6 @@ private:
 // The whole program: one copy per user, the main window and its message loop. Returns the exit
 // status, 0 on every path. Started with kGuardFlag, the release guard of the running copy
 // instead (status 1 when it could not release a target).
-int BrelviaMain(ICommApi& comm, IHidApi& hid);
+int BrelviaMain(ICommApi& comm, ICommWait& wait, IHidApi& hid);
 
 }  // namespace brelvia

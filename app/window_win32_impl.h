@@ -18,6 +18,7 @@
 #include "keyline/guardlink_win32.h"
 #include "keyline/kind_gpio.h"
 #include "keyline/kind_rigctld.h"
+#include "keyline/linewatch_win32.h"
 #include "keyline/netapi_win32.h"
 #include "keyline/portsource_win32.h"
 #include "keyline/worker.h"
@@ -127,6 +128,8 @@ inline constexpr UINT kKeyerDoneMessage = WM_APP + 3;
 inline constexpr UINT kCallMessage = WM_APP + 4;
 // The station's wait is over (TPreciseTimerWin32).
 inline constexpr UINT kSequenceMessage = WM_APP + 5;
+// Posted by the foot switch's watch: its news (a TLineEvent) in wParam.
+inline constexpr UINT kFootSwitchMessage = WM_APP + 6;
 inline constexpr UINT_PTR kPollTimer = 1;   // sTimer, the hot key poll
 inline constexpr UINT_PTR kDelayTimer = 2;  // sTimer_Delay, the VOX release timer
 // A tray icon the shell refused is offered again at each tick (TTrayIconWin32::RetryTick).
@@ -134,7 +137,8 @@ inline constexpr UINT_PTR kTrayRetryTimer = 3;
 inline constexpr UINT_PTR kWatchTimer = 4;  // the port watch, which the host starts and stops
 
 struct TMainWindowWin32::Impl {
-    Impl(ICommApi& comm, IHidApi& hid, const std::string& exeFolder, std::wstring title);
+    Impl(ICommApi& comm, ICommWait& wait, IHidApi& hid, const std::string& exeFolder,
+         std::wstring title);
     ~Impl();
     // What TMainWindowWin32's Start and Run do (window_win32_life.cpp, window_win32_keys.cpp).
     void Start();
@@ -180,6 +184,7 @@ struct TMainWindowWin32::Impl {
 
 private:
     ICommApi& FComm;
+    ICommWait& FCommWait;
     IHidApi& FHid;
     TPortSourceWin32 FPorts;
     // Started first, gone last: it hears every release the logic makes as it goes.
@@ -198,6 +203,11 @@ private:
     TTimerWin32 FWatchTimer{kWatchTimer};
     TPreciseTimerWin32 FSequenceTimer{kSequenceMessage};
     TPosterWin32 FPoster{kCallMessage};
+    // Its thread posts each change to the window; stopped before the logic goes.
+    TLineWatchWin32 FLineWatch{FComm, FCommWait, [this](TLineEvent e) {
+                                   ::PostMessageW(FWindow, kFootSwitchMessage,
+                                                  static_cast<WPARAM>(e), 0);
+                               }};
     std::unique_ptr<TfrmMain> FForm;
     std::unique_ptr<TTrayIconWin32> FTray;
     std::unique_ptr<TViewControlsWin32> FControls;

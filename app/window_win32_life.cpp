@@ -64,9 +64,9 @@ void TMainWindowWin32::Impl::EndSession() {
     ::DestroyWindow(FWindow);
 }
 
-TMainWindowWin32::TMainWindowWin32(ICommApi& comm, IHidApi& hid, const std::string& exeFolder,
-                                   std::wstring title)
-    : FImpl(std::make_unique<Impl>(comm, hid, exeFolder, std::move(title))) {}
+TMainWindowWin32::TMainWindowWin32(ICommApi& comm, ICommWait& wait, IHidApi& hid,
+                                   const std::string& exeFolder, std::wstring title)
+    : FImpl(std::make_unique<Impl>(comm, wait, hid, exeFolder, std::move(title))) {}
 
 TMainWindowWin32::~TMainWindowWin32() = default;
 

@@ -63,6 +63,10 @@ inline constexpr const char* kFootSwitchGone = "Порт педали недос
 // This build has no watch of a port's status lines: the foot switch is not used. The value follows.
 inline constexpr const char* kFootSwitchUnsupported =
     "Педаль на линии состояния порта в этой версии не поддерживается: ";
+// This build cannot watch a port that keys (Windows opens a port for one handle at a time): the
+// foot switch is not used. The value follows.
+inline constexpr const char* kFootSwitchOnKeyingPort =
+    "Педаль на порту, который ключит передатчик, в этой версии не поддерживается: ";
 inline constexpr const char* kFootSwitchNoPower =
     "Порт педали сам ключит передатчик, питание на него не подаётся: ";
 
@@ -71,6 +75,12 @@ inline constexpr const char* kFootSwitchNoPower =
 inline constexpr const char* kGuardUnavailable =
     "Не удаётся запустить сторожевой процесс; при аварийном завершении программы останется в "
     "передаче: ";
+
+// A target is keyed that the release guard would not take (its name is not one the guard
+// accepts): should the program die, it stays keyed. The targets follow.
+inline constexpr const char* kGuardRefused =
+    "Сторожевой процесс не принимает этот выход; при аварийном завершении программы он "
+    "останется в передаче: ";
 
 // Audio capture.
 inline constexpr const char* kNoInputDevice = "Не найдено устройств ввода";
@@ -134,6 +144,7 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kUnableToWrite,
                                        kSettingsUnreadable,
                                        kGuardUnavailable,
+                                       kGuardRefused,
                                        kOutputUnread,
                                        kOutputTwice,
                                        kOutputIsTarget,
@@ -149,7 +160,8 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kFootSwitchUnsupported,
                                        kHotKeyNoKeyBound,
                                        kHotKeyReleaseFromX11,
-                                       kHotKeyHoldToggles};
+                                       kHotKeyHoldToggles,
+                                       kFootSwitchOnKeyingPort};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -23,6 +23,7 @@ public:
         return false;
     }
     void Close(THidHandle) override {}
+    std::string StableName(THidHandle, const std::string& node) override { return node; }
 };
 
 class TNetApiAbsent : public INetApi {

@@ -19,6 +19,25 @@ HANDLE Native(TCommHandle h) {
     return reinterpret_cast<HANDLE>(h);
 }
 
+// An overlapped wait's state, which the driver writes until the wait has ended: freed only then.
+struct TPendingWait {
+    OVERLAPPED ov{};
+    DWORD mask = 0;
+    TPendingWait() { ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~TPendingWait() {
+        if (ov.hEvent) ::CloseHandle(ov.hEvent);
+    }
+    TPendingWait(const TPendingWait&) = delete;
+    TPendingWait& operator=(const TPendingWait&) = delete;
+};
+
+// Cancels a pending wait and waits, boundedly, for the driver to end it. A driver that never
+// does keeps the state (one small leak) rather than write into freed memory.
+void Cancel(HANDLE port, TPendingWait* wait) {
+    ::CancelIoEx(port, &wait->ov);
+    if (::WaitForSingleObject(wait->ov.hEvent, kCommCancelMs) == WAIT_OBJECT_0) delete wait;
+}
+
 }  // namespace
 
 TCommHandle TCommApiWin32::CreateFile(const std::string& path, bool) {
@@ -68,6 +87,36 @@ bool TCommApiWin32::GetCommModemStatus(TCommHandle h, uint32_t& status) {
 
 bool TCommApiWin32::CloseHandle(TCommHandle h) {
     return ::CloseHandle(Native(h));
+}
+
+bool TCommApiWin32::SetCommMask(TCommHandle h, uint32_t mask) {
+    return ::SetCommMask(Native(h), mask);
+}
+
+TCommWaitResult TCommApiWin32::WaitCommEvent(TCommHandle h, intptr_t stop, uint32_t timeoutMs,
+                                             uint32_t& events) {
+    events = 0;
+    auto* wait = new TPendingWait;
+    if (!wait->ov.hEvent) {
+        delete wait;
+        return TCommWaitResult::Failed;
+    }
+    HANDLE port = Native(h);
+    if (!::WaitCommEvent(port, &wait->mask, &wait->ov) && ::GetLastError() != ERROR_IO_PENDING) {
+        delete wait;
+        return TCommWaitResult::Failed;
+    }
+    const HANDLE both[2] = {wait->ov.hEvent, reinterpret_cast<HANDLE>(stop)};
+    const DWORD woke = ::WaitForMultipleObjects(2, both, FALSE, timeoutMs);
+    if (woke != WAIT_OBJECT_0) {
+        Cancel(port, wait);
+        return woke == WAIT_OBJECT_0 + 1 ? TCommWaitResult::Stopped : TCommWaitResult::TimedOut;
+    }
+    DWORD unused = 0;
+    const bool ok = ::GetOverlappedResult(port, &wait->ov, &unused, FALSE);
+    events = wait->mask;
+    delete wait;
+    return ok ? TCommWaitResult::Changed : TCommWaitResult::Failed;
 }
 
 }  // namespace brelvia

@@ -1,11 +1,12 @@
-// The Windows comm API behind ICommApi: every call goes straight to kernel32.
+// The Windows comm API behind ICommApi and ICommWait: every call goes straight to kernel32.
 #pragma once
 
 #include "keyline/commapi.h"
+#include "keyline/commwait.h"
 
 namespace brelvia {
 
-class TCommApiWin32 : public ICommApi {
+class TCommApiWin32 : public ICommApi, public ICommWait {
 public:
     TCommHandle CreateFile(const std::string& path, bool keepLines) override;
     uint32_t GetLastError() override;
@@ -16,6 +17,9 @@ public:
     bool PurgeComm(TCommHandle h, uint32_t flags) override;
     bool GetCommModemStatus(TCommHandle h, uint32_t& status) override;
     bool CloseHandle(TCommHandle h) override;
+    bool SetCommMask(TCommHandle h, uint32_t mask) override;
+    TCommWaitResult WaitCommEvent(TCommHandle h, intptr_t stop, uint32_t timeoutMs,
+                                  uint32_t& events) override;
 };
 
 }  // namespace brelvia

@@ -1,7 +1,8 @@
 // The release guard on Windows: the program's own executable started with kGuardFlag. It reads
 // its standard input (the pipe from the program) until the pipe's end, then releases what is
 // still keyed, in order and trying again as TGuard says, and ends. A serial port is a handle
-// the program duplicated into this process, named by the line before its keying.
+// the program duplicated into this process, named by the line before its keying; a GPIO pin is
+// set again through `hid`, the program's own HID service, by the interface's device path.
 #include <algorithm>
 
 #include "core/clock.h"
@@ -12,19 +13,17 @@
 #include "keyline/guardkind_serial.h"
 #include "keyline/guardlink_win32.h"
 #include "keyline/guardlog_win32.h"
-#include "keyline/hidapi_win32.h"
 #include "keyline/netapi_win32.h"
 
 #include <windows.h>  // after the project's headers
 
 namespace brelvia {
 
-int RunReleaseGuard() {
+int RunReleaseGuard(IHidApi& hid) {
     // Neither Ctrl+C nor Ctrl+Break of a console it may share ends it.
     ::SetConsoleCtrlHandler(nullptr, TRUE);
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     TNetApiWin32 net;
-    THidApiWin32 hid;
     TCommApiWin32 comm;
     TGuardLogWin32 log;
     TSteadyClock clock;

@@ -1,5 +1,6 @@
 #include "keyline/guardkind_gpio.h"
 
+#include "keyline/hidpath.h"
 #include "keyline/keyer_gpio.h"
 
 namespace brelvia {
@@ -16,6 +17,12 @@ bool IsHidNode(std::string_view n) {
     if (n.size() <= kPrefix.size() || n.size() > kPrefix.size() + 4 || !n.starts_with(kPrefix))
         return false;
     return n.substr(kPrefix.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// How a line names the node: a Linux node by its path in /dev, a Windows interface by its
+// device path, anything else (in a report only) as it is.
+std::string NodePath(const std::string& node) {
+    return IsHidNode(node) ? std::string(kDev).append(node) : node;
 }
 
 bool Gone(THidError e) {
@@ -38,19 +45,26 @@ TGuardTarget GpioGuardTarget(const std::string& node, int pin, bool low) {
 bool TGpioGuardKind::Parse(const std::vector<std::string_view>& words, TGuardTarget& target) const {
     // An active-high pin is written as it always was; only an active-low one has a third word.
     const bool low = words.size() == 3 && words[2] == kLow;
-    if ((words.size() != 2 && !low) || !words[0].starts_with(kDev)) return false;
-    target.node = std::string(words[0].substr(kDev.size()));
+    if (words.size() != 2 && !low) return false;
+    // Each form only as Write writes it: no interface path behind /dev/.
+    const std::string_view name = words[0];
+    if (name.starts_with(kDev) && IsHidNode(name.substr(kDev.size())))
+        target.node = std::string(name.substr(kDev.size()));
+    else if (IsHidInterfacePath(name))
+        target.node = std::string(name);
+    else
+        return false;
     target.low = low;
     return ParseGuardNumber(words[1], 1, 8, target.pin);
 }
 
 bool TGpioGuardKind::Valid(const TGuardTarget& t) const {
-    return IsHidNode(t.node) && t.pin >= 1 && t.pin <= 8;
+    return (IsHidNode(t.node) || IsHidInterfacePath(t.node)) && t.pin >= 1 && t.pin <= 8;
 }
 
 std::string TGpioGuardKind::Write(const TGuardTarget& t) const {
-    std::string words(kDev);
-    words.append(t.node).append(" ").append(std::to_string(t.pin));
+    std::string words = NodePath(t.node);
+    words.append(" ").append(std::to_string(t.pin));
     if (t.low) words.append(" ").append(kLow);
     return words;
 }
@@ -58,7 +72,7 @@ std::string TGpioGuardKind::Write(const TGuardTarget& t) const {
 std::string TGpioGuardKind::Label(const TGuardTarget& t) const {
     std::string label = "GPIO " + std::to_string(t.pin);
     if (t.low) label.append(" (active low)");
-    return label.append(" of ").append(kDev).append(t.node);
+    return label.append(" of ").append(NodePath(t.node));
 }
 
 TGuardOutcome TGpioGuardKind::Release(const TGuardTarget& t, const TGuardServices& services,

@@ -1,6 +1,9 @@
 // The release guard's side of a USB sound interface's GPIO pin: "gpio /dev/hidrawN <pin>" in
-// its lines ("gpio /dev/hidrawN <pin> low" for a pin that keys by going low), released by the
-// report that sets the pin to its released level, written only to a keying interface.
+// its lines ("gpio /dev/hidrawN <pin> low" for a pin that keys by going low), or on Windows
+// "gpio \\?\hid#...#{...} <pin>", the interface's device path (hidpath.h), since a place in
+// the system's list of interfaces names another one once a device comes or goes. Released by
+// the report that sets the pin to its released level, written only to a keying interface the
+// guard opens again by that name.
 #pragma once
 
 #include <string>
@@ -23,6 +26,7 @@ public:
 // The one the keyers name their targets by, and guards list.
 extern const TGpioGuardKind kGpioGuardKind;
 
+// `node`: the node's name in /dev ("hidraw0"), or a Windows interface's device path.
 TGuardTarget GpioGuardTarget(const std::string& node, int pin, bool low = false);
 
 }  // namespace brelvia

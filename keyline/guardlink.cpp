@@ -13,9 +13,13 @@ void TGuardLink::Keying(const TGuardTarget& target) {
     std::lock_guard<std::mutex> lock(FMutex);
     const std::string line = GuardLine({TGuardVerb::Keying, target});
     if (line.empty()) {
-        // A name the guard would refuse (it takes plain host names and addresses only).
+        // A name the guard would refuse (plain host names and addresses, a node's strict name):
+        // stderr is no place for the operator, the window's next check says it.
+        const std::string label = target.Label();
         std::fprintf(stderr, "brelvia: %s cannot be guarded: its name is not plain enough\n",
-                     target.Label().c_str());
+                     label.c_str());
+        if (std::find(FRefused.begin(), FRefused.end(), label) == FRefused.end())
+            FRefused.push_back(label);
         return;
     }
     if (std::find(FKeyed.begin(), FKeyed.end(), target) == FKeyed.end()) FKeyed.push_back(target);
@@ -42,7 +46,14 @@ void TGuardLink::Check() {
     // The window's thread never waits here: a keying being told on the worker holds the lock
     // only for as long as a line takes, and the next tick looks again.
     std::unique_lock<std::mutex> lock(FMutex, std::try_to_lock);
-    if (!lock.owns_lock() || FKeyed.empty()) return;
+    if (!lock.owns_lock()) return;
+    // A dead guard is replaced before anything is said.
+    KeepGuard();
+    SayRefused();
+}
+
+void TGuardLink::KeepGuard() {
+    if (FKeyed.empty()) return;
     if (Running()) {
         FJustStarted = false;
         FDiedYoung = 0;
@@ -62,6 +73,14 @@ void TGuardLink::Check() {
     std::string labels;
     for (const TGuardTarget& t : FKeyed) labels += (labels.empty() ? "" : ", ") + t.Label();
     throw Exception(msg::kGuardUnavailable + labels);
+}
+
+void TGuardLink::SayRefused() {
+    if (FSaidRefused == FRefused.size()) return;
+    std::string labels;
+    for (size_t i = std::exchange(FSaidRefused, FRefused.size()); i < FRefused.size(); ++i)
+        labels += (labels.empty() ? "" : ", ") + FRefused[i];
+    throw Exception(msg::kGuardRefused + labels);
 }
 
 bool TGuardLink::Restart() {

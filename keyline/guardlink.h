@@ -1,8 +1,9 @@
 // The program's side of the release guard, whatever carries its lines: tells the guard each
 // keying and each confirmed release, refuses a target the guard would not take, and starts a
 // guard again when the one it had has died (noticed at the next keying, or by the window's
-// watch while a target is keyed), telling the new one what is keyed now. The channel itself
-// (starting the guard process, sending a line, asking whether it still runs, dropping a dead
+// watch while a target is keyed), telling the new one what is keyed now. A target the guard
+// would refuse is keyed unguarded, and the window's next check says so, once for each. The channel
+// itself (starting the guard process, sending a line, asking whether it still runs, dropping a dead
 // guard) is each platform's: guardlink_posix.h, guardlink_win32.h. Safe to call from any thread.
 #pragma once
 
@@ -44,10 +45,19 @@ protected:
 private:
     // A new guard in place of the one that has died, told every keying it has to take over.
     bool Restart();
+    // Check's part for the guard: started again when it has died while something is keyed;
+    // raises when none can be.
+    void KeepGuard();
+    // Raises the targets refused since the last report, if any.
+    void SayRefused();
 
     // What the guard was told is keyed and not yet released, in the order of the keyings: a
     // new guard is told it again, in that order, each port handed again.
     std::vector<TGuardTarget> FKeyed;
+    // The labels of the targets the guard would refuse, as first keyed; the first FSaidRefused
+    // of them the operator has heard of.
+    std::vector<std::string> FRefused;
+    size_t FSaidRefused = 0;
     // The operator was told that a keyed target is unguarded; again only after a guard has run.
     bool FUnguardedSaid = false;
     // No check has seen the guard started last running yet; guards in a row that died so.

@@ -75,16 +75,15 @@ bool TGuardLinkWin32::Start() {
 bool TGuardLinkWin32::Send(const std::string& line, intptr_t handle) {
     if (!FWrite || line.empty()) return false;
     std::string text = line;
-    if (handle != -1) {
-        // The port, duplicated into the guard's process: the guard's handle keeps it open, and
-        // the line before the keying names it there.
-        HANDLE theirs = nullptr;
-        if (!::DuplicateHandle(::GetCurrentProcess(), reinterpret_cast<HANDLE>(handle),
-                               static_cast<HANDLE>(FProcess), &theirs, 0, FALSE,
-                               DUPLICATE_SAME_ACCESS))
-            return false;
+    // The port, duplicated into the guard's process: the guard's handle keeps it open, and the
+    // line before the keying names it there. A port that cannot be handed is no dead guard:
+    // dropped, the guard would release everything else it holds while the program keys it.
+    // The keying goes without its port, and the guard says that the port is not guarded.
+    HANDLE theirs = nullptr;
+    if (handle != -1 &&
+        ::DuplicateHandle(::GetCurrentProcess(), reinterpret_cast<HANDLE>(handle),
+                          static_cast<HANDLE>(FProcess), &theirs, 0, FALSE, DUPLICATE_SAME_ACCESS))
         text = "HANDLE " + std::to_string(reinterpret_cast<uintptr_t>(theirs)) + "\n" + line;
-    }
     DWORD written = 0;
     return ::WriteFile(static_cast<HANDLE>(FWrite), text.data(), static_cast<DWORD>(text.size()),
                        &written, nullptr) &&

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "keyline/guardlink.h"
+#include "keyline/hidapi.h"
 
 namespace brelvia {
 
@@ -36,7 +37,8 @@ private:
 };
 
 // The guard itself (guard_main_win32.cpp): reads the pipe until its end, then releases what is
-// still keyed. Returns the exit status: 0, or 1 when a target could not be released.
-int RunReleaseGuard();
+// still keyed, GPIO pins through `hid`. Returns the exit status: 0, or 1 when a target could not
+// be released.
+int RunReleaseGuard(IHidApi& hid);
 
 }  // namespace brelvia

@@ -34,6 +34,11 @@ public:
     // Writes one whole output report; false when not all of it was taken.
     virtual bool Write(THidHandle h, const uint8_t* data, size_t size, THidError& error) = 0;
     virtual void Close(THidHandle h) = 0;
+    // The name that opens the interface open as `h` (opened as `node`) again, in another
+    // process: the release guard's. `node` itself where it is the system's name of the device
+    // (hidraw0); where it is a place in a list that shifts as devices come and go (Windows),
+    // the device path the open found, which Open takes as well.
+    virtual std::string StableName(THidHandle h, const std::string& node) = 0;
 };
 
 }  // namespace brelvia

@@ -17,6 +17,8 @@ public:
     bool GetIds(THidHandle h, uint16_t& vendor, uint16_t& product, THidError& error) override;
     bool Write(THidHandle h, const uint8_t* data, size_t size, THidError& error) override;
     void Close(THidHandle h) override;
+    // A hidraw node keeps its name while its device is there.
+    std::string StableName(THidHandle, const std::string& node) override { return node; }
 
 private:
     std::string FSysRoot;

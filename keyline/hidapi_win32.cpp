@@ -1,5 +1,7 @@
 #include "keyline/hidapi_win32.h"
 
+#include "keyline/hidpath.h"
+
 // windows.h before the SetupAPI and HID headers, which need its types; the HID header declares
 // C functions without saying so.
 #include <windows.h>
@@ -99,21 +101,34 @@ std::vector<THidNode> THidApiWin32::List() {
 }
 
 THidHandle THidApiWin32::Open(const std::string& node, THidError& error) {
+    std::wstring path;
     size_t index = 0;
-    const std::vector<std::wstring> paths = InterfacePaths();
-    if (!HidNodeIndex(node, index) || index >= paths.size() || paths[index].empty()) {
+    if (IsHidInterfacePath(node)) {
+        // Nothing but a HID interface's path gets here: no other file opens through it.
+        path.assign(node.begin(), node.end());
+    } else if (HidNodeIndex(node, index)) {
+        const std::vector<std::wstring> paths = InterfacePaths();
+        if (index < paths.size()) path = paths[index];
+    }
+    if (path.empty()) {
         error = THidError::NotFound;
         return kNoHid;
     }
     HANDLE h =
-        ::CreateFileW(paths[index].c_str(), GENERIC_READ | GENERIC_WRITE,
+        ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = ErrorOf(::GetLastError());
         return kNoHid;
     }
     error = THidError::None;
-    return reinterpret_cast<THidHandle>(h);
+    const THidHandle opened = reinterpret_cast<THidHandle>(h);
+    std::string ascii;
+    for (wchar_t c : path) ascii += c > 0 && c < 0x7f ? static_cast<char>(c) : '\0';
+    // A path no line could carry is not kept: the guard refuses the node's own name.
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (IsHidInterfacePath(ascii)) FPaths[opened] = ascii;
+    return opened;
 }
 
 bool THidApiWin32::GetIds(THidHandle h, uint16_t& vendor, uint16_t& product, THidError& error) {
@@ -142,7 +157,16 @@ bool THidApiWin32::Write(THidHandle h, const uint8_t* data, size_t size, THidErr
 }
 
 void THidApiWin32::Close(THidHandle h) {
-    if (h != kNoHid) ::CloseHandle(ToHandle(h));
+    if (h == kNoHid) return;
+    ::CloseHandle(ToHandle(h));
+    std::lock_guard<std::mutex> lock(FMutex);
+    FPaths.erase(h);
+}
+
+std::string THidApiWin32::StableName(THidHandle h, const std::string& node) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    const auto it = FPaths.find(h);
+    return it == FPaths.end() ? node : it->second;
 }
 
 }  // namespace brelvia

@@ -52,13 +52,14 @@ bool TGpioKeyer::Key(const TKeyRequest& request) {
     // Only a keying interface gets the report.
     if (FHandle == kNoHid)
         throw EGpio((opened ? msg::kGpioNotInterface : OpenMessage(error)) + FNode);
+    FGuardNode = FApi.StableName(FHandle, FNode);
     // An active-low pin may sit low (keying) until it is first set: it is released at once,
     // before the guard is told, so nothing between the open and the keying transmits.
     if (FLow && !WriteReport(false, error)) {
         CloseHandle();
         throw EGpio((error == THidError::Gone ? msg::kGpioGone : msg::kGpioWrite) + FNode);
     }
-    FGuard.Keying(WithTail(GpioGuardTarget(FNode, FPin, FLow), request.tailMs));
+    FGuard.Keying(WithTail(GpioGuardTarget(FGuardNode, FPin, FLow), request.tailMs));
     if (!WriteReport(true, error)) {
         // The pin may be up if the chip took the report and the answer got lost: drop it.
         THidError dropError = THidError::None;

@@ -47,13 +47,15 @@ private:
     bool WriteReport(bool keyed, THidError& error);
     void CloseHandle();
     // The pin is down, or its interface has gone and the pin with it.
-    void Dropped() { FGuard.Released(GpioGuardTarget(FNode, FPin, FLow)); }
+    void Dropped() { FGuard.Released(GpioGuardTarget(FGuardNode, FPin, FLow)); }
 
     IHidApi& FApi;
     TNoReleaseGuard FNoGuard;
     IReleaseGuard& FGuard;
     THidHandle FHandle = kNoHid;
     std::string FNode;
+    // The name by which the guard opens the interface again (IHidApi::StableName).
+    std::string FGuardNode;
     int FPin = kGpioPinDefault;
     bool FLow = false;  // the pin keys by going low
     bool FUnconfirmed = false;

@@ -26,6 +26,9 @@ public:
     virtual void Stop() = 0;
     // The keying is about to open the watched port: the watch must not stand in its way.
     virtual void LetKeyingOpen() {}
+    // Whether a port that keys can be watched as well; where it cannot (a system that lets
+    // one handle at a time open a port), Start watches nothing on it.
+    virtual bool WatchesKeyingPort() const { return true; }
 };
 
 }  // namespace brelvia

@@ -8,6 +8,7 @@
 // The channel carries short text lines, one message each, from the program to the guard only:
 //   KEYING rigctld <host> <port>[ tail <ms>]       before "T 1" is sent
 //   KEYING gpio /dev/hidrawN <pin>[ tail <ms>]     before the report that raises the pin
+//     (on Windows the interface's device path in place of /dev/hidrawN)
 //   KEYING serial <name> <lines>[ tail <ms>]       before the lines rise, with the open port
 //   RELEASED <the same target, without its tail>   once the release is confirmed
 //   BYE                                            the program ends cleanly
@@ -37,7 +38,9 @@ struct TGuardTarget {
     const IGuardKind* kind = nullptr;  // as guardkind_*.h make them: RigctldGuardTarget...
     std::string host;                  // rigctld: a host name or address, without brackets
     int port = 0;                      // rigctld: 1..65535
-    std::string node;  // GPIO: the node's name in /dev ("hidraw0"); serial: the port's name
+    // GPIO: the node's name in /dev ("hidraw0"), or on Windows the interface's device path;
+    // serial: the port's name.
+    std::string node;
     int pin = 0;       // GPIO: 1..8
     bool low = false;  // GPIO: the pin keys by going low, is released high
     // Serial: the lines that key it, each high or (`...Low`) low while keyed; at least one.

@@ -104,6 +104,10 @@
         <translation>The release guard cannot be started; should the program crash, this stays keyed: </translation>
     </message>
     <message>
+        <source>Сторожевой процесс не принимает этот выход; при аварийном завершении программы он останется в передаче: </source>
+        <translation>The release guard does not take this target; should the program crash, it stays keyed: </translation>
+    </message>
+    <message>
         <source>Значение в ptt.ini не удалось прочитать, оно не используется: </source>
         <translation>A value in ptt.ini cannot be read and is not used: </translation>
     </message>
@@ -166,6 +170,10 @@
     <message>
         <source>Рабочий стол не сообщает, удерживается ли горячая клавиша: в режиме удержания каждое нажатие переключает передачу</source>
         <translation>The desktop does not tell whether the hot key is held: with Hold to talk each press toggles the transmitter</translation>
+    </message>
+    <message>
+        <source>Педаль на порту, который ключит передатчик, в этой версии не поддерживается: </source>
+        <translation>A foot switch on a port that keys the transmitter is not supported by this version: </translation>
     </message>
     <message>
         <source>Не найдено устройств ввода</source>

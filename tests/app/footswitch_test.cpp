@@ -16,7 +16,11 @@ namespace {
 using File = std::map<std::string, std::string>;
 
 struct FootRig : Doubles {
-    explicit FootRig(File file, bool withWatch = true) : watchGiven(withWatch) {
+    explicit FootRig(File file, bool withWatch = true, bool watchesKeyingPort = true,
+                     uint32_t microphones = 1)
+        : watchGiven(withWatch) {
+        watch.watchesKeyingPort = watchesKeyingPort;
+        wave.devices = microphones;
         ports.SetPorts({"ttyUSB0", "ttyUSB1"});
         profile.exists = true;
         file.emplace("CommPort", "ttyUSB0");
@@ -85,6 +89,41 @@ TEST(WindowFootSwitch, WhatTheStartWatchesAndSays) {
         else
             EXPECT_EQ(rig.start, "");
         EXPECT_EQ(rig.frm.FootSwitchCaption(), r.caption);
+    }
+}
+
+// Where a port opens for one handle at a time (Windows), a switch on a port that keys is said
+// at the start and not watched, which would take the port from the keying; another port is
+// watched as anywhere.
+TEST(WindowFootSwitch, AWatchThatCannotShareTheKeyingPortSaysSoAndLeavesIt) {
+    const struct {
+        const char* value;
+        Trace watched;
+        const char* said;
+        const char* caption;
+    } rows[] = {
+        {"ttyUSB0 CTS", {}, msg::kFootSwitchOnKeyingPort, ""},
+        {"ttyUSB1 CTS", {"Start ttyUSB1 CTS"}, "", "Foot switch: ttyUSB1 CTS"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.value);
+        FootRig rig(File{{"FootSwitch", r.value}}, true, false);
+        EXPECT_EQ(rig.watch.calls, r.watched);
+        EXPECT_EQ(rig.start, *r.said ? std::string(r.said) + "FootSwitch=" + r.value : "");
+        EXPECT_EQ(rig.frm.FootSwitchCaption(), r.caption);
+    }
+}
+
+// A start that finds no microphone says so, and still watches the switch and says its problems.
+TEST(WindowFootSwitch, AStartWithoutAMicrophoneStillWatchesTheSwitch) {
+    for (const char* value : {"ttyUSB1 CTS", "ttyUSB0 CTS power"}) {
+        SCOPED_TRACE(value);
+        FootRig rig(File{{"FootSwitch", value}}, true, true, 0);
+        EXPECT_EQ(rig.watch.calls.size(), 1u);
+        EXPECT_NE(rig.start.find(msg::kNoInputDevice), std::string::npos) << rig.start;
+        EXPECT_EQ(rig.start.find(msg::kFootSwitchNoPower) != std::string::npos,
+                  std::string(value).ends_with("power"))
+            << rig.start;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "keyline/guardkind_gpio.h"
 #include "keyline/guardkind_rigctld.h"
 #include "keyline/guardkind_serial.h"
+#include "keyline/hidpath.h"
 #include "keyline/releaseguard.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_commapi.h"
@@ -37,6 +38,9 @@ TGuardTarget Serial(const std::string& name, TSerialGuardLines lines, intptr_t h
     return SerialGuardTarget(name, lines, handle);
 }
 const TSerialGuardLines kRts{true, false, false, false};
+// A USB sound interface's HID device path, as Windows lists it.
+const std::string kHidPath =
+    "\\\\?\\hid#vid_0d8c&pid_000c&mi_03#7&2a1b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const TSerialGuardLines kRtsAndLowDtr{true, false, true, true};
 
 // ---- the lines ----
@@ -54,6 +58,8 @@ TEST(GuardLineTest, EveryMessageReadsBackAsItWasWritten) {
         {TGuardVerb::Keying, Serial("COM3", {false, false, true, false})},
         {TGuardVerb::Released, Serial("ttyUSB1", kRtsAndLowDtr)},
         {TGuardVerb::Keying, GpioGuardTarget("hidraw0", 3, true)},
+        {TGuardVerb::Keying, WithTail(GpioGuardTarget(kHidPath, 8, true), kGuardMaxTailMs)},
+        {TGuardVerb::Released, GpioGuardTarget(kHidPath, 1)},
         {TGuardVerb::Released, GpioGuardTarget("hidraw1", 1, true)},
         {TGuardVerb::Bye, {}},
     };
@@ -100,6 +106,11 @@ TEST(GuardLineTest, ATargetTheGuardWouldRefuseIsNeverWritten) {
         GpioGuardTarget("hidraw12345", 3),
         WithTail(RigctldGuardTarget("host", 1), kGuardMaxTailMs + 1),
         WithTail(GpioGuardTarget("hidraw0", 3), -1),
+        // A Windows interface is named by its device path, nothing else.
+        GpioGuardTarget("hid0", 3),
+        GpioGuardTarget(
+            "\\\\?\\hid#vid_0d8c&pid_000c#7&2a1b&0#{00000000-0000-0000-0000-000000000000}", 3),
+        GpioGuardTarget(kHidPath, 9),
         Serial("ttyUSB0", {}),
         Serial("/dev/ttyUSB0", kRts),
         Serial("../ttyUSB0", kRts),
@@ -111,6 +122,51 @@ TEST(GuardLineTest, ATargetTheGuardWouldRefuseIsNeverWritten) {
     for (const TGuardTarget& t : targets) {
         SCOPED_TRACE(t.Label());
         EXPECT_EQ(GuardLine({TGuardVerb::Keying, t}), "");
+    }
+}
+
+// The guard opens what a line names: on Windows nothing but a HID interface's device path, in
+// full and within its length, however close another name comes to one.
+TEST(GuardLineTest, AWindowsInterfaceIsTakenOnlyByItsWellFormedHidDevicePath) {
+    const std::string guid = "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    const std::string hid = "\\\\?\\hid#";
+    // Ids that fill a path to exactly the longest one taken.
+    const std::string longest =
+        hid + std::string(kHidPathMax - hid.size() - guid.size() - 2, 'a') + "#0" + guid;
+    const struct {
+        std::string path;
+        bool taken;
+    } cases[] = {
+        {kHidPath, true},
+        {"\\\\?\\HID#VID_0D8C&PID_000C&MI_03#7&2A1B3C4D&0&0000#{4D1E55B2-F16F-11CF-88CB-"
+         "001111000030}",
+         true},
+        {hid + "{00001124-0000-1000-8000-00805f9b34fb}_vid&0002046d_pid&b33e#8&2a1b&0&0000" + guid,
+         true},
+        {longest, true},
+        {hid + "a" + longest.substr(hid.size()), false},
+        {hid + "vid_0d8c&pid_000c#7&2a1b#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", false},
+        {"\\\\.\\hid#vid_0d8c&pid_000c#7&2a1b" + guid, false},
+        {"\\\\?\\C:\\hid#vid_0d8c#7&2a1b" + guid, false},
+        {"\\\\?\\usb#vid_0d8c&pid_000c#7&2a1b" + guid, false},
+        {hid + "vid_0d8c\\..\\..\\C:#7&2a1b" + guid, false},
+        {hid + "vid_0d8c/../x#7&2a1b" + guid, false},
+        {hid + "vid:0d8c#7&2a1b" + guid, false},
+        {hid + "vid_0d8c.#7&2a1b" + guid, false},
+        {hid + "vid_0d8c&pid_000c" + guid, false},
+        {hid + "#7&2a1b" + guid, false},
+        {hid + "vid_0d8c#" + guid, false},
+        {hid + "vid_0d8c#7#2a1b" + guid, false},
+        {kHidPath + "\\x", false},
+        {kHidPath + "#", false},
+        {hid + guid, false},
+        {"hid#vid_0d8c#7&2a1b" + guid, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TGuardMessage m;
+        EXPECT_EQ(ParseGuardLine(kKinds, "KEYING gpio " + c.path + " 3", m), c.taken);
+        EXPECT_EQ(GuardLine({TGuardVerb::Keying, GpioGuardTarget(c.path, 3)}).empty(), !c.taken);
     }
 }
 
@@ -152,6 +208,9 @@ TEST(GuardLineTest, AnythingButAnExactMessageIsRefused) {
         "KEYING gpio /dev/hidraw0 3 low low",
         "KEYING gpio /dev/hidraw0 low 3",
         "KEYING gpio /dev/hidraw0 low",
+        "KEYING gpio /dev/\\\\?\\hid#v#7#{4d1e55b2-f16f-11cf-88cb-001111000030} 3",
+        "KEYING gpio hid0 3",
+        "KEYING gpio /dev/hid0 3",
         "UNKEY rigctld localhost 4532",
         // Tails: only a keying's, last, once, and as Write writes numbers.
         "KEYING rigctld 127.0.0.1 4532 tail 0",
@@ -333,6 +392,12 @@ TEST_F(GuardTest, WhatTheProgramEndsWithIsReleasedAndNothingElse) {
          false,
          {"Connect b:2 1000", "Send T 0", "Close"},
          {}},
+        // On Windows, opened again by its device path.
+        {"GPIO keyed by its interface's path",
+         "KEYING gpio " + kHidPath + " 4 low\n",
+         false,
+         {},
+         {"Open " + kHidPath, "GetIds", "Write 00 00 08 08 00", "Close"}},
         {"told twice, released once",
          "KEYING gpio /dev/hidraw0 3\nKEYING gpio /dev/hidraw0 3\n",
          false,

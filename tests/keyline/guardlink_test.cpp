@@ -81,6 +81,8 @@ TEST(GuardLinkTest, AGuardThatDiesWhileKeyedIsReplacedAtTheCheckAndToldWhatIsKey
          [](TFakeGuardChannel& l) {
              l.Keying(RigctldGuardTarget("rig+1", 4532));
              l.Keying(kPin);
+             // Its report comes at the check before the death, and not again after it.
+             EXPECT_NE(Raised([&] { l.Check(); }), "");
          },
          {kPinKeying}},
     };
@@ -147,6 +149,34 @@ TEST(GuardLinkTest, NoGuardThatCanStartIsReportedOnceNotAtEveryTick) {
     for (int tick = 0; tick < 5; ++tick)
         if (const std::string r = Raised([&] { link.Check(); }); !r.empty()) reports.push_back(r);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// A keying the guard would refuse goes unguarded, and the operator hears it at the window's next
+// check, not only on stderr: once for each such target, however often it is keyed, also with
+// nothing else keyed; a guard line is never written for it.
+TEST(GuardLinkTest, ATargetTheGuardWouldRefuseIsReportedOnceAtTheCheck) {
+    const TGuardTarget hid0 = GpioGuardTarget("hid0", 3);
+    const TGuardTarget odd = RigctldGuardTarget("rig+1", 4532);
+    TFakeGuardChannel link;
+    const auto reports = [&](int ticks) {
+        Strings said;
+        for (int tick = 0; tick < ticks; ++tick)
+            if (const std::string r = Raised([&] { link.Check(); }); !r.empty()) said.push_back(r);
+        return said;
+    };
+    link.Keying(hid0);
+    EXPECT_EQ(reports(3), (Strings{std::string(msg::kGuardRefused) + "GPIO 3 of hid0"}));
+    link.Released(hid0);
+    link.Keying(hid0);
+    link.Keying(kRig);
+    EXPECT_EQ(reports(3), Strings{});
+    // Two new ones before a check: one report names both.
+    link.Keying(odd);
+    link.Keying(GpioGuardTarget("hidraw0", 0));
+    link.Keying(odd);
+    EXPECT_EQ(reports(3), (Strings{std::string(msg::kGuardRefused) +
+                                   "rigctld rig+1:4532, GPIO 0 of /dev/hidraw0"}));
+    EXPECT_EQ(link.guards, (std::vector<Strings>{{kRigKeying}}));
 }
 
 // A guard that dies as soon as it starts is not started again at every tick for ever: after

@@ -489,6 +489,26 @@ TEST(KeyerGuardTest, TheGpioPinIsGuardedFromBeforeItRisesUntilItIsDown) {
     }
 }
 
+// Where a node's name is a place in a list (Windows), the guard hears the name the open found,
+// which stays the interface's while devices come and go; the keying and its release name the
+// same one.
+TEST(KeyerGuardTest, TheGuardHearsThePinByTheNameThatOpensItsInterfaceAgain) {
+    const std::string path =
+        "\\\\?\\hid#vid_0d8c&pid_000c#7&2a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    Strings log;
+    TFakeHidApi hid;
+    TFakeReleaseGuard guard;
+    hid.ShareLog(log);
+    guard.ShareLog(log);
+    hid.stableName = path;
+    TGpioKeyer keyer(hid, guard);
+    keyer.Key(Request("gpio:hid0"));
+    keyer.Release();
+    EXPECT_EQ(log,
+              (Strings{"Open hid0", "GetIds", "Keying GPIO 3 of " + path, "Write 00 00 04 04 00",
+                       "Write 00 00 00 04 00", "Close", "Released GPIO 3 of " + path}));
+}
+
 // A serial port is handed to the guard only when its output asks for it (one of a sequence):
 // from before its lines rise until it is closed, released or not. The tail goes along.
 TEST(KeyerGuardTest, ASerialPortIsHandedToTheGuardOnlyWhenItsOutputAsks) {

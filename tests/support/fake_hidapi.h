@@ -18,6 +18,7 @@ public:
     THidError idsError = THidError::None;  // GetIds fails with this unless None
     THidError writeError = THidError::None;
     int openHandles = 0;
+    std::string stableName;  // what StableName answers; the node opened when empty
 
     std::vector<THidNode> List() override { return nodes; }
     THidHandle Open(const std::string& node, THidError& error) override {
@@ -48,6 +49,9 @@ public:
     void Close(THidHandle) override {
         Record("Close");
         --openHandles;
+    }
+    std::string StableName(THidHandle, const std::string& node) override {
+        return stableName.empty() ? node : stableName;
     }
     // The reports written, as "00 00 04 04 00".
     std::vector<std::string> Writes() const {

@@ -11,11 +11,14 @@ namespace brelvia::test {
 
 class TFakeLineWatch : public ILineWatch, public TCallLog {
 public:
+    bool watchesKeyingPort = true;  // what WatchesKeyingPort answers
+
     void Start(const TFootSwitchSpec& setup, bool keys) override {
         Record("Start", FootSwitchText(setup) + (keys ? " keys" : ""));
     }
     void Stop() override { Record("Stop", ""); }
     void LetKeyingOpen() override { Record("LetKeyingOpen", ""); }
+    bool WatchesKeyingPort() const override { return watchesKeyingPort; }
 };
 
 }  // namespace brelvia::test

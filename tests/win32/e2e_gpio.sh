@@ -3,7 +3,9 @@
 # the recording HID API of the test build standing in for the device (wine has no USB interfaces
 # here). The interface stored in ptt.ini is listed and chosen; the button keys and releases it
 # with the 5-byte output report; unplugged while keyed, it is reported, and nothing is left
-# keyed; plugged in again, it keys again. The serial port is never touched.
+# keyed; plugged in again, it keys again. Killed while keyed, the program leaves the pin to its
+# release guard, which opens the interface again by its device path and drops it. The serial
+# port is never touched.
 set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
@@ -67,4 +69,30 @@ check "the serial port was never opened" test ! -s "$trace"
 wintool close "$caption"
 check "the close ends the program" exited_zero
 check "the interface stays the chosen port" grep -q 'CommPort=gpio:hid0' "$ini"
+
+# The program killed while keyed: its guard drops the pin.
+: >"$hid"
+start_program
+check "start-up box, again" dismiss_startup_box
+check "window shown, again" until_ok 60 state_is 'visible=1 iconic=0 taskbar=1'
+geom "$(main_window)"
+check "one release guard runs" until_ok 30 guards_are 1
+press
+check "keyed before the kill" until_ok 30 hid_traced "$keyed"
+check "the program is ended at once" wintool kill "$caption"
+killed_at=$(date +%s%N)
+# As the recording HID API names hid0's device path.
+path='\\?\hid#vid_0d8c&pid_000c&mi_03#7&2a1b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}'
+check "the guard opened the interface by its path and dropped the pin" until_ok 30 hid_traced \
+    "$keyed
+open $path
+$released"
+hid_traced "$keyed
+open $path
+$released" && echo "the pin was dropped $((($(date +%s%N) - killed_at) / 1000000)) ms after the kill (polled)"
+check "the guard has ended" until_ok 30 guards_are 0
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+check "the program has ended" until_ok 30 program_ended
+wait "$program" || true
+program=
 finish

@@ -185,6 +185,18 @@ shows_on_air() { (($(lime) > 0)); }
 shows_released() { (($(lime) == 0)); }
 
 shot() { import -window root "$shots/$1.png"; }
+# The balloon tips beside the tray icon: "balloons=N".
+balloons() { wintool balloons "$caption"; }
+# Wine's tray shows a balloon a moment after it is asked for, and a wine program started in
+# that moment (as each count of the balloons is) keeps it from coming (seen here): so they are
+# counted only every 3 s.
+balloon_shown() {
+    for _ in $(seq 10); do
+        sleep 3
+        [[ $(balloons) != 'balloons=0' ]] && return 0
+    done
+    return 1
+}
 # The tray icon: the blue picture at the right end of the taskbar (the desktop's bottom 20 rows).
 tray_box() {  # prints "W H X Y" of the blue pixels there
     shot tray-find

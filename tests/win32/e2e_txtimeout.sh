@@ -12,7 +12,6 @@ printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nTransmitTimeout=1
 start_program
 check "start-up box" dismiss_startup_box
 check "window shown" window_shown
-balloons() { wintool balloons "$caption"; }
 check "no balloon before" test "$(balloons)" == 'balloons=0'
 
 keyed=$serial_keyed released=$serial_released
@@ -22,16 +21,6 @@ geom "$(main_window)"
 press
 check "keyed, then released by the time-out alone" until_ok 30 traced "$keyed
 $released"
-# Wine's tray shows a balloon a moment after it is asked for, and a wine program started in
-# that moment (as each count of the balloons is) keeps it from coming (seen here): so they are
-# counted only every 3 s.
-balloon_shown() {
-    for _ in $(seq 10); do
-        sleep 3
-        [[ $(balloons) != 'balloons=0' ]] && return 0
-    done
-    return 1
-}
 check "a balloon says why" balloon_shown
 check "the window shows Released" until_ok 10 shows_released
 

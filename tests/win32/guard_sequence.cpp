@@ -9,6 +9,7 @@
 #include <string>
 
 #include "keyline/guardlink_win32.h"
+#include "keyline/hidapi_win32.h"
 #include "keyline/keyer_rigctld.h"
 #include "keyline/netapi_win32.h"
 
@@ -26,8 +27,10 @@ brelvia::TKeyRequest Rig(const char* port, int tailMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], brelvia::kGuardFlag) == 0)
-        return brelvia::RunReleaseGuard();
+    if (argc == 2 && std::strcmp(argv[1], brelvia::kGuardFlag) == 0) {
+        brelvia::THidApiWin32 hid;
+        return brelvia::RunReleaseGuard(hid);
+    }
     if (argc != 4) return 2;
     brelvia::TNetApiWin32 net;
     brelvia::TGuardLinkWin32 guard;

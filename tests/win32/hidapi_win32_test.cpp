@@ -1,5 +1,5 @@
 // USB sound interfaces' GPIO through SetupAPI and HID, against wine's (which has no USB
-// interfaces here): node names, and what is neither listed nor there is not found.
+// interfaces here): node names, and what is neither listed nor there is not found, nor opened.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +46,22 @@ TEST(HidApiWin32, WhatIsNotThereIsNotFound) {
         EXPECT_EQ(error, THidError::NotFound);
     }
     hid.Close(kNoHid);  // nothing to close, and no harm done
+}
+
+// The release guard opens what its line names: files and devices that do open on every
+// system (NUL, win.ini, the null device by its kernel name) never open as a node, and a
+// well-formed interface path of no device present is not found.
+TEST(HidApiWin32, NothingButAHidInterfaceOpensByItsPath) {
+    THidApiWin32 hid;
+    for (const char* node :
+         {"\\\\.\\NUL", "NUL", "C:\\windows\\win.ini", "\\\\?\\C:\\windows\\win.ini",
+          "\\\\?\\GLOBALROOT\\Device\\Null",
+          "\\\\?\\hid#vid_0d8c&pid_000c#7&2a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"}) {
+        SCOPED_TRACE(node);
+        THidError error = THidError::None;
+        EXPECT_EQ(hid.Open(node, error), kNoHid);
+        EXPECT_NE(error, THidError::None);
+    }
 }
 
 }  // namespace

@@ -7,5 +7,5 @@
 int main() {
     brelvia::test::TRecordingComm comm;
     brelvia::test::TRecordingHid hid;
-    return brelvia::BrelviaMain(comm, hid);
+    return brelvia::BrelviaMain(comm, comm, hid);
 }

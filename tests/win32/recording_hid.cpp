@@ -45,7 +45,7 @@ std::vector<THidNode> TRecordingHid::List() {
 }
 
 THidHandle TRecordingHid::Open(const std::string& node, THidError& error) {
-    if (!FTrace || node != "hid0" || Gone()) {
+    if (!FTrace || (node != "hid0" && node != kRecordingHidPath) || Gone()) {
         error = THidError::NotFound;
         return kNoHid;
     }
@@ -81,6 +81,10 @@ bool TRecordingHid::Write(THidHandle h, const uint8_t* data, size_t size, THidEr
 
 void TRecordingHid::Close(THidHandle h) {
     if (h == kHandle) Record("close");
+}
+
+std::string TRecordingHid::StableName(THidHandle h, const std::string& node) {
+    return h == kHandle ? kRecordingHidPath : node;
 }
 
 }  // namespace brelvia::test
