@@ -56,6 +56,11 @@ inline constexpr const char* kStationRigctldLines =
     "Выход на rigctld не управляется линиями RTS, DTR или GPIO: ";
 inline constexpr const char* kStationTwice = "Эта цель уже названа другим выходом: ";
 inline constexpr const char* kStationIsTarget = "Эта цель уже выбрана в окне программы: ";
+// The dialog's foot switch: a port that is not one word; a port that keys, with power asked
+// ("Foot switch (ttyUSB1)").
+inline constexpr const char* kStationFootSwitch = "Порт педали должен быть одним словом: ";
+inline constexpr const char* kStationFootSwitchPower =
+    "Порт, который ключит передатчик, не может питать педаль: ";
 // The foot switch's port went away (or is not there at the start): what it keyed is released.
 // The port follows.
 inline constexpr const char* kFootSwitchGone = "Порт педали недоступен, педаль не работает: ";
@@ -132,6 +137,8 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationRigctldLines,
                                        kStationTwice,
                                        kStationIsTarget,
+                                       kStationFootSwitch,
+                                       kStationFootSwitchPower,
                                        kFootSwitchGone,
                                        kFootSwitchNoPower,
                                        kFootSwitchUnsupported};

@@ -144,6 +144,14 @@
         <translation>This target is the one chosen in the window: </translation>
     </message>
     <message>
+        <source>Порт педали должен быть одним словом: </source>
+        <translation>The foot switch&apos;s port must be one word: </translation>
+    </message>
+    <message>
+        <source>Порт, который ключит передатчик, не может питать педаль: </source>
+        <translation>A port that keys the transmitter cannot power the foot switch: </translation>
+    </message>
+    <message>
         <source>Порт педали недоступен, педаль не работает: </source>
         <translation>The foot switch&apos;s port cannot be reached, the foot switch does nothing: </translation>
     </message>
