@@ -71,6 +71,14 @@ inline constexpr const char* kFootSwitchUnsupported =
 inline constexpr const char* kFootSwitchNoPower =
     "Порт педали сам ключит передатчик, питание на него не подаётся: ";
 
+// Learning a hot key: press a key (Esc cancels); the key learned, its name following; nothing
+// was pressed in time.
+inline constexpr const char* kLearnKeyPress =
+    "Нажмите клавишу или кнопку для горячей клавиши (Esc — отмена)";
+inline constexpr const char* kLearnKeyLearned = "Горячая клавиша: ";
+inline constexpr const char* kLearnKeyTimedOut =
+    "Клавиша не нажата, горячая клавиша осталась прежней";
+
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
 inline constexpr const char* kGuardUnavailable =
@@ -141,7 +149,10 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationFootSwitchPower,
                                        kFootSwitchGone,
                                        kFootSwitchNoPower,
-                                       kFootSwitchUnsupported};
+                                       kFootSwitchUnsupported,
+                                       kLearnKeyPress,
+                                       kLearnKeyLearned,
+                                       kLearnKeyTimedOut};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -195,5 +195,17 @@
         <source>Unable to write to </source>
         <translation>Unable to write to </translation>
     </message>
+    <message>
+        <source>Нажмите клавишу или кнопку для горячей клавиши (Esc — отмена)</source>
+        <translation>Press the key or button for the hot key (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Горячая клавиша: </source>
+        <translation>Hot key: </translation>
+    </message>
+    <message>
+        <source>Клавиша не нажата, горячая клавиша осталась прежней</source>
+        <translation>No key was pressed; the hot key is as it was</translation>
+    </message>
 </context>
 </TS>

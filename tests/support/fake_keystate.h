@@ -4,9 +4,11 @@
 //  - timed: once the test gave a key its moments of going down and up (Change) and a clock
 //    (`clock`), answers as GetAsyncKeyState does at the clock's time: bit 15 when the key is
 //    down, bit 0 when it went down since the previous question of that key.
+// TakePress hands out `presses` from the front, one a call (none once they are out).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +27,7 @@ public:
     // the Linux sources say). The timed mode sets it for nothing else either way.
     bool freshPressesOnly = false;
     const TFakeClock* clock = nullptr;  // the timed mode's time
+    std::deque<TKeyPress> presses;      // what TakePress answers, in order
 
     // Timed mode: `vk` goes down (or up) at `at` ms; changes come in the order of their times.
     void Change(int vk, int64_t at, bool down) { FChanges[vk].emplace_back(at, down); }
@@ -45,6 +48,12 @@ public:
         return static_cast<int16_t>((down ? 0x8000 : 0) | (went ? 1 : 0));
     }
     bool FreshPressesOnly() const override { return freshPressesOnly; }
+    TKeyPress TakePress() override {
+        if (presses.empty()) return {};
+        TKeyPress press = presses.front();
+        presses.pop_front();
+        return press;
+    }
     // What asking for `vk` records.
     static std::string Asked(int vk) { return "GetAsyncKeyState " + std::to_string(vk); }
 
