@@ -1,15 +1,17 @@
 // The hot key through the desktop's shortcut portal, with a double of the portal: what is
 // bound for which row, how Activated and Deactivated read as the key state, the portal's going
-// and coming back, and the input devices for a mouse-button row.
+// and coming back, and the input devices for a mouse-button row, a learned key and learning.
 #include "hotkey/keystate_portal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hotkey/hotkeys.h"
+#include "hotkey/learnkey.h"
 
 namespace brelvia {
 namespace {
@@ -26,10 +28,12 @@ struct TPortalDouble : IShortcutPortal {
     void Close() override { calls.push_back("close"); }
 };
 
-// The input devices of a mouse-button row: the buttons it holds down.
+// The input devices of a mouse-button row: the buttons it holds down, the press it took in.
 struct TDevicesDouble : IKeySource {
     int down = -1;
+    TKeyPress press;
     int16_t GetAsyncKeyState(int vk) override { return vk == down ? kDownWent : 0; }
+    TKeyPress TakePress() override { return std::exchange(press, {}); }
     int EventFd() const override { return -1; }
     void Pump() override {}
     bool Blind() const override { return false; }
@@ -167,6 +171,24 @@ TEST_F(PortalTest, AMouseButtonRowIsReadFromTheInputDevicesSaidOnce) {
     EXPECT_EQ(FDevicesMade, 1);
     EXPECT_EQ(FSaid.size(), 1u);
     EXPECT_EQ(FCalls.back(), "close");
+}
+
+// Learning reads the input devices (the portal tells only of its one shortcut), and a learned
+// key without a virtual key is read from them as a mouse button is: no session binds it.
+TEST_F(PortalTest, LearningAndALearnedKeyAreReadFromTheInputDevices) {
+    constexpr int kLearned = kEvCodeBase + 0x100;  // BTN_0
+    Attach();
+    FKeys.Want(kEsc);
+    EXPECT_EQ(FKeys.TakePress().code, 0);
+    ASSERT_EQ(FDevicesMade, 1);
+    FDevices->press = {kLearned, "BTN_0"};
+    EXPECT_EQ(FKeys.TakePress().name, "BTN_0");
+    FKeys.Want(kLearned);
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|Escape", "close"}));
+    FDevices->down = kLearned;
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kLearned), kDownWent);
+    EXPECT_EQ(FDevicesMade, 1);
+    EXPECT_EQ(FSaid.size(), 1u);
 }
 
 TEST_F(PortalTest, WhatTheDesktopAssignsIsSaid) {
