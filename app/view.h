@@ -68,11 +68,15 @@ struct TView {
     // The GPIO pin that keys a USB sound interface; stored only once the file has the key.
     int gpioPin = kGpioPinDefault;
     bool gpioPinStored = false;
-    std::string gpioPinUnread;  // the stored text when it names no pin, saved back as it stands
-    bool rtsChosen = false;     // cbRTS
-    bool dtrChosen = false;     // cbDTR
-    bool voxOn = false;         // cbEnabledVOX
-    int hotKeyIndex = -1;       // selected row of cbHotKey, -1 for none
+    std::string gpioPinUnread;     // the stored text when it names no pin, saved back as it stands
+    bool rtsChosen = false;        // cbRTS
+    bool dtrChosen = false;        // cbDTR
+    bool voxOn = false;            // cbEnabledVOX
+    int hotKeyIndex = -1;          // selected row of cbHotKey, -1 for none
+    bool minimizeOnStart = false;  // cbMinimizeOnStart
+    int sensitivity = 10;          // seSensitivity
+    int delayLevel = 100;          // seDelay_Level
+    int micLevel = 0;              // position of pbMicSignalLevel
     // The learned hot key, shown as the row after HotKeyNames' (none while its code is 0), and
     // whether it is the choice; the row of HotKeyNames chosen last, which HotKey= keeps for
     // older programs meanwhile; whether the file has HotKeyLearned=.
@@ -80,10 +84,6 @@ struct TView {
     bool learnedKeyChosen = false;
     int hotKeyTableRow = -1;
     bool hotKeyLearnedStored = false;
-    bool minimizeOnStart = false;  // cbMinimizeOnStart
-    int sensitivity = 10;          // seSensitivity
-    int delayLevel = 100;          // seDelay_Level
-    int micLevel = 0;              // position of pbMicSignalLevel
     // Which input the level bar and VOX hear, said by the bar's hint and description.
     std::string micHeard;
     // The input VOX hears (the tray's submenu "Microphone"): an input's name, empty for the
