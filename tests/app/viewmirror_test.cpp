@@ -47,7 +47,7 @@ TEST_F(Mirror, EachChangedElementSetsItsOwnControlOnly) {
         {[](TView& v) { v.dtrChosen = true; }, {"Dtr 1"}},
         {[](TView& v) { v.hotKeyIndex = 13; }, {"HotKey 13"}},
         // The rows change under the selected one, which is selected again.
-        {[](TView& v) { v.learnedKey = {0x51, "Q"}; }, {"LearnedKey Q", "HotKey 13"}},
+        {[](TView& v) { v.learnedKey.name = "Q"; }, {"LearnedKey Q", "HotKey 13"}},
         {[](TView& v) { v.minimizeOnStart = true; }, {"MinimizeOnStart 1"}},
         {[](TView& v) { v.voxOn = true; }, {"Vox 1"}},
         {[](TView& v) { v.sensitivity = 25; }, {"Sensitivity 25"}},
