@@ -93,6 +93,13 @@ void TViewControlsQt::ShowDtrChosen(bool on) {
 void TViewControlsQt::ShowHotKeyIndex(int row) {
     Select(FWidgets.cbHotKey, row);
 }
+void TViewControlsQt::ShowLearnedKey(const std::string& name) {
+    QComboBox* box = FWidgets.cbHotKey;
+    const QSignalBlocker quiet(box);
+    while (box->count() > kHotKeyCount) box->removeItem(kHotKeyCount);
+    if (!name.empty()) box->addItem(QString::fromStdString(name));
+    box->addItem(kLearnKeyRow);
+}
 void TViewControlsQt::ShowMinimizeOnStart(bool on) {
     Check(FWidgets.cbMinimizeOnStart, on);
 }

@@ -53,6 +53,7 @@ public:
     void ShowRtsChosen(bool on) override;
     void ShowDtrChosen(bool on) override;
     void ShowHotKeyIndex(int row) override;
+    void ShowLearnedKey(const std::string& name) override;
     void ShowMinimizeOnStart(bool on) override;
     void ShowVoxOn(bool on) override;
     void ShowSensitivity(int value) override;

@@ -28,6 +28,7 @@ TfrmMain::TfrmMain(const TServices& s)
       FVox(s.wave, s.sTimer_Delay),
       FHotKey(s.keys, FSteadyClock,
               {[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}),
+      FLearner(s.keys),
       FLineWatch(s.lineWatch),
       FFootSwitch({[this] { btnPTTClick(); }, [this] { return FStation.Wanted(); }}) {
     FVox.ShowHeardIn(view.micHeard);
@@ -280,6 +281,7 @@ void TfrmMain::SetKeyedView(bool keyed) {
 }
 
 void TfrmMain::WatchTick() {
+    LearnTick();
     FVox.WatchTick(FClock->NowMs());
     try {
         FStation.Watch();

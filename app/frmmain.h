@@ -15,6 +15,7 @@
 #include "core/timer.h"
 #include "hotkey/keysource.h"
 #include "hotkey/keystate.h"
+#include "hotkey/learnkey.h"
 #include "hotkey/onepress.h"
 #include "keyline/closing.h"
 #include "keyline/comport.h"
@@ -102,7 +103,7 @@ public:
     // transmit time-out; while capture is down, tries it again every 3 s.
     void WatchTick();
     // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
-    bool WatchNeeded() const { return FTransmitting || FVox.CaptureDown(); }
+    bool WatchNeeded() const { return FTransmitting || FVox.CaptureDown() || FLearner.Armed(); }
     // The hot key row was changed or VOX was switched: a key down at this moment was pressed
     // before, for something else, and does not count. cbEnabledVOXClick does it itself.
     void cbHotKeyChange();
@@ -186,6 +187,9 @@ private:
     // Hot key (frmmain_hotkey.cpp).
     THotKeyContext HotKeyContext() const;
     void ResyncHotKey();
+    // Learning a hot key (frmmain_learnkey.cpp): the last row was chosen; a question of it.
+    void StartLearning();
+    void LearnTick();
 
     ICommApi& FComm;
     IPortSource& FPorts;
@@ -212,6 +216,7 @@ private:
     int64_t FKeyedAt = 0;
     // The hot key's one-press rule.
     THotKeyPresses FHotKey;
+    TKeyLearner FLearner;
     ILineWatch* FLineWatch;
     TFootSwitchRule FFootSwitch;
     TFootSwitchSpec FFootSwitchSpec;

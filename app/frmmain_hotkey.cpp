@@ -6,14 +6,20 @@
 namespace brelvia {
 
 THotKeyContext TfrmMain::HotKeyContext() const {
-    return {view.hotKeyIndex, view.voxOn, view.holdToTalk, view.reportActive};
+    return {view.hotKeyIndex, view.voxOn, view.holdToTalk, view.reportActive, view.learnedKey.code};
 }
 
 void TfrmMain::sTimerTimer() {
+    // While a key is being learned its press is no hot key's.
+    if (FLearner.Armed()) return LearnTick();
     FHotKey.Tick(HotKeyContext());
 }
 
 void TfrmMain::cbHotKeyChange() {
+    if (view.hotKeyIndex == LearnKeyRow(view.learnedKey.code != 0)) return StartLearning();
+    FLearner.Cancel();
+    view.learnedKeyChosen = view.hotKeyIndex == kHotKeyCount && view.learnedKey.code;
+    if (view.hotKeyIndex < kHotKeyCount) view.hotKeyTableRow = view.hotKeyIndex;
     ResyncHotKey();
 }
 

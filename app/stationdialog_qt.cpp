@@ -45,6 +45,21 @@ QLineEdit* Edit(QWidget* parent, std::string& field) {
     return edit;
 }
 
+// An editable box offering `targets`: what is typed stays as typed, since a completion would
+// turn "ttyUSB1" into a listed name.
+QComboBox* TargetCombo(QWidget* parent, const std::vector<std::string>& targets,
+                       const std::string& text, bool unread) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->setMinimumContentsLength(16);
+    for (const std::string& t : targets) box->addItem(QString::fromStdString(t));
+    box->setCurrentText(QString::fromStdString(text));
+    if (unread) box->setAccessibleDescription(kStationUnread);
+    return box;
+}
+
 // The controls of a row after its label: target, four ticks, pin, tick, lead, tail, remove.
 constexpr size_t kRowControls = 10;
 
@@ -91,6 +106,7 @@ TStationDialogQt::TStationDialogQt(QWidget* window, const TStationForm& form,
         ownRow->addWidget(FOwn[i]);
     }
     layout->addWidget(own);
+    layout->addWidget(FootSwitchBox());
 
     auto* buttons = new QHBoxLayout;
     FOk = new QPushButton("&OK", this);
@@ -152,18 +168,43 @@ void TStationDialogQt::AddRowControls(size_t i) {
 
 QComboBox* TStationDialogQt::TargetBox(size_t i) {
     TStationRow& row = FForm.rows[i];
-    auto* target = Named(new QComboBox(FRowsArea), i, kStationColumns[0]);
-    target->setEditable(true);
-    target->setInsertPolicy(QComboBox::NoInsert);
-    // What is typed stays as typed: a completion would turn "ttyUSB1" into a listed name.
-    target->setCompleter(nullptr);
-    target->setMinimumContentsLength(16);
-    for (const std::string& t : FTargets) target->addItem(QString::fromStdString(t));
-    target->setCurrentText(QString::fromStdString(row.target));
-    if (row.unread) target->setAccessibleDescription(kStationUnread);
+    auto* target =
+        Named(TargetCombo(FRowsArea, FTargets, row.target, row.unread), i, kStationColumns[0]);
     connect(target, &QComboBox::currentTextChanged, this,
             [&row](const QString& text) { row.target = text.toStdString(); });
     return target;
+}
+
+// The foot switch's port (blank for none), status line, polarity and power, on one line.
+QWidget* TStationDialogQt::FootSwitchBox() {
+    TFootSwitchRow& row = FForm.footSwitch;
+    auto* box = new QGroupBox(kFootSwitchName, this);
+    auto* line = new QHBoxLayout(box);
+    const auto named = [](QWidget* w, const char* column) {
+        const QString name = QString(kFootSwitchName) + " " + column;
+        w->setAccessibleName(name);
+        w->setToolTip(name);
+        return w;
+    };
+    QComboBox* port = TargetCombo(box, FTargets, row.target, row.unread);
+    connect(port, &QComboBox::currentTextChanged, this,
+            [&row](const QString& text) { row.target = text.toStdString(); });
+    auto* label = new QLabel("&Port:", box);
+    label->setBuddy(port);
+    auto* status = new QComboBox(box);
+    for (const char* l : kFootSwitchLines) status->addItem(l);
+    status->setCurrentIndex(row.line);
+    connect(status, &QComboBox::currentIndexChanged, this, [&row](int l) { row.line = l; });
+    QCheckBox* low = Tick(box, row.activeLow);
+    low->setText(kFootSwitchColumns[2]);
+    QCheckBox* power = Tick(box, row.power);
+    power->setText(kFootSwitchColumns[3]);
+    FFootSwitch = {named(port, kFootSwitchColumns[0]), named(status, kFootSwitchColumns[1]),
+                   named(low, kFootSwitchColumns[2]), named(power, kFootSwitchColumns[3])};
+    line->addWidget(label);
+    for (QWidget* w : FFootSwitch) line->addWidget(w);
+    line->addStretch();
+    return box;
 }
 
 void TStationDialogQt::SetTabOrder() {
@@ -171,6 +212,7 @@ void TStationDialogQt::SetTabOrder() {
     order.push_back(FAdd);
     order.push_back(FPttTail);
     for (QCheckBox* box : FOwn) order.push_back(box);
+    order.insert(order.end(), FFootSwitch.begin(), FFootSwitch.end());
     order.push_back(FOk);
     order.push_back(FCancel);
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);

@@ -33,6 +33,7 @@ private:
     void ShowRows();
     void AddRowControls(size_t i);
     QComboBox* TargetBox(size_t i);
+    QWidget* FootSwitchBox();
     void SetTabOrder();
     void Add();
     void Remove(size_t i);
@@ -49,6 +50,7 @@ private:
     QPushButton* FAdd = nullptr;
     QLineEdit* FPttTail = nullptr;
     QCheckBox* FOwn[3] = {};
+    std::vector<QWidget*> FFootSwitch;  // port, line, low, power
     QPushButton* FOk = nullptr;
     QPushButton* FCancel = nullptr;
 };

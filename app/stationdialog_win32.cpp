@@ -28,6 +28,10 @@ enum TColumn : int {
 constexpr int kRowIdBase = 1000, kRowIdStep = 16;
 constexpr int kIdAdd = 900, kIdTailLabel = 901, kIdPttTail = 902, kIdOwnLabel = 903,
               kIdOwn = 904;  // ..906
+// The foot switch's line: its label, port, status line, "low" and "power".
+constexpr int kIdFootLabel = 907, kIdFootPort = 908, kIdFootLine = 909, kIdFootLow = 910,
+              kIdFootPower = 911;
+constexpr int kButtonsLine = 5;
 constexpr int kRowHeight = 48, kLine = 24, kTop = 8, kWidth = 600;
 
 int IdOf(size_t row, int column) {
@@ -130,6 +134,12 @@ void ReadRows(TStationBox& s) {
     s.form.rtsLow = Checked(box, kIdOwn);
     s.form.dtrLow = Checked(box, kIdOwn + 1);
     s.form.gpioLow = Checked(box, kIdOwn + 2);
+    TFootSwitchRow& foot = s.form.footSwitch;
+    foot.target = TextOf(Item(box, kIdFootPort));
+    const LRESULT line = ::SendMessageW(Item(box, kIdFootLine), CB_GETCURSEL, 0, 0);
+    foot.line = line > 0 ? static_cast<int>(line) : 0;
+    foot.activeLow = Checked(box, kIdFootLow);
+    foot.power = Checked(box, kIdFootPower);
 }
 
 void ShowRow(HWND box, size_t i, const TStationRow& row) {
@@ -155,23 +165,50 @@ void ShowRows(const TStationBox& s) {
     }
     ::EnableWindow(Item(box, kIdAdd), !StationFormFull(s.form));
     const int y = kTop + static_cast<int>(shown) * kRowHeight;
-    const int lines[][2] = {{kIdAdd, 0},      {kIdTailLabel, 1}, {kIdPttTail, 1},
-                            {kIdOwnLabel, 2}, {kIdOwn, 3},       {kIdOwn + 1, 3},
-                            {kIdOwn + 2, 3},  {IDOK, 4},         {IDCANCEL, 4}};
+    const int lines[][2] = {
+        {kIdAdd, 0},          {kIdTailLabel, 1},       {kIdPttTail, 1}, {kIdOwnLabel, 2},
+        {kIdOwn, 3},          {kIdOwn + 1, 3},         {kIdOwn + 2, 3}, {kIdFootLabel, 4},
+        {kIdFootPort, 4},     {kIdFootLine, 4},        {kIdFootLow, 4}, {kIdFootPower, 4},
+        {IDOK, kButtonsLine}, {IDCANCEL, kButtonsLine}};
     for (const auto& [id, line] : lines) {
         HWND control = Item(box, id);
         RECT r{};
         ::GetWindowRect(control, &r);
         ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
-        ::SetWindowPos(control, nullptr, r.left, y + line * kLine + (line == 4 ? 8 : 0), 0, 0,
+        const int gap = line == kButtonsLine ? 8 : 0;
+        ::SetWindowPos(control, nullptr, r.left, y + line * kLine + gap, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    RECT client{0, 0, kWidth + 16, y + 5 * kLine + 16};
+    RECT client{0, 0, kWidth + 16, y + (kButtonsLine + 1) * kLine + 16};
     ::AdjustWindowRectEx(&client, static_cast<DWORD>(::GetWindowLongW(box, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongW(box, GWL_EXSTYLE)));
     ::SetWindowPos(box, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(box, nullptr, TRUE);
+}
+
+// The foot switch's port (blank for none) offers the port list; the static names the port box
+// for a screen reader, and each control is named "Foot switch " and its column.
+void MakeFootSwitch(const TStationBox& s) {
+    HWND box = s.box;
+    const TFootSwitchRow& foot = s.form.footSwitch;
+    Make(box, L"STATIC", Widen(std::string(kFootSwitchName) + " &" + kFootSwitchColumns[0] + ":"),
+         0, 8, 0, 110, 18, kIdFootLabel);
+    HWND port =
+        Make(box, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 120,
+             0, 200, 200, kIdFootPort);
+    for (const std::string& t : s.targets)
+        ::SendMessageW(port, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(t).c_str()));
+    ::SetWindowTextW(port, Widen(foot.target).c_str());
+    HWND line = Make(box, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 330, 0, 60,
+                     200, kIdFootLine);
+    for (const char* l : kFootSwitchLines)
+        ::SendMessageW(line, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(l).c_str()));
+    ::SendMessageW(line, CB_SETCURSEL, static_cast<WPARAM>(foot.line), 0);
+    Tick(box, kFootSwitchColumns[2], 400, 0, 50, kIdFootLow);
+    Check(box, kIdFootLow, foot.activeLow);
+    Tick(box, kFootSwitchColumns[3], 455, 0, 60, kIdFootPower);
+    Check(box, kIdFootPower, foot.power);
 }
 
 void MakeControls(TStationBox& s) {
@@ -188,6 +225,7 @@ void MakeControls(TStationBox& s) {
         Tick(box, kStationColumns[2 + 2 * k], 20 + 90 * k, 0, 86, kIdOwn + k);
         Check(box, kIdOwn + k, own[k]);
     }
+    MakeFootSwitch(s);
     Make(box, L"BUTTON", L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth - 150, 0, 70, 24, IDOK);
     Make(box, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kWidth - 70, 0, 70, 24, IDCANCEL);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/messages.h"
+#include "keyline/footswitch.h"
 #include "keyline/target.h"
 #include "keyline/targetlist.h"
 
@@ -145,6 +146,61 @@ std::string PttTailShown(const TStationSettings& station) {
     return station.pttTailUnread.empty() ? DelayText(station.pttTail) : station.pttTailUnread;
 }
 
+TFootSwitchRow FootSwitchRowOf(const std::optional<std::string>& value) {
+    TFootSwitchRow row;
+    if (!value || Trimmed(*value).empty()) return row;
+    TFootSwitchSpec setup;
+    if (!ParseFootSwitch(*value, setup)) {
+        row.target = *value;
+        row.unread = true;
+        return row;
+    }
+    row.target = setup.target;
+    row.line = static_cast<int>(setup.line);
+    row.activeLow = setup.activeLow;
+    row.power = setup.power;
+    return row;
+}
+
+TFootSwitchSpec FootSwitchSpecOf(const TFootSwitchRow& row) {
+    TFootSwitchSpec setup;
+    setup.target = Trimmed(row.target);
+    setup.line = static_cast<TStatusLine>(row.line);
+    setup.activeLow = row.activeLow;
+    setup.power = row.power;
+    return setup;
+}
+
+// What is wrong with the foot switch of `form`, or nothing. It must read back as the setting
+// reads it: the port one word, a line of the list.
+std::string FootSwitchProblem(const TStationForm& form, const TView& view) {
+    const TFootSwitchRow& row = form.footSwitch;
+    const bool unchanged = row == FootSwitchRowOf(view.station.footSwitch);
+    if (Trimmed(row.target).empty() || (unchanged && row.unread)) return {};
+    const TFootSwitchSpec setup = FootSwitchSpecOf(row);
+    TFootSwitchSpec read;
+    const bool lineKnown =
+        row.line >= 0 && row.line < static_cast<int>(std::size(kFootSwitchLines));
+    if (!lineKnown || !ParseFootSwitch(FootSwitchText(setup), read) || !(read == setup))
+        return msg::kStationFootSwitch + std::string(kFootSwitchName);
+    if (!row.power) return {};
+    // Raising RTS and DTR to power the switch would key what that port keys; also a switch
+    // kept from the file, once the rows make its port one that keys.
+    const std::string own = view.PortStoredName();
+    bool keys = !own.empty() && ListedSame(view, setup.target, own);
+    for (const TStationRow& output : form.rows)
+        keys = keys || ListedSame(view, setup.target, Trimmed(output.target));
+    return keys ? Said(msg::kStationFootSwitchPower, kFootSwitchName, setup.target) : std::string();
+}
+
+void ApplyFootSwitch(const TFootSwitchRow& row, TStationSettings& station) {
+    if (row == FootSwitchRowOf(station.footSwitch)) return;
+    if (!Trimmed(row.target).empty())
+        station.footSwitch = FootSwitchText(FootSwitchSpecOf(row));
+    else if (station.footSwitch)
+        station.footSwitch = std::string();  // an empty key: none, also for an older program
+}
+
 }  // namespace
 
 bool TStationRow::SameShown(const TStationRow& o) const {
@@ -163,6 +219,7 @@ TStationForm StationFormOf(const TView& view) {
     form.rtsLow = view.activeLow.rts;
     form.dtrLow = view.activeLow.dtr;
     form.gpioLow = view.activeLow.gpio;
+    form.footSwitch = FootSwitchRowOf(station.footSwitch);
     return form;
 }
 
@@ -203,7 +260,7 @@ std::string StationFormProblem(const TStationForm& form, const TView& view) {
         int ms = 0;
         if (!ReadDelay(form.pttTail, ms)) return msg::kStationDelay + std::string(kPttTailKey);
     }
-    return {};
+    return FootSwitchProblem(form, view);
 }
 
 void ApplyStationForm(const TStationForm& form, TView& view) {
@@ -220,6 +277,7 @@ void ApplyStationForm(const TStationForm& form, TView& view) {
                                        : OutputSpecText(SpecOf(row));
     }
     station.outputs = outputs;
+    ApplyFootSwitch(form.footSwitch, station);
     if (form.pttTail != PttTailShown(station)) {
         ReadDelay(form.pttTail, station.pttTail);
         station.pttTailStored = true;

@@ -24,6 +24,11 @@ inline constexpr const char* kStationOwn = "The window's target keys by going lo
 inline constexpr const char* kStationUnread = "cannot be read; kept as written unless edited";
 // The GPIO pin column's items: none, then GPIO1..GPIO8.
 inline constexpr const char* kStationNoPin = "none";
+// The foot switch's controls, each named "Foot switch " and its column; the line's items are
+// the status lines in TStatusLine's order.
+inline constexpr const char* kFootSwitchName = "Foot switch";
+inline constexpr const char* kFootSwitchColumns[] = {"port", "line", "low", "power"};
+inline constexpr const char* kFootSwitchLines[] = {"CTS", "DSR", "DCD", "RI"};
 
 // One output as the dialog shows it.
 struct TStationRow {
@@ -44,10 +49,22 @@ struct TStationRow {
     bool SameShown(const TStationRow& other) const;
 };
 
+// The foot switch (FootSwitch=) as the dialog shows it; a blank port for none.
+struct TFootSwitchRow {
+    // As typed or picked; for a value that cannot be read, the whole value as it stands.
+    std::string target;
+    int line = 0;  // index into kFootSwitchLines
+    bool activeLow = false, power = false;
+    bool unread = false;
+
+    bool operator==(const TFootSwitchRow&) const = default;
+};
+
 struct TStationForm {
     std::vector<TStationRow> rows;  // in the order they key
     std::string pttTail;            // ms as typed; the stored text when it cannot be read
     bool rtsLow = false, dtrLow = false, gpioLow = false;  // the window's own target
+    TFootSwitchRow footSwitch;
 };
 
 // What `view` holds now. A GPIO output keying the stored pin shows that pin.
@@ -62,11 +79,14 @@ inline bool StationFormFull(const TStationForm& form) {
 // What is wrong with `form`, said as a report naming the row ("Output 2"): empty when nothing
 // is. A row or a tail left as the file's unreadable value passes; so does nothing else that
 // could not be read back, that names the window's target (view.PortStoredName()), or that
-// names the target of a row above it.
+// names the target of a row above it. A foot switch is read back as the setting is, and one
+// that powers its port is refused on a port that keys (the window's or a row's).
 std::string StationFormProblem(const TStationForm& form, const TView& view);
 
 // Puts `form` into `view`. A row unchanged keeps its value exactly as the file had it; a new
 // or changed one is written as OutputSpecText writes it; a key left without a row is cleared.
+// So is the foot switch: kept as written while unchanged, FootSwitchText's value once edited,
+// an empty FootSwitch= once its port is blanked.
 // Call only when StationFormProblem found nothing.
 void ApplyStationForm(const TStationForm& form, TView& view);
 

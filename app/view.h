@@ -77,6 +77,13 @@ struct TView {
     int sensitivity = 10;          // seSensitivity
     int delayLevel = 100;          // seDelay_Level
     int micLevel = 0;              // position of pbMicSignalLevel
+    // The learned hot key, shown as the row after HotKeyNames' (none while its code is 0), and
+    // whether it is the choice; the row of HotKeyNames chosen last, which HotKey= keeps for
+    // older programs meanwhile; whether the file has HotKeyLearned=.
+    TLearnedKey learnedKey;
+    bool learnedKeyChosen = false;
+    int hotKeyTableRow = -1;
+    bool hotKeyLearnedStored = false;
     // Which input the level bar and VOX hear, said by the bar's hint and description.
     std::string micHeard;
     // The input VOX hears (the tray's submenu "Microphone"): an input's name, empty for the

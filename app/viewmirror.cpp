@@ -13,7 +13,9 @@ void TViewMirror::Push() {
     if (refilled || differs(&TView::portIndex)) c.ShowPortIndex(v.portIndex);
     if (differs(&TView::rtsChosen)) c.ShowRtsChosen(v.rtsChosen);
     if (differs(&TView::dtrChosen)) c.ShowDtrChosen(v.dtrChosen);
-    if (differs(&TView::hotKeyIndex)) c.ShowHotKeyIndex(v.hotKeyIndex);
+    const bool learnedRow = differs(&TView::learnedKey);
+    if (learnedRow) c.ShowLearnedKey(v.learnedKey.name);
+    if (learnedRow || differs(&TView::hotKeyIndex)) c.ShowHotKeyIndex(v.hotKeyIndex);
     if (differs(&TView::minimizeOnStart)) c.ShowMinimizeOnStart(v.minimizeOnStart);
     if (differs(&TView::voxOn)) c.ShowVoxOn(v.voxOn);
     if (differs(&TView::sensitivity)) c.ShowSensitivity(v.sensitivity);

@@ -24,6 +24,9 @@ public:
     virtual void ShowRtsChosen(bool on) = 0;
     virtual void ShowDtrChosen(bool on) = 0;
     virtual void ShowHotKeyIndex(int row) = 0;
+    // cbHotKey's rows after HotKeyNames': the learned key's name (none while it is empty), then
+    // kLearnKeyRow.
+    virtual void ShowLearnedKey(const std::string& name) = 0;
     virtual void ShowMinimizeOnStart(bool on) = 0;
     virtual void ShowVoxOn(bool on) = 0;
     virtual void ShowSensitivity(int value) = 0;

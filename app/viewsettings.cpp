@@ -15,6 +15,24 @@ void SelectPort(TView& view, const std::string& stored) {
     if (view.portIndex < 0) view.keptTarget = stored;
 }
 
+// A learned key chosen (or being learned over one) is stored beside the table's row.
+void StoreHotKey(const TView& view, TSettings& s) {
+    const int row = view.hotKeyIndex;
+    const bool tableRow = row < kHotKeyCount;
+    s.hotKey = tableRow ? row : view.hotKeyTableRow;
+    const bool learned = row == kHotKeyCount || (row > kHotKeyCount && view.learnedKeyChosen);
+    if (!tableRow && learned && view.learnedKey.code) s.hotKeyLearned = view.learnedKey;
+    s.hotKeyLearnedStored = view.hotKeyLearnedStored;
+}
+
+void ShowHotKey(const TSettings& settings, TView& view) {
+    view.hotKeyTableRow = settings.hotKey;
+    view.learnedKey = settings.hotKeyLearned;
+    view.learnedKeyChosen = settings.hotKeyLearned.code != 0;
+    view.hotKeyLearnedStored = settings.hotKeyLearnedStored;
+    view.hotKeyIndex = view.learnedKeyChosen ? kHotKeyCount : settings.hotKey;
+}
+
 }  // namespace
 
 TSettings SettingsOf(const TView& view) {
@@ -22,7 +40,7 @@ TSettings SettingsOf(const TView& view) {
     s.commPort = view.keptTarget.empty() ? view.PortStoredName() : view.keptTarget;
     s.rts = view.rtsChosen;
     s.dtr = view.dtrChosen;
-    s.hotKey = view.hotKeyIndex;
+    StoreHotKey(view, s);
     s.minimizeOnStart = view.minimizeOnStart;
     s.sensitivity = view.sensitivity;
     s.delayLevel = view.delayLevel;
@@ -50,7 +68,7 @@ TSettings SettingsOf(const TView& view) {
 void ShowSettings(const TSettings& settings, TView& view, bool fromFile) {
     view.rtsChosen = settings.rts;
     view.dtrChosen = settings.dtr;
-    view.hotKeyIndex = settings.hotKey;
+    ShowHotKey(settings, view);
     view.minimizeOnStart = settings.minimizeOnStart;
     view.voxOn = false;
     view.SetSensitivity(settings.sensitivity);

@@ -171,7 +171,10 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
         FTitle);
     FMirror = std::make_unique<TViewMirror>(FForm->view, *FControls);
     FHost = std::make_unique<THost>(*FForm, *FMirror, FPoster, FReportBox, p.watch);
-    connect(&p.watch.Timer(), &QTimer::timeout, this, [this] { FHost->WatchTick(); });
+    connect(&p.watch.Timer(), &QTimer::timeout, this, [this] {
+        FHost->WatchTick();
+        FollowHotKeyRow();  // learning given up
+    });
     // The station goes on once its wait is over, as after a job of the worker.
     connect(&p.sequence.Timer(), &QTimer::timeout, this, [this] { KeyerDone(); });
     Connect();

@@ -94,9 +94,11 @@ TKeySourceChoice ChooseKeySource() {
 
 // The source learns the hot key's row: the portal binds its key.
 void TMainWindow::FollowHotKeyRow() {
-    const int row = FForm->view.hotKeyIndex;
-    FPlatform->keys.Want(row >= 0 && row < kHotKeyCount ? HotKeyCodes[static_cast<size_t>(row)]
-                                                        : -1);
+    const TView& v = FForm->view;
+    const int row = v.hotKeyIndex;
+    int code = row >= 0 && row < kHotKeyCount ? HotKeyCodes[static_cast<size_t>(row)] : -1;
+    if (row == kHotKeyCount && v.learnedKey.code) code = v.learnedKey.code;
+    FPlatform->keys.Want(code);
 }
 
 // Where the key state tells of each press and release, the hot key is asked at once and nothing
@@ -137,6 +139,7 @@ void TMainWindow::AskHotKey() {
         FForm->HotKeyNotes(notes);
         FForm->sTimerTimer();
     });
+    FollowHotKeyRow();  // a key learned by this event
 }
 
 namespace {

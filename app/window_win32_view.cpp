@@ -74,6 +74,15 @@ void TViewControlsWin32::ShowHotKeyIndex(int row) {
     ::SendMessageW(FWidgets.cbHotKey, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
+void TViewControlsWin32::ShowLearnedKey(const std::string& name) {
+    HWND box = FWidgets.cbHotKey;
+    while (::SendMessageW(box, CB_GETCOUNT, 0, 0) > kHotKeyCount)
+        ::SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(kHotKeyCount), 0);
+    for (const std::string& row : {name, std::string(kLearnKeyRow)})
+        if (!row.empty())
+            ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(row).c_str()));
+}
+
 void TViewControlsWin32::ShowMinimizeOnStart(bool on) {
     SetCheck(FWidgets.cbMinimizeOnStart, on);
 }

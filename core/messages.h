@@ -56,6 +56,11 @@ inline constexpr const char* kStationRigctldLines =
     "Выход на rigctld не управляется линиями RTS, DTR или GPIO: ";
 inline constexpr const char* kStationTwice = "Эта цель уже названа другим выходом: ";
 inline constexpr const char* kStationIsTarget = "Эта цель уже выбрана в окне программы: ";
+// The dialog's foot switch: a port that is not one word; a port that keys, with power asked
+// ("Foot switch (ttyUSB1)").
+inline constexpr const char* kStationFootSwitch = "Порт педали должен быть одним словом: ";
+inline constexpr const char* kStationFootSwitchPower =
+    "Порт, который ключит передатчик, не может питать педаль: ";
 // The foot switch's port went away (or is not there at the start): what it keyed is released.
 // The port follows.
 inline constexpr const char* kFootSwitchGone = "Порт педали недоступен, педаль не работает: ";
@@ -69,6 +74,14 @@ inline constexpr const char* kFootSwitchOnKeyingPort =
     "Педаль на порту, который ключит передатчик, в этой версии не поддерживается: ";
 inline constexpr const char* kFootSwitchNoPower =
     "Порт педали сам ключит передатчик, питание на него не подаётся: ";
+
+// Learning a hot key: press a key (Esc cancels); the key learned, its name following; nothing
+// was pressed in time.
+inline constexpr const char* kLearnKeyPress =
+    "Нажмите клавишу или кнопку для горячей клавиши (Esc — отмена)";
+inline constexpr const char* kLearnKeyLearned = "Горячая клавиша: ";
+inline constexpr const char* kLearnKeyTimedOut =
+    "Клавиша не нажата, горячая клавиша осталась прежней";
 
 // The release guard cannot be started while a target is keyed: should the program die, the
 // target stays keyed. The targets follow ("rigctld 127.0.0.1:4532").
@@ -155,13 +168,18 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationRigctldLines,
                                        kStationTwice,
                                        kStationIsTarget,
+                                       kStationFootSwitch,
+                                       kStationFootSwitchPower,
                                        kFootSwitchGone,
                                        kFootSwitchNoPower,
                                        kFootSwitchUnsupported,
                                        kHotKeyNoKeyBound,
                                        kHotKeyReleaseFromX11,
                                        kHotKeyHoldToggles,
-                                       kFootSwitchOnKeyingPort};
+                                       kFootSwitchOnKeyingPort,
+                                       kLearnKeyPress,
+                                       kLearnKeyLearned,
+                                       kLearnKeyTimedOut};
 
 }  // namespace msg
 }  // namespace brelvia

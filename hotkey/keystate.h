@@ -2,11 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace brelvia {
 
 // The bit of a key-state answer that says the key is down at the moment of the question.
 inline constexpr int16_t kKeyDownNow = static_cast<int16_t>(0x8000);
+
+// A key or button that went down: its code as the hot key asks for it (a virtual-key code, or
+// kEvCodeBase and the kernel's code, hotkey/learnkey.h) and the name the system gives it.
+struct TKeyPress {
+    int code = 0;  // 0: none
+    std::string name;
+};
 
 class IKeyState {
 public:
@@ -23,6 +31,9 @@ public:
     // the moment of its press, and no other source of the release): hold to talk then toggles
     // at each press, and no release ends a keying.
     virtual bool TellsHeld() const { return true; }
+    // The first key or button that went down since the previous call (code 0 for none), for
+    // learning a hot key. A source that cannot tell answers none.
+    virtual TKeyPress TakePress() { return {}; }
 };
 
 }  // namespace brelvia

@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "hotkey/learnkey.h"
 #include "hotkey/vkmap_evdev.h"
 
 namespace brelvia {
@@ -50,6 +52,10 @@ struct TKeyStateEvdev::Impl {
     std::vector<std::unique_ptr<TDevice>> devices;
     std::set<std::string> refused;
     std::array<bool, kVkCount> latched{};
+    // The same for the kernel's codes a learned key is asked by; the first press since the
+    // last TakePress.
+    std::array<bool, KEY_CNT> latchedCodes{};
+    TKeyPress press;
 
     explicit Impl(std::string dir) : folder(std::move(dir)) {
         epollFd = epoll_create1(EPOLL_CLOEXEC);
@@ -191,6 +197,11 @@ struct TKeyStateEvdev::Impl {
     void Latch(unsigned code) {
         for (const TVkEvCode& row : VkEvCodes())
             if (row.code == code && Holds(row.cond)) latched[row.vk] = true;
+        if (code < latchedCodes.size()) latchedCodes[code] = true;
+        if (press.code) return;
+        press.code = PressCodeOf(code, [this](TEvCond cond) { return Holds(cond); });
+        const char* name = libevdev_event_code_get_name(EV_KEY, code);
+        press.name = name ? name : "";
     }
 
     bool DownElsewhere(unsigned code, const TDevice& device) const {
@@ -228,7 +239,16 @@ struct TKeyStateEvdev::Impl {
         return false;
     }
 
+    // A learned key without a virtual key, by its kernel code.
+    int16_t QueryCode(unsigned code) {
+        if (code >= latchedCodes.size()) return 0;
+        Drain();
+        const bool went = std::exchange(latchedCodes[code], false);
+        return static_cast<int16_t>((AnyDown(code) ? kDownNow : 0) | (went ? kWentDown : 0));
+    }
+
     int16_t Query(int vk) {
+        if (vk >= kEvCodeBase) return QueryCode(static_cast<unsigned>(vk - kEvCodeBase));
         if (vk < 0 || vk >= kVkCount) return 0;
         Drain();
         bool down = false;
@@ -251,6 +271,11 @@ TKeyStateEvdev::~TKeyStateEvdev() = default;
 
 int16_t TKeyStateEvdev::GetAsyncKeyState(int vk) {
     return FImpl->Query(vk);
+}
+
+TKeyPress TKeyStateEvdev::TakePress() {
+    FImpl->Drain();
+    return std::exchange(FImpl->press, {});
 }
 
 int TKeyStateEvdev::EventFd() const {

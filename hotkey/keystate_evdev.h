@@ -24,6 +24,8 @@ public:
     // Only a press (value 1) of a key no other device holds sets the bit; the kernel's
     // repeats (value 2) never do.
     bool FreshPressesOnly() const override { return true; }
+    // Named by the kernel's name of the code ("KEY_KPASTERISK").
+    TKeyPress TakePress() override;
 
     // Open devices with keyboard keys, open devices in all, and nodes that could not be opened.
     int Keyboards() const;

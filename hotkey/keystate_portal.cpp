@@ -8,11 +8,17 @@
 #include <cstdint>
 
 #include "hotkey/hotkeys.h"
+#include "hotkey/learnkey.h"
 #include "hotkey/vkmap_x11.h"
 
 namespace brelvia {
 
 namespace {
+
+// What the portal cannot bind: a mouse button, a key it has no name for.
+bool Unbound(int vk) {
+    return VkMouseButton(vk) != 0 || vk >= kEvCodeBase;
+}
 
 // The selector's text of a key, for what is said about it.
 std::string RowName(int vk) {
@@ -64,7 +70,7 @@ void TKeyStatePortal::Attach(std::unique_ptr<IShortcutPortal> portal, bool there
 }
 
 int16_t TKeyStatePortal::GetAsyncKeyState(int vk) {
-    if (VkMouseButton(vk) != 0) {
+    if (Unbound(vk)) {
         if (!FFallback) return 0;
         return FFallback->GetAsyncKeyState(vk);
     }
@@ -93,17 +99,30 @@ TKeySourceNotes TKeyStatePortal::Notes() const {
 void TKeyStatePortal::Want(int vk) {
     if (vk == FWanted) return;
     FWanted = vk;
-    if (vk >= 0 && VkMouseButton(vk) != 0 && !FFallback) {
-        FFallback = FMakeFallback();
-        Watch(FEpoll, FFallback->EventFd());
-        FSay("hot key: the desktop portal binds keys only, not the \"" + RowName(vk) +
-             "\": mouse buttons are read from the input devices");
-    }
+    if (vk >= 0 && VkMouseButton(vk) != 0)
+        OpenFallback("the desktop portal binds keys only, not the \"" + RowName(vk) +
+                     "\": mouse buttons are read from the input devices");
+    else if (vk >= kEvCodeBase)
+        OpenFallback(
+            "the desktop portal cannot bind the learned key: it is read from the input "
+            "devices");
     Bind();
 }
 
+void TKeyStatePortal::OpenFallback(const std::string& why) {
+    if (FFallback) return;
+    FFallback = FMakeFallback();
+    Watch(FEpoll, FFallback->EventFd());
+    FSay("hot key: " + why);
+}
+
+TKeyPress TKeyStatePortal::TakePress() {
+    OpenFallback("a key is learned from the input devices");
+    return FFallback->TakePress();
+}
+
 void TKeyStatePortal::Bind() {
-    const bool key = FWanted >= 0 && VkMouseButton(FWanted) == 0;
+    const bool key = FWanted >= 0 && !Unbound(FWanted);
     if (FOpen && FBound == FWanted && key) return;
     if (FOpen) {
         FPortal->Close();

@@ -1,7 +1,8 @@
 // Key state from the desktop's GlobalShortcuts portal: the desktop binds one shortcut for the
 // hot key's row and tells when it goes down (Activated) and up (Deactivated). No keyboard is
 // read, so no access to the input devices is needed. The portal binds keys only: a mouse-button
-// row is read from the input devices instead (said once).
+// row, a learned key without a virtual key and learning itself are read from the input devices
+// instead (said once).
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     bool FreshPressesOnly() const override { return true; }
     bool TellsHeld() const override { return !FHeldUnknown || FRelease; }
     TKeySourceNotes Notes() const override;
+    // From the input devices, opened at the first call: the portal tells of its one shortcut.
+    TKeyPress TakePress() override;
 
     // From the desktop's side.
     void OnBound(bool ok, const std::string& trigger);
@@ -73,6 +76,7 @@ private:
     void Wake();
     void Drop();
     bool HeldUnknown();
+    void OpenFallback(const std::string& why);
 
     TFallback FMakeFallback;
     TFallback FMakeRelease;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace brelvia {
 
 namespace {
@@ -9,9 +11,25 @@ namespace {
 constexpr USHORT kGenericDesktop = 0x01;  // HID usage page
 constexpr USHORT kMouse = 0x02, kKeyboard = 0x06;
 
+// The keyboard layout's name of a key ("Q", "Num *"); a report without a make code (a key sent
+// by a program) is named by the scan code of its virtual key.
+std::string KeyName(int vk, uint16_t makeCode, bool e0) {
+    UINT scan = makeCode ? makeCode : ::MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
+    if (scan == 0) return "";
+    const LONG lParam = static_cast<LONG>((scan << 16) | (e0 ? 1u << 24 : 0u));
+    wchar_t name[64] = {};
+    const int n = ::GetKeyNameTextW(lParam, name, 64);
+    if (n <= 0) return "";
+    char text[256] = {};
+    const int bytes =
+        ::WideCharToMultiByte(CP_UTF8, 0, name, n, text, sizeof text, nullptr, nullptr);
+    return std::string(text, static_cast<size_t>(bytes > 0 ? bytes : 0));
+}
+
 }  // namespace
 
 bool TKeyStateWin32::Listen(void* window) {
+    FRaw.SetNamer(&KeyName);
     RAWINPUTDEVICE devices[2] = {};
     for (RAWINPUTDEVICE& d : devices) {
         d.usUsagePage = kGenericDesktop;

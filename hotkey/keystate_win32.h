@@ -18,6 +18,8 @@ public:
     bool Input(intptr_t handle);
     int16_t GetAsyncKeyState(int vk) override;
     bool FreshPressesOnly() const override { return FListening; }
+    // Heard only while the raw reports come; a key is named by GetKeyNameText.
+    TKeyPress TakePress() override { return FRaw.TakePress(); }
 
 private:
     TRawKeyState FRaw;

@@ -1,5 +1,6 @@
 #include "hotkey/keystate_window.h"
 
+#include "hotkey/learnkey.h"
 #include "hotkey/vkmap_evdev.h"
 
 namespace brelvia {
@@ -32,11 +33,19 @@ void TKeyStateWindow::Change(unsigned code, bool down, bool numLock, bool contro
         return;
     }
     FDown.insert(code);
+    const auto holds = [numLock, control](TEvCond cond) { return Holds(cond, numLock, control); };
     for (const TVkEvCode& row : VkEvCodes())
-        if (row.code == code && Holds(row.cond, numLock, control)) FLatched[row.vk] = true;
+        if (row.code == code && holds(row.cond)) FLatched[row.vk] = true;
+    FLatchedCodes.insert(code);
+    if (!FPress.code) FPress.code = PressCodeOf(code, holds);
 }
 
 int16_t TKeyStateWindow::GetAsyncKeyState(int vk) {
+    if (vk >= kEvCodeBase) {
+        const auto code = static_cast<unsigned>(vk - kEvCodeBase);
+        const bool went = FLatchedCodes.erase(code) > 0;
+        return static_cast<int16_t>((FDown.count(code) ? kKeyDownNow : 0) | (went ? 1 : 0));
+    }
     if (vk < 0 || vk >= static_cast<int>(FLatched.size())) return 0;
     bool down = false;
     for (const TVkEvCode& row : VkEvCodes())

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <utility>
 
 #include "hotkey/keystate.h"
 
@@ -18,10 +19,14 @@ public:
     // keypad gave a digit; `control`: Control was held.
     void Change(unsigned code, bool down, bool numLock, bool control);
     int16_t GetAsyncKeyState(int vk) override;
+    // The window knows no names of keys: the learner names one by its code.
+    TKeyPress TakePress() override { return std::exchange(FPress, {}); }
 
 private:
     std::set<unsigned> FDown;
     std::array<bool, 256> FLatched{};
+    std::set<unsigned> FLatchedCodes;  // by kernel code, for a learned key
+    TKeyPress FPress;
     bool FNumLock = false;
     bool FControl = false;
 };

@@ -6,8 +6,10 @@
 #include <X11/keysym.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
+#include "hotkey/learnkey.h"
 #include "hotkey/vkmap_x11.h"
 
 namespace brelvia {
@@ -17,6 +19,8 @@ namespace {
 constexpr int kVkCount = 256;
 constexpr int16_t kDownNow = static_cast<int16_t>(0x8000);
 constexpr int16_t kWentDown = 1;
+// XKB keycodes are the kernel's key codes plus 8.
+constexpr int kKeycodeOffset = 8;
 
 struct TKeyRef {
     KeyCode code;
@@ -42,6 +46,11 @@ struct TKeyStateX11::Impl {
     std::array<unsigned char, 32> pointerMap{};
     int pointerButtons = 0;
     unsigned mods = 0;  // modifier state at the current query, read only when a key needs it
+    // Presses by keycode, for a learned key; the first press since the last TakePress: its
+    // keycode, or minus the virtual key of a mouse button (looked up only when taken: no
+    // round trip at every press).
+    std::array<bool, 256> latchedCodes{};
+    int firstPress = 0;
 
     Impl() {
         dpy = XOpenDisplay(nullptr);
@@ -154,15 +163,56 @@ struct TKeyStateX11::Impl {
         for (size_t vk = 0; vk < keys.size(); ++vk)
             for (size_t i = 0; i < keys[vk].size(); ++i)
                 if (keys[vk][i].code == code) latched[vk] |= 1u << i;
+        if (code < 0 || code >= static_cast<int>(latchedCodes.size())) return;
+        latchedCodes[static_cast<size_t>(code)] = true;
+        if (!firstPress) firstPress = code;
     }
 
-    // Raw events carry the physical button, before the pointer map.
+    // The virtual key of the first row of the table the key stands for now, else its kernel
+    // code; named by its keysym.
+    TKeyPress PressOf(int code) {
+        TKeyPress p;
+        mods = CurrentMods();
+        int best = -1;
+        for (size_t vk = 0; vk < keys.size(); ++vk)
+            for (const TKeyRef& r : keys[vk]) {
+                const int row =
+                    r.code == code && Holds(r.cond) ? HotKeyRowOf(static_cast<int>(vk)) : -1;
+                if (row >= 0 && (best < 0 || row < best)) best = row;
+            }
+        p.code = best >= 0 ? HotKeyCodes[static_cast<size_t>(best)]
+                           : kEvCodeBase + code - kKeycodeOffset;
+        const KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(code), 0, 0);
+        const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+        p.name = name ? name : "";
+        return p;
+    }
+
+    // Raw events carry the physical button, before the pointer map. Buttons 4 to 7 are the
+    // wheel's turns, never a press to learn.
     void OnButtonPress(int button) {
         for (int vk : {0x01, 0x02, 0x04, 0x05, 0x06})
-            if (VkMouseButton(vk) == button) latched[vk] |= 1;
+            if (VkMouseButton(vk) == button) {
+                latched[vk] |= 1;
+                if (!firstPress) firstPress = -vk;
+            }
+    }
+
+    // A learned key without a virtual key, by its kernel code.
+    int16_t QueryCode(int code) {
+        const int keycode = code + kKeycodeOffset;
+        if (keycode >= static_cast<int>(latchedCodes.size())) return 0;
+        Drain();
+        char keymap[32];
+        XQueryKeymap(dpy, keymap);
+        Drain();
+        const bool went = std::exchange(latchedCodes[static_cast<size_t>(keycode)], false);
+        const bool down = IsSet(keymap, static_cast<KeyCode>(keycode));
+        return static_cast<int16_t>((down ? kDownNow : 0) | (went ? kWentDown : 0));
     }
 
     int16_t Query(int vk) {
+        if (dpy && vk >= kEvCodeBase) return QueryCode(vk - kEvCodeBase);
         if (!dpy || vk < 0 || vk >= kVkCount) return 0;
         Drain();  // a changed keyboard or pointer map first
         const int button = VkMouseButton(vk);
@@ -266,6 +316,14 @@ int TKeyStateX11::ConnectionFd() const {
 
 void TKeyStateX11::Pump() {
     if (FImpl->dpy) FImpl->Drain();
+}
+
+TKeyPress TKeyStateX11::TakePress() {
+    if (!FImpl->dpy) return {};
+    FImpl->Drain();
+    const int first = std::exchange(FImpl->firstPress, 0);
+    if (first < 0) return {-first, ""};
+    return first ? FImpl->PressOf(first) : TKeyPress{};
 }
 
 int TKeyStateX11::EventFd() const {

@@ -22,6 +22,8 @@ public:
     // without them (no display, or a server without XInput 2.1).
     int EventFd() const override;
     bool Blind() const override;
+    // A key is named by its keysym in the first group and level ("KP_Multiply", "XF86Tools").
+    TKeyPress TakePress() override;
 
 private:
     struct Impl;

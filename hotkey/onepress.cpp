@@ -21,7 +21,12 @@ THotKeyPresses::THotKeyPresses(IKeyState& keys, IClock& clock, TPushToTalk ptt)
     : FKeys(keys), FClock(&clock), FPtt(std::move(ptt)) {}
 
 bool THotKeyPresses::Live(const THotKeyContext& c, int& vk) {
-    if (c.voxOn || c.row < 0 || c.row >= kHotKeyCount) return false;
+    if (c.voxOn || c.row < 0) return false;
+    if (c.row == kHotKeyCount && c.learnedCode) {
+        vk = c.learnedCode;
+        return true;
+    }
+    if (c.row >= kHotKeyCount) return false;
     vk = HotKeyCodes[static_cast<size_t>(c.row)];
     return true;
 }

@@ -20,6 +20,8 @@ struct THotKeyContext {
     bool voxOn = false;
     bool holdToTalk = false;
     bool reportActive = false;  // an error report is open
+    // The learned key's code (hotkey/learnkey.h), 0 for none: the row after the table's.
+    int learnedCode = 0;
 };
 
 // The push-to-talk toggle the hot key presses, and whether the line is wanted keyed now.

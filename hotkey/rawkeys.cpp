@@ -1,6 +1,7 @@
 #include "hotkey/rawkeys.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace brelvia {
 
@@ -58,6 +59,8 @@ bool TRawKeyState::Keyboard(const TRawKeyboard& report) {
     if (vk <= 0 || vk >= static_cast<int>(FDown.size())) return false;
     const bool down = (report.flags & kRawKeyBreak) == 0;
     const bool changed = Change(vk, down);
+    if (changed && down && !FPress.code)
+        FPress = {vk, FNamer ? FNamer(vk, report.makeCode, (report.flags & kRawKeyE0) != 0) : ""};
     if (const int either = EitherSide(vk)) {
         // Either side's key is down while one of its two is.
         const int pair = vk ^ 1;
@@ -69,7 +72,10 @@ bool TRawKeyState::Keyboard(const TRawKeyboard& report) {
 bool TRawKeyState::Mouse(uint16_t buttonFlags) {
     bool changed = false;
     for (const TButton& b : kButtons) {
-        if (buttonFlags & b.down) changed = Change(b.vk, true) || changed;
+        if ((buttonFlags & b.down) && Change(b.vk, true)) {
+            changed = true;
+            if (!FPress.code) FPress.code = b.vk;
+        }
         if (buttonFlags & b.up) changed = Change(b.vk, false) || changed;
     }
     return changed;
@@ -81,6 +87,10 @@ bool TRawKeyState::Change(int vk, bool down) {
     FDown[i] = down;
     if (down) FLatched[i] = true;
     return true;
+}
+
+TKeyPress TRawKeyState::TakePress() {
+    return std::exchange(FPress, {});
 }
 
 int16_t TRawKeyState::GetAsyncKeyState(int vk) {

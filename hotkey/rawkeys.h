@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "hotkey/keystate.h"
 
@@ -29,12 +31,19 @@ public:
     int16_t GetAsyncKeyState(int vk) override;
     // A repeat never sets the "went down" bit here.
     bool FreshPressesOnly() const override { return true; }
+    // The first key or button that went down since the last call, a key named by the namer.
+    TKeyPress TakePress() override;
+    // Names a key from its report: the one-sided virtual key, the make code and kRawKeyE0.
+    using TNamer = std::function<std::string(int vk, uint16_t makeCode, bool e0)>;
+    void SetNamer(TNamer namer) { FNamer = std::move(namer); }
 
 private:
     bool Change(int vk, bool down);
 
     std::array<bool, 256> FDown{};
     std::array<bool, 256> FLatched{};
+    TKeyPress FPress;
+    TNamer FNamer;
 };
 
 }  // namespace brelvia

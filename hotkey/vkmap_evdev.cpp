@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "hotkey/learnkey.h"
+
 namespace brelvia {
 
 namespace {
@@ -127,6 +129,17 @@ constexpr std::array kTable = {
 };
 
 }  // namespace
+
+int PressCodeOf(unsigned code, const std::function<bool(TEvCond)>& holds) {
+    if (code >= BTN_DIGI && code < BTN_WHEEL) return 0;
+    int best = -1;
+    for (const TVkEvCode& row : kTable) {
+        const int tableRow = row.code == code && holds(row.cond) ? HotKeyRowOf(row.vk) : -1;
+        if (tableRow >= 0 && (best < 0 || tableRow < best)) best = tableRow;
+    }
+    if (best >= 0) return HotKeyCodes[static_cast<size_t>(best)];
+    return kEvCodeBase + static_cast<int>(code);
+}
 
 std::span<const TVkEvCode> VkEvCodes() {
     return kTable;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace brelvia {
@@ -24,5 +25,10 @@ struct TVkEvCode {
 
 // Every (virtual key, code) pair; a virtual key may have several rows, a code several keys.
 std::span<const TVkEvCode> VkEvCodes();
+
+// The hot key code of a press of `code` (hotkey/learnkey.h): the virtual key of the first row
+// of HotKeyCodes it stands for while `holds` says its condition holds, else kEvCodeBase and
+// the code; 0 for what is no press of a key or button (a touchpad's touch and its tools).
+int PressCodeOf(unsigned code, const std::function<bool(TEvCond)>& holds);
 
 }  // namespace brelvia

@@ -107,6 +107,13 @@ void LoadStation(IProfile& profile, TStationSettings& settings) {
     settings.footSwitch = ReadOptional(profile, kFootSwitchSetting);
 }
 
+void LoadLearnedKey(IProfile& profile, TSettings& settings) {
+    const std::optional<std::string> learned = ReadOptional(profile, kHotKeyLearnedKey);
+    settings.hotKeyLearnedStored = learned.has_value();
+    // A value that cannot be read leaves the row of HotKey= as the choice.
+    if (!learned || !ParseLearnedKey(*learned, settings.hotKeyLearned)) settings.hotKeyLearned = {};
+}
+
 void LoadFromFile(IProfile& profile, TSettings& settings) {
     std::string& port = settings.commPort;
     port = profile.GetString(kSettingsSection, "CommPort", "", kBufferSize);
@@ -155,6 +162,7 @@ void LoadFromFile(IProfile& profile, TSettings& settings) {
     const std::string input = profile.GetString(kSettingsSection, "VoxInput", absent, kBufferSize);
     settings.voxInputStored = input != absent;
     settings.voxInput = settings.voxInputStored ? input : std::string();
+    LoadLearnedKey(profile, settings);
 }
 
 [[noreturn]] void WriteFailed(IProfile& profile) {
@@ -264,6 +272,10 @@ void SaveSettings(IProfile& profile, const TSettings& settings) {
         Write(profile, kActiveLowKey, ActiveLowText(settings.activeLow));
     SaveStation(profile, settings.station);
     if (settings.voxInputStored) Write(profile, "VoxInput", settings.voxInput);
+    if (settings.hotKeyLearned.code)
+        Write(profile, kHotKeyLearnedKey, LearnedKeyText(settings.hotKeyLearned));
+    else if (settings.hotKeyLearnedStored)
+        Write(profile, kHotKeyLearnedKey, std::string());
     // Where the writes wait in memory, this is where the file is replaced, once.
     if (!profile.Flush()) WriteFailed(profile);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hotkey/hotkeys.h"
+#include "hotkey/learnkey.h"
 #include "keyline/outputspec.h"
 #include "keyline/target.h"
 #include "settings/activelow.h"
@@ -22,6 +23,7 @@ inline constexpr const char* kTxTimeoutKey = "TransmitTimeout";
 inline constexpr const char* kPttTailKey = "PttTail";
 inline constexpr const char* kOutputKey = "Output";
 inline constexpr const char* kFootSwitchSetting = "FootSwitch";
+inline constexpr const char* kHotKeyLearnedKey = "HotKeyLearned";
 
 // Ranges of the two spin edits; a stored value outside is clamped.
 inline constexpr int kSensitivityMin = 1, kSensitivityMax = 80;
@@ -51,6 +53,11 @@ struct TSettings {
     bool rts = false;              // RTS
     bool dtr = true;               // DTR
     int hotKey = kFirstRunHotKey;  // HotKey: row of cbHotKey, -1 for none
+    // HotKeyLearned: the learned hot key while it is the choice (code 0: a row is); HotKey
+    // then keeps a row for programs that know no learned key. Written empty once the file has
+    // the key and no learned key is chosen.
+    TLearnedKey hotKeyLearned;
+    bool hotKeyLearnedStored = false;
     bool minimizeOnStart = false;  // MinimizeOnStart
     int sensitivity = 25;          // VOX_Sensitivity
     int delayLevel = 1000;         // VOX_Delay_Level, in ms

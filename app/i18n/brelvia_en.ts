@@ -148,6 +148,14 @@
         <translation>This target is the one chosen in the window: </translation>
     </message>
     <message>
+        <source>Порт педали должен быть одним словом: </source>
+        <translation>The foot switch&apos;s port must be one word: </translation>
+    </message>
+    <message>
+        <source>Порт, который ключит передатчик, не может питать педаль: </source>
+        <translation>A port that keys the transmitter cannot power the foot switch: </translation>
+    </message>
+    <message>
         <source>Порт педали недоступен, педаль не работает: </source>
         <translation>The foot switch&apos;s port cannot be reached, the foot switch does nothing: </translation>
     </message>
@@ -206,6 +214,18 @@
     <message>
         <source>Unable to write to </source>
         <translation>Unable to write to </translation>
+    </message>
+    <message>
+        <source>Нажмите клавишу или кнопку для горячей клавиши (Esc — отмена)</source>
+        <translation>Press the key or button for the hot key (Esc cancels)</translation>
+    </message>
+    <message>
+        <source>Горячая клавиша: </source>
+        <translation>Hot key: </translation>
+    </message>
+    <message>
+        <source>Клавиша не нажата, горячая клавиша осталась прежней</source>
+        <translation>No key was pressed; the hot key is as it was</translation>
     </message>
 </context>
 </TS>

@@ -44,7 +44,8 @@ TValues Saved(const TView& view) {
     SaveSettings(profile, SettingsOf(view));
     TValues station;
     for (const auto& [key, value] : profile.values)
-        if (key.rfind(kOutputKey, 0) == 0 || key == kPttTailKey) station[key] = value;
+        if (key.rfind(kOutputKey, 0) == 0 || key == kPttTailKey || key == kFootSwitchSetting)
+            station[key] = value;
     return station;
 }
 
@@ -153,6 +154,44 @@ const TRoundTrip kRoundTrips[] = {
      {{"PttTail", "80"}},
      [](TStationForm& f) { f.pttTail = ""; },
      {{"PttTail", "0"}}},
+    {"a foot switch left alone keeps its odd spelling",
+     {{"FootSwitch", "ttyUSB1   -cts  POWER"}},
+     [](TStationForm&) {},
+     {{"FootSwitch", "ttyUSB1   -cts  POWER"}}},
+    {"a foot switch that cannot be read is kept while left alone",
+     {{"FootSwitch", "pedal on CTS"}},
+     [](TStationForm& f) { f.rows.push_back(Rig()); },
+     {{"FootSwitch", "pedal on CTS"}, {"Output1", "rigctld:shack:4533"}}},
+    {"an edited foot switch is written as the setting reads it",
+     {{"FootSwitch", "ttyUSB1 cts"}},
+     [](TStationForm& f) {
+         f.footSwitch.line = 3;
+         f.footSwitch.activeLow = true;
+     },
+     {{"FootSwitch", "ttyUSB1 -RI"}}},
+    {"an edit of the foot switch taken back counts as none",
+     {{"FootSwitch", "ttyUSB1 dsr"}},
+     [](TStationForm& f) {
+         f.footSwitch.power = true;
+         f.footSwitch.power = false;
+     },
+     {{"FootSwitch", "ttyUSB1 dsr"}}},
+    {"a foot switch added, powered, on a port that keys nothing",
+     {},
+     [](TStationForm& f) {
+         f.footSwitch.target = " ttyUSB1 ";
+         f.footSwitch.line = 2;
+         f.footSwitch.power = true;
+     },
+     {{"FootSwitch", "ttyUSB1 DCD power"}}},
+    {"a foot switch whose port is blanked leaves an empty key",
+     {{"FootSwitch", "pedal on CTS"}},
+     [](TStationForm& f) { f.footSwitch.target = ""; },
+     {{"FootSwitch", ""}}},
+    {"no foot switch is written while none is set",
+     {},
+     [](TStationForm& f) { f.footSwitch.line = 1; },
+     {}},
 };
 
 TEST(StationEdit, RowsAndBackKeepWhatWasNotEditedAndWriteWhatWas) {
@@ -207,6 +246,24 @@ TEST(StationEdit, TheWindowTargetsPolarityGoesToActiveLow) {
     EXPECT_TRUE(StationFormOf(view).dtrLow);
 }
 
+TEST(StationEdit, TheFootSwitchRowShowsTheValueAndMarksWhatCannotBeRead) {
+    const struct {
+        const char* value;  // nullptr: no key
+        TFootSwitchRow shown;
+    } cases[] = {
+        {nullptr, {}},
+        {"", {}},
+        {"ttyUSB1 -dcd power", {"ttyUSB1", 2, true, true, false}},
+        {"ttyUSB1 RI", {"ttyUSB1", 3, false, false, false}},
+        {"ttyUSB1 RTS", {"ttyUSB1 RTS", 0, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        TValues file;
+        if (c.value) file["FootSwitch"] = c.value;
+        EXPECT_EQ(StationFormOf(Loaded(file)).footSwitch, c.shown) << (c.value ? c.value : "-");
+    }
+}
+
 TEST(StationEdit, OnlyEightRowsFit) {
     TStationForm form;
     for (int i = 0; i < kStationOutputs; ++i) {
@@ -233,6 +290,15 @@ TStationRow With(TStationRow row, const std::function<void(TStationRow&)>& chang
 }
 
 const std::string kSecond = "Output 2";
+
+// The foot switch on `port`, its line DSR, powered or not.
+TEdit FootSwitch(const std::string& port, bool power) {
+    return [port, power](TStationForm& f) {
+        f.footSwitch.target = port;
+        f.footSwitch.line = 1;
+        f.footSwitch.power = power;
+    };
+}
 
 const TRefusal kRefusals[] = {
     {"delays at the ends of the range", {}, Rows({Row("ttyUSB1", "0", "5000")}), ""},
@@ -318,6 +384,34 @@ const TRefusal kRefusals[] = {
      {{"PttTail", "abc"}},
      [](TStationForm& f) { f.pttTail = "abd"; },
      msg::kStationDelay + std::string("PttTail")},
+    {"a foot switch on a port of two words",
+     {},
+     FootSwitch("ttyUSB1 x", false),
+     msg::kStationFootSwitch + std::string("Foot switch")},
+    {"a foot switch that cannot be read, edited, is checked",
+     {{"FootSwitch", "pedal on CTS"}},
+     [](TStationForm& f) { f.footSwitch.line = 1; },
+     msg::kStationFootSwitch + std::string("Foot switch")},
+    {"a foot switch on the window's port, unpowered", {}, FootSwitch("ttyUSB0", false), ""},
+    {"a foot switch powering the window's port, by its lasting name",
+     {},
+     FootSwitch("/dev/serial/by-id/usb-A", true),
+     msg::kStationFootSwitchPower + std::string("Foot switch (/dev/serial/by-id/usb-A)")},
+    {"a foot switch powering the port of an output row",
+     {},
+     [](TStationForm& f) {
+         f.rows.push_back(Row("ttyUSB1"));
+         FootSwitch("ttyUSB1", true)(f);
+     },
+     msg::kStationFootSwitchPower + std::string("Foot switch (ttyUSB1)")},
+    {"a powered foot switch from the file, once a row keys its port",
+     {{"FootSwitch", "ttyUSB1 CTS power"}},
+     Rows({Row("ttyUSB1")}),
+     msg::kStationFootSwitchPower + std::string("Foot switch (ttyUSB1)")},
+    {"a powered foot switch on a port no row keys any more",
+     {{"FootSwitch", "ttyUSB1 CTS power"}, {"Output1", "ttyUSB1 RTS"}},
+     [](TStationForm& f) { f.rows.clear(); },
+     ""},
 };
 
 TEST(StationEdit, TheDialogRefusesWhatCannotBeStoredOrKeyed) {

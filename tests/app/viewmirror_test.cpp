@@ -25,9 +25,9 @@ TEST_F(Mirror, FirstPushShowsEveryElementOnceThenUnchangedPushesSetNothing) {
     view.ports = {"ttyS4", "ttyUSB0"};
     mirror.Push();
     const Calls first = controls.Take();
-    // 18 elements (a tray message is shown only when one comes) and the enabled state of each of
+    // 19 elements (a tray message is shown only when one comes) and the enabled state of each of
     // the 11 controls.
-    EXPECT_EQ(first.size(), 18u + static_cast<size_t>(TControl::Count));
+    EXPECT_EQ(first.size(), 19u + static_cast<size_t>(TControl::Count));
     EXPECT_EQ(first.front(), "Ports ttyS4,ttyUSB0");
     EXPECT_EQ(first[1], "PortIndex -1");
 
@@ -46,6 +46,8 @@ TEST_F(Mirror, EachChangedElementSetsItsOwnControlOnly) {
         {[](TView& v) { v.rtsChosen = true; }, {"Rts 1"}},
         {[](TView& v) { v.dtrChosen = true; }, {"Dtr 1"}},
         {[](TView& v) { v.hotKeyIndex = 13; }, {"HotKey 13"}},
+        // The rows change under the selected one, which is selected again.
+        {[](TView& v) { v.learnedKey.name = "Q"; }, {"LearnedKey Q", "HotKey 13"}},
         {[](TView& v) { v.minimizeOnStart = true; }, {"MinimizeOnStart 1"}},
         {[](TView& v) { v.voxOn = true; }, {"Vox 1"}},
         {[](TView& v) { v.sensitivity = 25; }, {"Sensitivity 25"}},

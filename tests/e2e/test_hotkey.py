@@ -8,7 +8,9 @@ import time
 import unittest
 
 import harness
+import settings_helpers
 import x11_helpers as xh
+from test_accessibility import AtSpi
 
 ROW_LEFT_MOUSE = 0
 ROW_ENTER = 7
@@ -20,9 +22,24 @@ ROW_X1_MOUSE = 70
 ROW_X2_MOUSE = 71
 ROW_F13 = 72
 ROW_F5 = 52
+# After the 84 rows: the learned key's, while there is one, then "Learn a key...".
+# What the program says beside the tray icon (and on stderr) as learning starts and ends.
+LEARNING = "Нажмите клавишу или кнопку для горячей клавиши (Esc — отмена)"
+LEARNED = "Горячая клавиша: "
 # How long a press that must do nothing more is given to show an effect (several ticks of a
 # 150 ms poll). Under load less may happen, which can only hide a fault, never invent one.
 OBSERVE_SECONDS = 1.0
+
+
+def choose_learn_row(test, app):
+    """Chooses "Learn a key..." with the End key, then gives the focus back to the holder. The
+    popup opened and closed again leaves the selector with the keyboard focus."""
+    app.click("cbHotKey")
+    time.sleep(0.5)
+    test.display.run("xdotool", "key", "Escape")
+    test.display.key(app.wid, "End")
+    time.sleep(OBSERVE_SECONDS)
+    test.holder.focus()
 
 
 class HotKeyTestCase(unittest.TestCase):
@@ -40,12 +57,13 @@ class HotKeyTestCase(unittest.TestCase):
             self.session.cleanup()
         self.session = self.holder = None
 
-    def start(self, hot_key_row=None, hold=False, **session_args):
-        """Starts the program (with a stored hot key row and hold to talk when given), then puts
-        the keyboard focus on another client's window. A previous program of this test is ended
-        first."""
+    def start(self, hot_key_row=None, hold=False, extra_env=None, **session_args):
+        """Starts the program (with a stored hot key row and hold to talk when given, and
+        `extra_env` added to its environment), then puts the keyboard focus on another client's
+        window. A previous program of this test is ended first."""
         self.end()
         self.session = harness.Session(self.display, audio=True, **session_args)
+        self.session.extra_env.update(extra_env or {})
         if hot_key_row is not None or hold:
             folder = os.path.join(self.session.config, "brelvia")
             os.makedirs(folder)
@@ -255,6 +273,73 @@ class AppendedRowsTest(HotKeyTestCase):
                 own()
                 self.wait_line(["OPEN", "CLOSE"])
                 self.assertEqual(self.history.settled(), ["OPEN", "CLOSE"])
+
+
+class LearnedKeyTest(HotKeyTestCase):
+    """A key beyond the rows, learned: "Learn a key..." chosen with the End key, then a key no
+    row has (XF86Calculator, the kernel's KEY_CALC) pressed while another window has the focus.
+    It keys and releases the line, its name is a row of the selector, and it is stored beside
+    the row older programs read; after a restart it is still the hot key. Esc while learning
+    leaves the row as it was. (The hot key is F13 before: the Escape that closes the selector's
+    popup is no press of it.)"""
+
+    def restart(self):
+        self.app.close()
+        self.assertEqual(self.app.wait_exit(), 0)
+        self.app = harness.App(self.session, harness.program())
+        self.app.wait_window()
+        self.holder.focus()
+
+    def test_a_learned_key_keys_shows_its_name_is_stored_and_kept_at_the_restart(self):
+        atspi = AtSpi(self.display.env())
+        self.addCleanup(atspi.stop)
+        self.start(hot_key_row=ROW_F13, extra_env=atspi.program_env)
+        choose_learn_row(self, self.app)
+        xh.tap(self.display, "XF86Calculator")
+        try:
+            harness.wait_until(lambda: any(n["name"] == "XF86Calculator"
+                                           for n in atspi.tree() or []), "the learned key's row")
+        except harness.HarnessError as e:
+            names = [n["name"] for n in atspi.tree() or []]
+            raise harness.HarnessError(f"{e}; the tree names {names}; the program said "
+                                       f"{self.session.stderr_text()[-1000:]!r}")
+        # Its press taught, and keyed nothing; F13 is no hot key now.
+        self.tap_f13()
+        time.sleep(OBSERVE_SECONDS)
+        self.assertEqual(self.history.toggles(), [])
+        xh.tap(self.display, "XF86Calculator")
+        self.wait_line(["OPEN"])
+        self.assert_keyed()
+        xh.tap(self.display, "XF86Calculator")
+        self.wait_line(["OPEN", "CLOSE"])
+        self.restart()
+        stored = settings_helpers.stored(settings_helpers.config_file(self.session))
+        self.assertEqual(stored.get("HotKeyLearned"), "ev 140 XF86Calculator")
+        self.assertEqual(stored.get("HotKey"), str(ROW_F13))
+        xh.tap(self.display, "XF86Calculator")
+        self.wait_line(["OPEN", "CLOSE", "OPEN"])
+
+    def test_esc_while_learning_keeps_the_row(self):
+        self.start(hot_key_row=ROW_F13)
+        choose_learn_row(self, self.app)
+        harness.wait_until(lambda: LEARNING in self.session.stderr_text(), "learning to start")
+        xh.tap(self.display, "Escape")
+        time.sleep(OBSERVE_SECONDS)
+        xh.tap(self.display, "XF86Calculator")  # no hot key: learning is over
+        time.sleep(OBSERVE_SECONDS)
+        self.assertEqual(self.history.toggles(), [])
+        self.assertNotIn(LEARNED, self.session.stderr_text())
+        self.tap_f13()
+        self.wait_line(["OPEN"])
+        self.app.close()
+        self.assertEqual(self.app.wait_exit(), 0)
+        stored = settings_helpers.stored(settings_helpers.config_file(self.session))
+        self.assertEqual(stored.get("HotKey"), str(ROW_F13))
+        self.assertNotIn("HotKeyLearned", stored)
+
+    def tap_f13(self):
+        xh.keycode(self.display, 191, True)
+        xh.keycode(self.display, 191, False)
 
 
 class VoxTest(HotKeyTestCase):

@@ -10,12 +10,17 @@ import unittest
 import evdev_helpers as ev
 import harness
 import x11_helpers as xh
-from test_hotkey import OBSERVE_SECONDS, ROW_LEFT_MOUSE, ROW_LEFT_SHIFT, HotKeyTestCase
+import settings_helpers
+from test_hotkey import (LEARNED, OBSERVE_SECONDS, ROW_F13, ROW_LEFT_MOUSE, ROW_LEFT_SHIFT,
+                         HotKeyTestCase, choose_learn_row)
 
 ROW_MIDDLE_MOUSE = 3
 ROW_END = 17
 ROW_KEYPAD_1 = 33
 ROW_F12 = 59
+BTN_0 = 0x100
+# A pedal whose one button no row has.
+BUTTON_PEDAL = {"name": "Fake pedal sending BTN_0", "id": "3 5 5 1", "key": [BTN_0]}
 
 
 class EvdevTestCase(HotKeyTestCase):
@@ -277,6 +282,23 @@ class HotPlugTest(EvdevTestCase):
         except harness.HarnessError:
             return False
         return self.history.settled() == ["OPEN"]
+
+
+class LearnedButtonTest(EvdevTestCase):
+    def test_a_pedals_button_no_row_has_is_learned_and_keys(self):
+        _, pedal = self.start_with(devices=(ev.KEYBOARD, BUTTON_PEDAL), hot_key_row=ROW_F13)
+        choose_learn_row(self, self.app)
+        pedal.tap(BTN_0)
+        self.said(LEARNED + "BTN_0")
+        self.assert_nothing()  # the press that taught
+        pedal.tap(BTN_0)
+        self.wait_line(["OPEN"])
+        pedal.tap(BTN_0)
+        self.wait_line(["OPEN", "CLOSE"])
+        self.app.close()
+        self.assertEqual(self.app.wait_exit(), 0)
+        stored = settings_helpers.stored(settings_helpers.config_file(self.session))
+        self.assertEqual(stored.get("HotKeyLearned"), "ev 256 BTN_0")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """The tray menu's "Station...", driven as an operator would: the real program with a
 StatusNotifierItem host, the dialog filled from the keyboard, OK, and ptt.ini after the close.
 While the dialog is open the hot key still keys and releases the window's target, and choosing
-the item again opens no second dialog. A screen reader finds every control named."""
+the item again opens no second dialog. The foot switch's line of the dialog is kept as written
+while left alone, refused when it would power a port that keys, and stored once edited. A screen
+reader finds every control named."""
 
 import os
 import time
@@ -18,6 +20,9 @@ ITEM = "Station..."
 ROW_F12 = 59
 # The window's target is the first adapter; the second is free for an output.
 TTYS = "ttyBRV0 ttyBRV1"
+# Spelled as no dialog would write it (on a port that is not there: its watch opens nothing
+# the trace would show): left alone, it is kept so.
+KEPT_FOOT_SWITCH = "ttyBRV5  cts"
 # From a row's target to its lead: RTS, RTS low, DTR, DTR low, GPIO pin, GPIO low, lead.
 TABS_TO_LEAD = 7
 
@@ -27,7 +32,7 @@ class StationTestCase(unittest.TestCase):
         self.display = harness.Display()
         self.addCleanup(self.display.stop)
 
-    def start(self, atspi=None):
+    def start(self, atspi=None, extra=""):
         bus = atspi.env["DBUS_SESSION_BUS_ADDRESS"] if atspi else None
         self.sni = StatusNotifierHost(address=bus)
         self.addCleanup(self.sni.stop)
@@ -39,7 +44,7 @@ class StationTestCase(unittest.TestCase):
         folder = os.path.join(self.session.config, "brelvia")
         os.makedirs(folder)
         with open(os.path.join(folder, "ptt.ini"), "w") as f:
-            f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nDTR=1\nHotKey={ROW_F12}\n")
+            f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nDTR=1\nHotKey={ROW_F12}\n{extra}")
         self.history = xh.LineHistory(self.session.trace)
         self.app = harness.App(self.session, harness.program())
         self.app.wait_window()
@@ -86,7 +91,7 @@ class StationTestCase(unittest.TestCase):
 
 class StationDialogTest(StationTestCase):
     def test_an_output_filled_in_from_the_keyboard_is_stored_at_the_close(self):
-        self.start()
+        self.start(extra=f"FootSwitch={KEPT_FOOT_SWITCH}\n")
         dialog = self.open_dialog()
         # The dialog leaves the program's timers running: the hot key keys and releases.
         xh.tap(self.display, "F12")
@@ -113,6 +118,25 @@ class StationDialogTest(StationTestCase):
         self.assertEqual(stored.get("Output1"), "ttyBRV1 RTS lead 25 tail 40")
         self.assertEqual(stored.get("PttTail"), "150")
         self.assertEqual(stored.get("CommPort"), "ttyBRV0")
+        self.assertEqual(stored.get("FootSwitch"), KEPT_FOOT_SWITCH)
+
+    def test_a_foot_switch_powering_a_port_that_keys_is_refused_and_another_stored(self):
+        self.start()
+        dialog = self.open_dialog()
+        self.display.focus(dialog)
+        self.keys("alt+p")  # the foot switch's port
+        self.type("ttyBRV0")
+        # The line (CTS, then DSR), low, power.
+        self.keys("Tab", "Down", "Tab", "space", "Tab", "space", "alt+o")
+        harness.read_box(self.app, "Порт, который ключит передатчик, не может питать педаль: "
+                                   "Foot switch (ttyBRV0)")
+        self.assertEqual(self.dialogs(), [dialog])
+        self.display.focus(dialog)
+        self.keys("alt+p")
+        self.type("ttyBRV1")
+        self.keys("alt+o")
+        self.wait_closed()
+        self.assertEqual(self.closed_file().get("FootSwitch"), "ttyBRV1 -DSR power")
 
     def test_cancel_changes_nothing_and_the_windows_target_is_refused(self):
         self.start()
@@ -151,7 +175,9 @@ class StationAccessibilityTest(StationTestCase):
                            ("text", "Output 1 tail (ms)"), ("push button", "Output 1 Remove"),
                            ("push button", "Add output"), ("text", "Push-to-talk tail (ms)"),
                            ("check box", "RTS low"), ("check box", "DTR low"),
-                           ("check box", "GPIO low"), ("push button", "OK"),
+                           ("check box", "GPIO low"), ("combo box", "Foot switch port"),
+                           ("combo box", "Foot switch line"), ("check box", "Foot switch low"),
+                           ("check box", "Foot switch power"), ("push button", "OK"),
                            ("push button", "Cancel")]:
             self.assertIn((role, name), named)
         # The targets offered are the port list's.

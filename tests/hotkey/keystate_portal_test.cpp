@@ -1,6 +1,6 @@
 // The hot key through the desktop's shortcut portal, with a double of the portal: what is
 // bound for which row, how Activated and Deactivated read as the key state, the portal's going
-// and coming back, and the input devices for a mouse-button row.
+// and coming back, and the input devices for a mouse-button row, a learned key and learning.
 #include "hotkey/keystate_portal.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hotkey/hotkeys.h"
+#include "hotkey/learnkey.h"
 
 namespace brelvia {
 namespace {
@@ -30,12 +32,15 @@ struct TPortalDouble : IShortcutPortal {
 };
 
 // The input devices of a mouse-button row, or the X server the release of a key is read from:
-// the key or button it holds down, and its descriptor (-1: it cannot wake the program).
+// the key or button it holds down, the press it took in, and its descriptor (-1: it cannot wake
+// the program).
 struct TDevicesDouble : IKeySource {
     int down = -1;
     int fd = -1;
     bool blind = false;
+    TKeyPress press;
     int16_t GetAsyncKeyState(int vk) override { return vk == down ? kDownWent : 0; }
+    TKeyPress TakePress() override { return std::exchange(press, {}); }
     int EventFd() const override { return fd; }
     void Pump() override {}
     bool Blind() const override { return blind; }
@@ -176,6 +181,24 @@ TEST_F(PortalTest, AMouseButtonRowIsReadFromTheInputDevicesSaidOnce) {
     EXPECT_EQ(FDevicesMade, 1);
     EXPECT_EQ(FSaid.size(), 1u);
     EXPECT_EQ(FCalls.back(), "close");
+}
+
+// Learning reads the input devices (the portal tells only of its one shortcut), and a learned
+// key without a virtual key is read from them as a mouse button is: no session binds it.
+TEST_F(PortalTest, LearningAndALearnedKeyAreReadFromTheInputDevices) {
+    constexpr int kLearned = kEvCodeBase + 0x100;  // BTN_0
+    Attach();
+    FKeys.Want(kEsc);
+    EXPECT_EQ(FKeys.TakePress().code, 0);
+    ASSERT_EQ(FDevicesMade, 1);
+    FDevices->press = {kLearned, "BTN_0"};
+    EXPECT_EQ(FKeys.TakePress().name, "BTN_0");
+    FKeys.Want(kLearned);
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|Escape", "close"}));
+    FDevices->down = kLearned;
+    EXPECT_EQ(FKeys.GetAsyncKeyState(kLearned), kDownWent);
+    EXPECT_EQ(FDevicesMade, 1);
+    EXPECT_EQ(FSaid.size(), 1u);
 }
 
 TEST_F(PortalTest, WhatTheDesktopAssignsIsSaid) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
+#include "hotkey/learnkey.h"
 #include "tests/hotkey/xvfb.h"
 
 // Xlib comes last: its macros (None, Bool, ...) would break gtest's templates.
@@ -15,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <X11/keysym.h>
+#include <X11/XF86keysym.h>
 // clang-format on
 
 namespace brelvia {
@@ -210,6 +213,44 @@ TEST_F(KeyStateX11, F13ByTheKeysNameF24ByItsKeysym) {
     KeySym none = NoSymbol;
     XChangeKeyboardMapping(FInput, spare, 1, &none, 1);
     XSync(FInput, False);
+}
+
+// Learning: the first press since the last taking, a key of the table as its virtual key, any
+// other by its kernel code (keycode - 8) and keysym name, a side button too; the wheel is none.
+// A learned key then answers by that code.
+TEST_F(KeyStateX11, TheFirstPressIsTakenAndALearnedKeyAnswersByItsCode) {
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        int code;
+        const char* name;
+    } cases[] = {
+        {"a key no row has", [this] { Tap(XF86XK_Calculator); }, kEvCodeBase + 140,
+         "XF86Calculator"},
+        {"a key of a row", [this] { Tap(XK_End); }, VK_END, "End"},
+        {"a keypad digit without Num Lock: the grey key's row", [this] { Tap(XK_KP_End); }, VK_END,
+         "KP_End"},
+        {"the wheel, then a side button",
+         [this] {
+             for (unsigned b : {4u, 5u, 8u}) Button(b, true), Button(b, false);
+         },
+         kXButton1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FKeys->TakePress().code, 0);
+        c.press();
+        Tap(XK_Escape);  // after the first: never taken
+        const TKeyPress press = FKeys->TakePress();
+        EXPECT_EQ(press.code, c.code);
+        EXPECT_EQ(press.name, c.name);
+    }
+    const int calculator = kEvCodeBase + 140;
+    Ask(calculator);
+    Key(XF86XK_Calculator, true);
+    EXPECT_EQ(Ask(calculator), static_cast<int16_t>(0x8001));
+    Key(XF86XK_Calculator, false);
+    EXPECT_EQ(Ask(calculator), 0);
 }
 
 TEST_F(KeyStateX11, SwappedButtonsStillMeanThePhysicalLeftOne) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace brelvia {
@@ -102,6 +103,31 @@ TEST(RawKeyState, MouseButtonsAreThePhysicalOnesSideButtonsIncluded) {
         EXPECT_TRUE(keys.Mouse(static_cast<uint16_t>(r.down | r.up))) << "a click in one report";
         EXPECT_EQ(keys.GetAsyncKeyState(r.vk), 1);
     }
+}
+
+// What learning takes: the first press since the last taking (a repeat or a release is none),
+// the sided key of a modifier, the make code and E0 handed to the namer, a mouse button too.
+TEST(RawKeyState, TheFirstPressIsTakenNamedOnce) {
+    TRawKeyState keys;
+    std::vector<std::string> asked;
+    keys.SetNamer([&asked](int vk, uint16_t make, bool e0) {
+        asked.push_back(std::to_string(vk) + " " + std::to_string(make) + (e0 ? " E0" : ""));
+        return "name " + std::to_string(vk);
+    });
+    EXPECT_EQ(keys.TakePress().code, 0);
+    keys.Keyboard(Down(kControl, 0x1D, kRawKeyE0));
+    keys.Keyboard(Down(kControl, 0x1D, kRawKeyE0));  // its repeat
+    keys.Keyboard(Down(0x51, 0x10));
+    TKeyPress first = keys.TakePress();
+    EXPECT_EQ(first.code, kRControl);
+    EXPECT_EQ(first.name, "name 163");
+    EXPECT_EQ(asked, std::vector<std::string>{"163 29 E0"});
+    keys.Keyboard(Up(0x51, 0x10));
+    EXPECT_EQ(keys.TakePress().code, 0);
+    keys.Mouse(0x0040);
+    keys.Keyboard(Down(kEsc, 1));
+    EXPECT_EQ(keys.TakePress().code, 0x05);
+    EXPECT_EQ(keys.TakePress().code, 0);
 }
 
 TEST(RawKeyState, OutsideTheCodesAnswersZero) {

@@ -9,6 +9,7 @@
 
 #include "hotkey/hotkeys.h"
 #include "hotkey/keystate_window.h"
+#include "hotkey/learnkey.h"
 
 namespace brelvia {
 namespace {
@@ -130,6 +131,42 @@ TEST(KeyStateWindow, AnswersAsTheKeyStateDoes) {
     EXPECT_EQ(keys.GetAsyncKeyState(kXButton2), 0);
     keys.Change(KEY_F13, true, false, false);
     EXPECT_NE(keys.GetAsyncKeyState(kF13), 0);
+}
+
+// What a press is learned as: the first row's virtual key it stands for under its condition,
+// else its own code; a touchpad's touch and tools are no press.
+TEST(PressCodeOf, TheFirstRowsKeyElseTheCode) {
+    const auto numLock = [](bool on) {
+        return [on](TEvCond c) { return c != (on ? TEvCond::NumLockOff : TEvCond::NumLockOn); };
+    };
+    const struct {
+        unsigned code;
+        bool numLock;
+        int learned;
+    } cases[] = {
+        {KEY_LEFTSHIFT, false, 0x10},  // "SHIFT key" comes before "Left SHIFT"
+        {KEY_KP1, false, 0x23},        // the grey End
+        {KEY_KP1, true, 0x61},         // the digit
+        {KEY_CALC, false, kEvCodeBase + KEY_CALC},
+        {BTN_0, false, kEvCodeBase + BTN_0},
+        {BTN_TOUCH, false, 0},
+        {BTN_TOOL_FINGER, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PressCodeOf(c.code, numLock(c.numLock)), c.learned) << c.code;
+}
+
+// The window's keys learned: the first press, by code where no row has it, then answered by it.
+TEST(KeyStateWindow, TakesTheFirstPressAndAnswersALearnedCode) {
+    TKeyStateWindow keys;
+    EXPECT_EQ(keys.TakePress().code, 0);
+    keys.Change(KEY_CALC, true, false, false);
+    keys.Change(KEY_ESC, true, false, false);
+    EXPECT_EQ(keys.TakePress().code, kEvCodeBase + KEY_CALC);
+    EXPECT_EQ(keys.TakePress().code, 0);
+    EXPECT_EQ(keys.GetAsyncKeyState(kEvCodeBase + KEY_CALC), static_cast<int16_t>(0x8001));
+    keys.Change(KEY_CALC, false, false, false);
+    EXPECT_EQ(keys.GetAsyncKeyState(kEvCodeBase + KEY_CALC), 0);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(LoadSettingsTest, EmptyFileGivesEachKeysDefaultAndReadsInOrder) {
     std::vector<std::string> keys = kNineKeys;
     keys.insert(keys.end(), {"HoldToTalk", "Rigctld", "GpioPin", "TransmitTimeout", "ActiveLow"});
     for (int i = 1; i <= 8; ++i) keys.push_back("Output" + std::to_string(i));
-    keys.insert(keys.end(), {"PttTail", "FootSwitch", "VoxInput"});
+    keys.insert(keys.end(), {"PttTail", "FootSwitch", "VoxInput", "HotKeyLearned"});
     test::Trace reads;
     for (const std::string& key : keys) reads.push_back("GetString BRELVIA_SETUP " + key + " 2048");
     EXPECT_EQ(profile.calls, reads);

@@ -4,9 +4,11 @@
 //  - timed: once the test gave a key its moments of going down and up (Change) and a clock
 //    (`clock`), answers as GetAsyncKeyState does at the clock's time: bit 15 when the key is
 //    down, bit 0 when it went down since the previous question of that key.
+// TakePress hands out `presses` from the front, one a call (none once they are out).
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +29,7 @@ public:
     // What TellsHeld answers (false: a desktop that reports each release at its press).
     bool tellsHeld = true;
     const TFakeClock* clock = nullptr;  // the timed mode's time
+    std::deque<TKeyPress> presses;      // what TakePress answers, in order
 
     // Timed mode: `vk` goes down (or up) at `at` ms; changes come in the order of their times.
     void Change(int vk, int64_t at, bool down) { FChanges[vk].emplace_back(at, down); }
@@ -48,6 +51,12 @@ public:
     }
     bool FreshPressesOnly() const override { return freshPressesOnly; }
     bool TellsHeld() const override { return tellsHeld; }
+    TKeyPress TakePress() override {
+        if (presses.empty()) return {};
+        TKeyPress press = presses.front();
+        presses.pop_front();
+        return press;
+    }
     // What asking for `vk` records.
     static std::string Asked(int vk) { return "GetAsyncKeyState " + std::to_string(vk); }
 

@@ -23,6 +23,7 @@ public:
     void ShowRtsChosen(bool on) override { Add("Rts", on); }
     void ShowDtrChosen(bool on) override { Add("Dtr", on); }
     void ShowHotKeyIndex(int row) override { Add("HotKey", row); }
+    void ShowLearnedKey(const std::string& name) override { Add("LearnedKey", name); }
     void ShowMinimizeOnStart(bool on) override { Add("MinimizeOnStart", on); }
     void ShowVoxOn(bool on) override { Add("Vox", on); }
     void ShowSensitivity(int v) override { Add("Sensitivity", v); }

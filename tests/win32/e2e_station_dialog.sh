@@ -3,7 +3,8 @@
 # the station's dialog. While it is open the hot key keys and releases the window's port, and
 # the icon opens no second dialog. An output filled in from the keyboard, with its lead and
 # tail and the push-to-talk tail, is in ptt.ini after OK and the close; the window's own port
-# as an output is refused with a box, and Cancel keeps nothing.
+# as an output is refused with a box, and Cancel keeps nothing. A foot switch powering the
+# window's port is refused; one on another port is stored as the setting reads it.
 set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
@@ -50,6 +51,15 @@ xdotool key Tab ctrl+a
 xdotool type --delay 50 "40"
 xdotool key alt+t ctrl+a
 xdotool type --delay 50 "150"
+# The foot switch's port, then its line (CTS, then DSR), low and power.
+xdotool key alt+p
+xdotool type --delay 50 "COM12"
+xdotool key Tab Down Tab space Tab space Return
+check "a foot switch powering the window's port is refused" until_ok 30 box_says \
+    'Порт, который ключит передатчик, не может питать педаль: Foot switch (COM12)'
+check "that box is answered" until_ok 30 box_confirmed
+xdotool key alt+p ctrl+a
+xdotool type --delay 50 "COM7"
 xdotool key Return
 check "OK closes the dialog" until_ok 30 dialog_gone
 
@@ -69,5 +79,6 @@ check "Cancel closes the dialog" until_ok 30 dialog_gone
 check "the close ends the program" closed_with_ini
 check "the output is stored" ini_has "Output1=COM5 RTS lead 25 tail 40"
 check "the push-to-talk tail is stored" ini_has "PttTail=150"
+check "the foot switch is stored" ini_has "FootSwitch=COM7 -DSR power"
 check "the cancelled row is not" bash -c "! grep -q '^Output2' '$ini'"
 finish
