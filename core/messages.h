@@ -88,6 +88,57 @@ inline constexpr const char* kUnableToWrite = "Unable to write to ";
 inline constexpr const char* kSettingsUnreadable =
     "Файл настроек не удалось прочитать; он оставлен как есть, настройки не сохраняются: ";
 
+// What the program says beside the tray icon and on stderr; %1, %2 ... are put in by Fill
+// (core/language.h). The transmit time-out released the line; %1 is how long it was keyed.
+inline constexpr const char* kTxTimeoutReleased = "Тайм-аут передачи (%1) истёк: линия отпущена.";
+inline constexpr const char* kTxTimeoutReleasedVox =
+    "Тайм-аут передачи (%1) истёк: линия отпущена. VOX снова включит передачу после паузы.";
+// The stored time-out %1 of the file %2 cannot be read.
+inline constexpr const char* kTxTimeoutUnread =
+    "Тайм-аут передачи отключён: значение \"TransmitTimeout=%1\" в %2 не читается как число "
+    "секунд.";
+// The stored lines %1 that key low, of the file %2, name something else.
+inline constexpr const char* kActiveLowUnread =
+    "Ни одна линия не ключится низким уровнем: значение \"ActiveLow=%1\" в %2 называет не "
+    "только RTS, DTR и GPIO.";
+// On a Wayland desktop the hot key hears only what is typed into the window.
+inline constexpr const char* kHotKeyInsideOnly =
+    "Горячая клавиша работает только в окне программы: ни одно устройство ввода не читается. "
+    "См. README (группа \"input\").";
+// A duration, by the Russian rule of numbers (1, 21 минута; 2..4, 22 минуты; 5..20, 25
+// минут); the English singular stands on its own.
+inline constexpr const char* kMinutesOne = "%1 минута";
+inline constexpr const char* kMinutesFew = "%1 минуты";
+inline constexpr const char* kMinutesMany = "%1 минут";
+inline constexpr const char* kOneMinute = "1 минута";
+inline constexpr const char* kSecondsOne = "%1 секунда";
+inline constexpr const char* kSecondsFew = "%1 секунды";
+inline constexpr const char* kSecondsMany = "%1 секунд";
+inline constexpr const char* kOneSecond = "1 секунда";
+
+// The tray menu and the hints.
+inline constexpr const char* kHoldToTalkItem = "Передача, пока нажата клавиша";
+inline constexpr const char* kAddRigctldItem = "Добавить rigctld...";
+inline constexpr const char* kTxTimeoutItem = "Тайм-аут передачи";
+inline constexpr const char* kTxTimeoutOff = "Нет";
+inline constexpr const char* kMicrophoneItem = "Микрофон";
+// The default input; %1 is its name.
+inline constexpr const char* kDefaultInput = "Микрофон по умолчанию";
+inline constexpr const char* kDefaultInputNamed = "Микрофон по умолчанию (%1)";
+// A chosen input %1 that is not there.
+inline constexpr const char* kInputAbsentItem = "%1 (не подключён)";
+// Which input the level bar and VOX hear; %1 is its name.
+inline constexpr const char* kHearsNothing = "Ничего не слышно";
+inline constexpr const char* kHearsNothingAbsent = "Ничего не слышно: %1 не подключён";
+inline constexpr const char* kHearsInput = "Слышно: %1";
+inline constexpr const char* kHearsDefault = "Слышно микрофон по умолчанию";
+inline constexpr const char* kHearsDefaultNamed = "Слышно микрофон по умолчанию (%1)";
+// The station's dialog, and the question of "Add rigctld...".
+inline constexpr const char* kStationItem = "Станция...";
+inline constexpr const char* kRigctldAsk = "Адрес rigctld (узел:порт):";
+// The foot switch's item; %1 is its setting ("ttyUSB1 CTS").
+inline constexpr const char* kFootSwitchItem = "Педаль: %1";
+
 // Every text above, for the translation of the reports (app/i18n holds the English catalogue).
 inline constexpr const char* kAll[] = {kNoPort,
                                        kPortBusy,
@@ -134,7 +185,36 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kStationIsTarget,
                                        kFootSwitchGone,
                                        kFootSwitchNoPower,
-                                       kFootSwitchUnsupported};
+                                       kFootSwitchUnsupported,
+                                       kTxTimeoutReleased,
+                                       kTxTimeoutReleasedVox,
+                                       kTxTimeoutUnread,
+                                       kActiveLowUnread,
+                                       kHotKeyInsideOnly,
+                                       kMinutesOne,
+                                       kMinutesFew,
+                                       kMinutesMany,
+                                       kOneMinute,
+                                       kSecondsOne,
+                                       kSecondsFew,
+                                       kSecondsMany,
+                                       kOneSecond,
+                                       kHoldToTalkItem,
+                                       kAddRigctldItem,
+                                       kTxTimeoutItem,
+                                       kTxTimeoutOff,
+                                       kMicrophoneItem,
+                                       kDefaultInput,
+                                       kDefaultInputNamed,
+                                       kInputAbsentItem,
+                                       kHearsNothing,
+                                       kHearsNothingAbsent,
+                                       kHearsInput,
+                                       kHearsDefault,
+                                       kHearsDefaultNamed,
+                                       kFootSwitchItem,
+                                       kStationItem,
+                                       kRigctldAsk};
 
 }  // namespace msg
 }  // namespace brelvia

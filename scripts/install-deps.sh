@@ -30,8 +30,8 @@ packages=(
     dbus-daemon xdg-desktop-portal xfce4-panel xfce4-notifyd
     # the window as a screen reader reads it: the accessibility bus and its Python client
     at-spi2-core python3-pyatspi
-    # the reports' English catalogue (lrelease); the locales the language tests run under
-    qt6-l10n-tools locales
+    # the locales the language tests run under
+    locales
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend

@@ -187,5 +187,121 @@
         <source>Unable to write to </source>
         <translation>Unable to write to </translation>
     </message>
+    <message>
+        <source>Тайм-аут передачи (%1) истёк: линия отпущена.</source>
+        <translation>Transmit time-out: the line was keyed for %1 and has been released.</translation>
+    </message>
+    <message>
+        <source>Тайм-аут передачи (%1) истёк: линия отпущена. VOX снова включит передачу после паузы.</source>
+        <translation>Transmit time-out: the line was keyed for %1 and has been released. VOX keys again after a pause.</translation>
+    </message>
+    <message>
+        <source>Тайм-аут передачи отключён: значение &quot;TransmitTimeout=%1&quot; в %2 не читается как число секунд.</source>
+        <translation>Transmit time-out is off: &quot;TransmitTimeout=%1&quot; in %2 cannot be read as a number of seconds.</translation>
+    </message>
+    <message>
+        <source>Ни одна линия не ключится низким уровнем: значение &quot;ActiveLow=%1&quot; в %2 называет не только RTS, DTR и GPIO.</source>
+        <translation>No line keys low: &quot;ActiveLow=%1&quot; in %2 names other than RTS, DTR and GPIO.</translation>
+    </message>
+    <message>
+        <source>Горячая клавиша работает только в окне программы: ни одно устройство ввода не читается. См. README (группа &quot;input&quot;).</source>
+        <translation>The hot key works only inside this window: no input device can be read. See the README (group &quot;input&quot;).</translation>
+    </message>
+    <message>
+        <source>%1 минута</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 минуты</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 минут</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>1 минута</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>%1 секунда</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>%1 секунды</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>%1 секунд</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>1 секунда</source>
+        <translation>1 second</translation>
+    </message>
+    <message>
+        <source>Передача, пока нажата клавиша</source>
+        <translation>Hold to talk</translation>
+    </message>
+    <message>
+        <source>Добавить rigctld...</source>
+        <translation>Add rigctld...</translation>
+    </message>
+    <message>
+        <source>Тайм-аут передачи</source>
+        <translation>Transmit time-out</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Микрофон</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Микрофон по умолчанию</source>
+        <translation>Default input</translation>
+    </message>
+    <message>
+        <source>Микрофон по умолчанию (%1)</source>
+        <translation>Default input (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (не подключён)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>Ничего не слышно</source>
+        <translation>Hears nothing</translation>
+    </message>
+    <message>
+        <source>Ничего не слышно: %1 не подключён</source>
+        <translation>Hears nothing: %1 is not connected</translation>
+    </message>
+    <message>
+        <source>Слышно: %1</source>
+        <translation>Hears %1</translation>
+    </message>
+    <message>
+        <source>Слышно микрофон по умолчанию</source>
+        <translation>Hears the default input</translation>
+    </message>
+    <message>
+        <source>Слышно микрофон по умолчанию (%1)</source>
+        <translation>Hears the default input (%1)</translation>
+    </message>
+    <message>
+        <source>Педаль: %1</source>
+        <translation>Foot switch: %1</translation>
+    </message>
+    <message>
+        <source>Станция...</source>
+        <translation>Station...</translation>
+    </message>
+    <message>
+        <source>Адрес rigctld (узел:порт):</source>
+        <translation>rigctld address (host:port):</translation>
+    </message>
 </context>
 </TS>
