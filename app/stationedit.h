@@ -8,12 +8,13 @@
 
 #include "app/stationoutputs.h"
 #include "app/view.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
 // What both front-ends' dialogs show: the tray menu's item, the title, the columns of a row
 // (each control of a row is named "Output N " and its column), and the rest.
-inline constexpr const char* kStationItem = "Station...";
+inline constexpr const char* kStationItem = msg::kStationItem;
 inline constexpr const char* kStationTitle = "Station";
 inline constexpr const char* kStationColumns[] = {
     "target", "RTS", "RTS low", "DTR", "DTR low", "GPIO pin", "GPIO low", "lead (ms)", "tail (ms)"};

@@ -13,22 +13,16 @@
 #include <vector>
 
 #include "app/cmdline.h"
+#include "app/language_qt.h"
 #include "app/portal_qt.h"
 #include "app/window_qt.h"
 #include "app/window_qt_platform.h"
+#include "core/messages.h"
 #include "hotkey/hotkeys.h"
 #include "hotkey/keystate_evdev.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
-
-namespace {
-
-constexpr const char* kHotKeyInsideOnly =
-    "The hot key works only inside this window: no input device can be read. "
-    "See the README (group \"input\").";
-
-}  // namespace
 
 namespace {
 
@@ -118,8 +112,9 @@ void TMainWindow::WatchHotKey() {
 // the operator.
 void TMainWindow::TellHotKeyReach() {
     if (!FPlatform->keyChoice.noInputDevice || !std::getenv("WAYLAND_DISPLAY")) return;
-    std::fprintf(stderr, "brelvia: %s\n", kHotKeyInsideOnly);
-    FTray->ShowMessage(FTitle, QString::fromUtf8(kHotKeyInsideOnly));
+    const QString note = TranslatedReport(msg::kHotKeyInsideOnly);
+    std::fprintf(stderr, "brelvia: %s\n", qUtf8Printable(note));
+    FTray->ShowMessage(FTitle, note);
 }
 
 void TMainWindow::AskHotKey() {

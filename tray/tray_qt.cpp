@@ -22,6 +22,7 @@
 #include <array>
 #include <vector>
 
+#include "app/language_qt.h"
 #include "tray/activations.h"
 #include "tray/messageroute.h"
 #include "tray/micmenu.h"
@@ -255,7 +256,7 @@ int TTrayIcon::IconIndex() const {
 }
 
 void TTrayIcon::AddHoldToTalk(std::function<void(bool)> onHold) {
-    auto* hold = new QAction(QString::fromUtf8(kHoldToTalkCaption), &FImpl->menu);
+    auto* hold = new QAction(TranslatedReport(kHoldToTalkCaption), &FImpl->menu);
     hold->setObjectName("mnuHoldToTalk");
     hold->setCheckable(true);
     const QList<QAction*> items = FImpl->menu.actions();
@@ -268,7 +269,7 @@ void TTrayIcon::SetHoldToTalk(bool on) {
 }
 
 void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<void()> onChosen) {
-    auto* item = new QAction(caption, &FImpl->menu);
+    auto* item = new QAction(TranslatedReport(caption.toStdString()), &FImpl->menu);
     item->setObjectName(name);
     const QList<QAction*> items = FImpl->menu.actions();
     FImpl->menu.insertAction(items.isEmpty() ? nullptr : items.last(), item);
@@ -276,14 +277,14 @@ void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<
 }
 
 void TTrayIcon::AddTxTimeout(const std::function<void(int)>& onChoose) {
-    auto* sub = new QMenu(QString::fromUtf8(kTxTimeoutCaption), &FImpl->menu);
+    auto* sub = new QMenu(TranslatedReport(kTxTimeoutCaption), &FImpl->menu);
     sub->setObjectName("mnuTxTimeout");
     auto* group = new QActionGroup(sub);
     group->setExclusive(true);
     std::vector<TTxTimeoutItem> items = TxTimeoutMenu(0);
     items.push_back({"", 0, false});
     for (const TTxTimeoutItem& item : items) {
-        QAction* action = sub->addAction(QString::fromStdString(item.caption));
+        QAction* action = sub->addAction(TranslatedReport(item.caption));
         action->setCheckable(true);
         action->setChecked(item.checked);
         action->setData(item.seconds);
@@ -305,7 +306,7 @@ void TTrayIcon::SetTxTimeout(int seconds) {
     QAction* other = actions.back();
     other->setVisible(items.size() == actions.size());
     if (other->isVisible()) {
-        other->setText(QString::fromStdString(items.back().caption));
+        other->setText(TranslatedReport(items.back().caption));
         other->setData(items.back().seconds);
     }
     for (size_t i = 0; i < items.size(); ++i) actions[i]->setChecked(items[i].checked);
@@ -313,7 +314,7 @@ void TTrayIcon::SetTxTimeout(int seconds) {
 
 void TTrayIcon::AddMicrophones(std::function<void()> onOpen,
                                std::function<void(const std::string&)> onChoose) {
-    auto* sub = new QMenu(QString::fromUtf8(kMicrophoneCaption), &FImpl->menu);
+    auto* sub = new QMenu(TranslatedReport(kMicrophoneCaption), &FImpl->menu);
     sub->setObjectName("mnuMicrophone");
     FImpl->onMicrophone = std::move(onChoose);
     // The inputs are read as the submenu opens, so one plugged in since is there to choose.
@@ -330,7 +331,7 @@ void TTrayIcon::SetMicrophones(const std::vector<TMicItem>& items) {
     auto* group = new QActionGroup(sub);
     group->setExclusive(true);
     for (const TMicItem& item : items) {
-        QAction* action = sub->addAction(QString::fromStdString(item.caption));
+        QAction* action = sub->addAction(TranslatedReport(item.caption));
         action->setCheckable(true);
         action->setChecked(item.checked);
         group->addAction(action);

@@ -214,6 +214,7 @@ class NativeWaylandTest(PortalTestCase):
     def test_hot_key_without_input_devices_through_the_portal(self):
         portal = self.start_portal()
         self.session = harness.Session(self.display, audio=True, input_devices=True)
+        self.session.extra_env.update(harness.ENGLISH)
         weston = Weston(self.session.runtime)
         self.addCleanup(weston.stop)
         self.session.extra_env.update(QT_QPA_PLATFORM="wayland", DISPLAY="",

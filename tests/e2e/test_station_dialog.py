@@ -32,6 +32,7 @@ class StationTestCase(unittest.TestCase):
         self.sni = StatusNotifierHost(address=bus)
         self.addCleanup(self.sni.stop)
         self.session = harness.Session(self.display, audio=True, ttys=TTYS)
+        self.session.extra_env.update(harness.ENGLISH)
         self.addCleanup(self.session.cleanup)
         if atspi:
             self.session.extra_env.update(atspi.program_env)
@@ -120,7 +121,7 @@ class StationDialogTest(StationTestCase):
         self.add_row(dialog)
         self.type("ttyBRV0")
         self.keys("alt+o")
-        harness.read_box(self.app, "Эта цель уже выбрана в окне программы: Output 1 (ttyBRV0)")
+        harness.read_box(self.app, "This target is the one chosen in the window: Output 1 (ttyBRV0)")
         self.assertEqual(self.dialogs(), [dialog])
         self.display.focus(dialog)
         self.keys("Escape")
