@@ -1,6 +1,7 @@
 // The project's headers before windows.h, which the dialog's header brings.
 #include "app/window_win32_impl.h"
 
+#include "app/language_win32.h"
 #include "app/stationdialog_win32.h"
 
 namespace brelvia {
@@ -212,7 +213,7 @@ void Ok(TStationBox& s) {
     ReadRows(s);
     const std::string problem = s.check(s.form);
     if (!problem.empty()) {
-        ::MessageBoxW(s.box, Widen(problem).c_str(), s.title.c_str(), MB_OK | MB_ICONWARNING);
+        ::MessageBoxW(s.box, ShownText(problem).c_str(), s.title.c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     s.apply(s.form);
