@@ -1,7 +1,7 @@
 #include "app/reportbox_win32.h"
 
-#include "app/language_win32.h"
 #include "app/window_win32_impl.h"
+#include "core/language_win32.h"
 
 namespace brelvia {
 

@@ -1,8 +1,8 @@
 // The project's headers before windows.h, which the dialog's header brings.
 #include "app/window_win32_impl.h"
 
-#include "app/language_win32.h"
 #include "app/stationdialog_win32.h"
+#include "core/language_win32.h"
 
 namespace brelvia {
 

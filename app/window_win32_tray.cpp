@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/inputbox_win32.h"
-#include "app/language_win32.h"
 #include "app/stationdialog_win32.h"
+#include "core/language_win32.h"
 #include "core/messages.h"
 
 namespace brelvia {

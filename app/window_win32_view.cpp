@@ -9,7 +9,7 @@
 
 #include "app/accessible_win32.h"
 #include "app/indicatorname.h"
-#include "app/language_win32.h"
+#include "core/language_win32.h"
 
 namespace brelvia {
 

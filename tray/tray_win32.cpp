@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/language_win32.h"
+#include "core/language_win32.h"
 #include "core/messages.h"
 #include "tray/menuowner_win32.h"
 #include "tray/resources_win32.h"
