@@ -64,9 +64,7 @@ TKeySourceChoice ChooseKeySource() {
         if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
     TKeySourceKind kind = TKeySourceKind::Auto;
     if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
-        std::fprintf(stderr,
-                     "brelvia: unknown hot key source \"%s\" (portal, evdev, x11, none, auto)\n",
-                     wanted.c_str());
+        Say(TranslatedReport(msg::kUnknownKeySource + wanted).toStdString());
     const bool forced = kind == TKeySourceKind::Portal;
     TKeySourceChoice choice;
     if (forced || (kind == TKeySourceKind::Auto && WaylandSession())) {

@@ -1,5 +1,7 @@
-// The fixed texts of every failure the program reports, in one place for every subsystem. The
-// front-end's error report shows them as they stand.
+// The fixed texts of every failure the program reports, and every other text it shows, in one
+// place for every subsystem, in Russian; %1, %2 ... mark what Fill (core/language.h) puts in.
+// Each has its English form in app/i18n/brelvia_en.ts, and each front-end shows it in the
+// operator's language. A new text goes here, into kAll below, and into the catalogue.
 #pragma once
 
 namespace brelvia {
@@ -133,6 +135,17 @@ inline constexpr const char* kHearsNothingAbsent = "Ничего не слышн
 inline constexpr const char* kHearsInput = "Слышно: %1";
 inline constexpr const char* kHearsDefault = "Слышно микрофон по умолчанию";
 inline constexpr const char* kHearsDefaultNamed = "Слышно микрофон по умолчанию (%1)";
+// A hot key source named on the command line or in BRELVIA_HOTKEY_SOURCE that there is none
+// of; the name follows.
+inline constexpr const char* kUnknownKeySource =
+    "Неизвестный источник горячей клавиши (portal, evdev, x11, none, auto): ";
+// No folder can hold the lock that keeps a second copy from starting.
+inline constexpr const char* kNoLockFolder =
+    "Программа не запущена: нет личной папки для блокировки, не дающей запустить вторую копию "
+    "(проверены $XDG_RUNTIME_DIR, /tmp/brelvia-%1 и папка кэша)";
+// The tray icon's tooltip on Linux: the program's hint and the line's state.
+inline constexpr const char* kTrayTipOnAir = "BRELVIA for PowerSDR (в эфире)";
+inline constexpr const char* kTrayTipReleased = "BRELVIA for PowerSDR (не в эфире)";
 // The station's dialog, and the question of "Add rigctld...".
 inline constexpr const char* kStationItem = "Станция...";
 inline constexpr const char* kRigctldAsk = "Адрес rigctld (узел:порт):";
@@ -214,7 +227,11 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kHearsDefaultNamed,
                                        kFootSwitchItem,
                                        kStationItem,
-                                       kRigctldAsk};
+                                       kRigctldAsk,
+                                       kUnknownKeySource,
+                                       kNoLockFolder,
+                                       kTrayTipOnAir,
+                                       kTrayTipReleased};
 
 }  // namespace msg
 }  // namespace brelvia

@@ -19,7 +19,7 @@ struct TMicItem;
 
 // The icon's tooltip: the program's hint and the transmit state of picture `index` (1 keyed).
 inline const char* TrayTip(int index) {
-    return index == 1 ? "BRELVIA for PowerSDR (on air)" : "BRELVIA for PowerSDR (released)";
+    return index == 1 ? msg::kTrayTipOnAir : msg::kTrayTipReleased;
 }
 inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
 inline constexpr const char* kHoldToTalkCaption = msg::kHoldToTalkItem;

@@ -303,5 +303,21 @@
         <source>Адрес rigctld (узел:порт):</source>
         <translation>rigctld address (host:port):</translation>
     </message>
+    <message>
+        <source>Неизвестный источник горячей клавиши (portal, evdev, x11, none, auto): </source>
+        <translation>Unknown hot key source (portal, evdev, x11, none, auto): </translation>
+    </message>
+    <message>
+        <source>Программа не запущена: нет личной папки для блокировки, не дающей запустить вторую копию (проверены $XDG_RUNTIME_DIR, /tmp/brelvia-%1 и папка кэша)</source>
+        <translation>cannot start: no private folder for the lock that keeps a second copy from running (tried $XDG_RUNTIME_DIR, /tmp/brelvia-%1 and the cache folder)</translation>
+    </message>
+    <message>
+        <source>BRELVIA for PowerSDR (в эфире)</source>
+        <translation>BRELVIA for PowerSDR (on air)</translation>
+    </message>
+    <message>
+        <source>BRELVIA for PowerSDR (не в эфире)</source>
+        <translation>BRELVIA for PowerSDR (released)</translation>
+    </message>
 </context>
 </TS>

@@ -65,13 +65,15 @@ class ReportLanguageTest(test_ptt.PttTestCase):
 
 
 # What the program shows in each language: the tray menu's items (the close item, the original
-# program's own, stays as it is), the time-out's submenu with none in force, the note of a
+# program's own, stays as it is), the time-out's submenu with none in force, the icon's
+# tooltip, the note of a
 # time-out that cannot be read (the file's path put in), and the message of a time-out of 1 s.
 SHOWN = {
     "en": {
         "menu": ["Hold to talk", "Add rigctld...", "Transmit time-out", "Microphone",
                  "Station...", test_tray.MenuTest.CLOSE_CAPTION],
         "submenu": "Off*|1 minute|2 minutes|3 minutes|5 minutes|10 minutes",
+        "tooltip": "BRELVIA for PowerSDR (released)",
         "unread": "Transmit time-out is off: \"TransmitTimeout=2.5\" in {path} cannot be read as "
                   "a number of seconds.",
         "released": "Transmit time-out: the line was keyed for 1 second and has been released.",
@@ -80,6 +82,7 @@ SHOWN = {
         "menu": ["Передача, пока нажата клавиша", "Добавить rigctld...", "Тайм-аут передачи",
                  "Микрофон", "Станция...", test_tray.MenuTest.CLOSE_CAPTION],
         "submenu": "Нет*|1 минута|2 минуты|3 минуты|5 минут|10 минут",
+        "tooltip": "BRELVIA for PowerSDR (не в эфире)",
         "unread": "Тайм-аут передачи отключён: значение \"TransmitTimeout=2.5\" в {path} не "
                   "читается как число секунд.",
         "released": "Тайм-аут передачи (1 секунда) истёк: линия отпущена.",
@@ -119,6 +122,7 @@ class EveryTextLanguageTest(test_txtimeout.TimeoutTestCase):
                 self.assertEqual(items, shown["menu"])
                 self.assertEqual(self.sni.ask(f"submenu {items.index(shown['menu'][2])}"),
                                  shown["submenu"])
+                self.assertEqual(self.sni.ask("tooltip"), shown["tooltip"])
                 app.close()
                 self.assertEqual(app.wait_exit(), 0)
                 self.session.cleanup()
