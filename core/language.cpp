@@ -77,7 +77,7 @@ std::string InLanguage(const std::string& text, TLanguage language) {
     }
     if (!best) return text;
     for (std::string& arg : bestMatch.args) arg = InLanguage(arg, language);
-    return Fill(best->english, bestMatch.args) + text.substr(bestMatch.end);
+    return Fill(best->english, bestMatch.args) + InLanguage(text.substr(bestMatch.end), language);
 }
 
 TLanguage LanguageOfUi(unsigned langId) {

@@ -12,8 +12,8 @@ enum class TLanguage { Russian, English };
 
 // `text` as shown in `language`. In English: the catalogue text it starts with (the one that
 // matches most of it) in its English form, what that text's %1, %2 ... stand for (a port, a
-// path, a duration) put into English in its turn; what follows it (a port's name, the full
-// stop) and a text the catalogue does not know stay as they are.
+// path, a duration) and what follows it (a row's name, a port's, the full stop) put into English
+// in their turn; a text the catalogue does not know stays as it is.
 std::string InLanguage(const std::string& text, TLanguage language);
 
 // `text` with %1, %2 ... replaced by `args` in order.

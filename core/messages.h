@@ -146,6 +146,31 @@ inline constexpr const char* kNoLockFolder =
 // The tray icon's tooltip on Linux: the program's hint and the line's state.
 inline constexpr const char* kTrayTipOnAir = "BRELVIA for PowerSDR (в эфире)";
 inline constexpr const char* kTrayTipReleased = "BRELVIA for PowerSDR (не в эфире)";
+// The "Station..." dialog: its title, a row's name (%1 its number) and its controls' names,
+// the columns, buttons and labels.
+inline constexpr const char* kStationTitle = "Станция";
+inline constexpr const char* kStationRow = "Выход %1";
+inline constexpr const char* kStationRowLead = "Выход %1 опережение";
+inline constexpr const char* kStationRowTail = "Выход %1 хвост";
+inline constexpr const char* kStationColTarget = "цель";
+inline constexpr const char* kStationColRtsLow = "RTS низкий";
+inline constexpr const char* kStationColDtrLow = "DTR низкий";
+inline constexpr const char* kStationColPin = "вывод GPIO";
+inline constexpr const char* kStationColGpioLow = "GPIO низкий";
+inline constexpr const char* kStationColLead = "опережение (мс)";
+inline constexpr const char* kStationColTail = "хвост (мс)";
+inline constexpr const char* kStationRemove = "Убрать";
+inline constexpr const char* kStationAdd = "Добавить выход";
+inline constexpr const char* kStationPttTail = "Хвост передачи (мс):";
+inline constexpr const char* kStationPttTailLabel = "&Хвост передачи (мс):";
+inline constexpr const char* kStationOwn = "Цель окна ключится низким уровнем:";
+inline constexpr const char* kStationUnread =
+    "не читается; остаётся как записано, пока не изменено";
+inline constexpr const char* kStationNoPin = "нет";
+inline constexpr const char* kStationPinLabel = "Вывод GPIO:";
+inline constexpr const char* kStationLeadLabel = "Опережение (мс):";
+inline constexpr const char* kStationTailLabel = "Хвост:";
+inline constexpr const char* kCancel = "Отмена";
 // The station's dialog, and the question of "Add rigctld...".
 inline constexpr const char* kStationItem = "Станция...";
 inline constexpr const char* kRigctldAsk = "Адрес rigctld (узел:порт):";
@@ -231,7 +256,29 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kUnknownKeySource,
                                        kNoLockFolder,
                                        kTrayTipOnAir,
-                                       kTrayTipReleased};
+                                       kTrayTipReleased,
+                                       kStationTitle,
+                                       kStationRow,
+                                       kStationRowLead,
+                                       kStationRowTail,
+                                       kStationColTarget,
+                                       kStationColRtsLow,
+                                       kStationColDtrLow,
+                                       kStationColPin,
+                                       kStationColGpioLow,
+                                       kStationColLead,
+                                       kStationColTail,
+                                       kStationRemove,
+                                       kStationAdd,
+                                       kStationPttTail,
+                                       kStationPttTailLabel,
+                                       kStationOwn,
+                                       kStationUnread,
+                                       kStationNoPin,
+                                       kStationPinLabel,
+                                       kStationLeadLabel,
+                                       kStationTailLabel,
+                                       kCancel};
 
 }  // namespace msg
 }  // namespace brelvia

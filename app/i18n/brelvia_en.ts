@@ -319,5 +319,93 @@
         <source>BRELVIA for PowerSDR (не в эфире)</source>
         <translation>BRELVIA for PowerSDR (released)</translation>
     </message>
+    <message>
+        <source>Станция</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>Выход %1</source>
+        <translation>Output %1</translation>
+    </message>
+    <message>
+        <source>Выход %1 опережение</source>
+        <translation>Output %1 lead</translation>
+    </message>
+    <message>
+        <source>Выход %1 хвост</source>
+        <translation>Output %1 tail</translation>
+    </message>
+    <message>
+        <source>цель</source>
+        <translation>target</translation>
+    </message>
+    <message>
+        <source>RTS низкий</source>
+        <translation>RTS low</translation>
+    </message>
+    <message>
+        <source>DTR низкий</source>
+        <translation>DTR low</translation>
+    </message>
+    <message>
+        <source>вывод GPIO</source>
+        <translation>GPIO pin</translation>
+    </message>
+    <message>
+        <source>GPIO низкий</source>
+        <translation>GPIO low</translation>
+    </message>
+    <message>
+        <source>опережение (мс)</source>
+        <translation>lead (ms)</translation>
+    </message>
+    <message>
+        <source>хвост (мс)</source>
+        <translation>tail (ms)</translation>
+    </message>
+    <message>
+        <source>Убрать</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Добавить выход</source>
+        <translation>Add output</translation>
+    </message>
+    <message>
+        <source>Хвост передачи (мс):</source>
+        <translation>Push-to-talk tail (ms):</translation>
+    </message>
+    <message>
+        <source>&amp;Хвост передачи (мс):</source>
+        <translation>Push-to-talk &amp;tail (ms):</translation>
+    </message>
+    <message>
+        <source>Цель окна ключится низким уровнем:</source>
+        <translation>The window&apos;s target keys by going low:</translation>
+    </message>
+    <message>
+        <source>не читается; остаётся как записано, пока не изменено</source>
+        <translation>cannot be read; kept as written unless edited</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Вывод GPIO:</source>
+        <translation>GPIO pin:</translation>
+    </message>
+    <message>
+        <source>Опережение (мс):</source>
+        <translation>Lead (ms):</translation>
+    </message>
+    <message>
+        <source>Хвост:</source>
+        <translation>Tail:</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>
