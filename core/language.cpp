@@ -53,8 +53,9 @@ bool Matches(std::string_view source, std::string_view text, TMatch& match) {
 std::string Fill(const std::string& text, const std::vector<std::string>& args) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        const size_t index = static_cast<size_t>(text[i + 1] - '1');
-        if (IsPlaceholder(text, i) && index < args.size()) {
+        const bool placeholder = IsPlaceholder(text, i);
+        const size_t index = placeholder ? static_cast<size_t>(text[i + 1] - '1') : args.size();
+        if (index < args.size()) {
             out += args[index];
             ++i;
         } else {
