@@ -152,7 +152,7 @@ void TViewControlsQt::ShowMicrophones(const TWaveInDevices& inputs, const std::s
 
 // A screen reader reads the description beside the bar's name.
 void TViewControlsQt::ShowMicHeard(const std::string& text) {
-    const QString heard = QString::fromStdString(text);
+    const QString heard = TranslatedReport(text);
     FWidgets.pbMicSignalLevel->setToolTip(QString::fromUtf8(kMicLevelHint) + "\n" + heard);
     FWidgets.pbMicSignalLevel->setAccessibleDescription(heard);
 }

@@ -4,6 +4,7 @@
 
 #include "app/frmmain.h"
 #include "app/stationoutputs.h"
+#include "core/language.h"
 #include "core/messages.h"
 #include "settings/settings.h"
 
@@ -60,7 +61,7 @@ void TfrmMain::FootSwitchEvent(TLineEvent event) {
 
 std::string TfrmMain::FootSwitchCaption() const {
     if (!FFootSwitchOn) return "";
-    return "Foot switch: " + FootSwitchText(FFootSwitchSpec);
+    return Fill(msg::kFootSwitchItem, {FootSwitchText(FFootSwitchSpec)});
 }
 
 }  // namespace brelvia

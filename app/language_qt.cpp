@@ -3,39 +3,41 @@
 #include <QCoreApplication>
 #include <QTranslator>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/language.h"
-#include "core/messages.h"
+#include "core/language.h"
 
 namespace brelvia {
 
 namespace {
 
-constexpr const char* kContext = "brelvia::msg";
+constexpr const char* kContext = "brelvia";
+
+// Qt's translation asks this for every text the program shows: the core's catalogue answers.
+class TCatalogueTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QString::fromStdString(InLanguage(source, TLanguage::English));
+    }
+};
 
 }  // namespace
 
-bool ChooseReportLanguage(QCoreApplication& app) {
+TLanguage EnvironmentLanguage() {
     const std::string locale =
         MessagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-    if (!ReportsInEnglish(locale)) return false;
-    auto* english = new QTranslator(&app);
-    if (!english->load(QStringLiteral(":/i18n/brelvia_en.qm"))) {
-        delete english;
-        return false;
-    }
-    return QCoreApplication::installTranslator(english);
+    return ReportsInEnglish(locale) ? TLanguage::English : TLanguage::Russian;
+}
+
+bool ChooseReportLanguage(QCoreApplication& app, TLanguage language) {
+    if (language != TLanguage::English) return false;
+    return QCoreApplication::installTranslator(new TCatalogueTranslator(&app));
 }
 
 QString TranslatedReport(const std::string& text) {
-    // The longest message text the report starts with.
-    const char* found = nullptr;
-    for (const char* m : msg::kAll)
-        if (text.rfind(m, 0) == 0 && (!found || std::strlen(m) > std::strlen(found))) found = m;
-    if (!found) return QString::fromStdString(text);
-    return QCoreApplication::translate(kContext, found) +
-           QString::fromStdString(text.substr(std::strlen(found)));
+    return QCoreApplication::translate(kContext, text.c_str());
 }
 
 }  // namespace brelvia

@@ -1,20 +1,25 @@
-// The reports' texts in the operator's language, through Qt's translation system: an English
-// catalogue of every text of core/messages.h (app/i18n), chosen by the locale at start.
+// Every text the program shows in the operator's language, through Qt's translation system:
+// the core's catalogue (core/language.h) answers it, once chosen at start by the locale.
 #pragma once
 
 #include <QString>
 #include <string>
 
+#include "core/language.h"
+
 class QCoreApplication;
 
 namespace brelvia {
 
-// Installs the English catalogue when the environment's locale asks for English (see
-// app/language.h); false when it is not wanted or cannot be loaded.
-bool ChooseReportLanguage(QCoreApplication& app);
+// The language the environment's locale asks for (see app/language.h).
+TLanguage EnvironmentLanguage();
 
-// A report as shown: its leading message text translated, what follows it (a port, an address,
-// the full stop) kept.
+// In English, makes every text shown through TranslatedReport English from then on; false
+// for Russian, the texts' own language.
+bool ChooseReportLanguage(QCoreApplication& app, TLanguage language = EnvironmentLanguage());
+
+// A text as shown (a report, a tray message, a menu item, a hint): in the chosen language,
+// with what follows its catalogue text (a port, the full stop) kept.
 QString TranslatedReport(const std::string& text);
 
 }  // namespace brelvia

@@ -17,6 +17,7 @@
 #include "app/instance_posix.h"
 #include "app/language_qt.h"
 #include "app/window_qt.h"
+#include "core/messages.h"
 #include "keyline/absent.h"
 #include "keyline/hidapi_linux.h"
 #include "keyline/kind_gpio.h"
@@ -114,7 +115,8 @@ int ListPorts(const std::string& program) {
     try {
         brelvia::EnumTargets(ports, {&gpio, &rigctldKind}, rigctld, items, ids);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+        std::fprintf(stderr, "%s: %s\n", program.c_str(),
+                     brelvia::InLanguage(e.what(), brelvia::EnvironmentLanguage()).c_str());
         return 1;
     }
     for (const std::string& item : items) std::printf("%s\n", item.c_str());
@@ -173,11 +175,11 @@ int main(int argc, char** argv) {
             return 0;
         case brelvia::TInstanceLock::NoSafePlace:
             // Without the lock a second copy could key the same transmitter.
-            std::fprintf(stderr,
-                         "brelvia: cannot start: no private folder for the lock that keeps a "
-                         "second copy from running (tried $XDG_RUNTIME_DIR, /tmp/brelvia-%u and "
-                         "the cache folder)\n",
-                         static_cast<unsigned>(getuid()));
+            std::fprintf(stderr, "brelvia: %s\n",
+                         brelvia::InLanguage(
+                             brelvia::Fill(brelvia::msg::kNoLockFolder, {std::to_string(getuid())}),
+                             brelvia::EnvironmentLanguage())
+                             .c_str());
             return 1;
     }
     // Made at once, so a second start while this one is still starting waits in its queue.

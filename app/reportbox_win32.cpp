@@ -1,6 +1,7 @@
 #include "app/reportbox_win32.h"
 
 #include "app/window_win32_impl.h"
+#include "core/language_win32.h"
 
 namespace brelvia {
 
@@ -12,7 +13,7 @@ void TReportBoxWin32::Show(const std::string& text) {
     const bool onScreen = ::IsWindowVisible(window) && !::IsIconic(window);
     UINT flags = MB_OK | MB_ICONERROR;
     if (!onScreen) flags |= MB_TASKMODAL;
-    ::MessageBoxW(onScreen ? window : nullptr, Widen(text).c_str(), FTitle.c_str(), flags);
+    ::MessageBoxW(onScreen ? window : nullptr, ShownText(text).c_str(), FTitle.c_str(), flags);
 }
 
 }  // namespace brelvia

@@ -13,13 +13,14 @@
 #include <utility>
 
 #include "app/language_qt.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
 namespace {
 
 QString RowControlName(size_t row, const char* column) {
-    return QString::fromStdString(StationRowName(row)) + " " + column;
+    return TranslatedReport(StationRowName(row)) + " " + TranslatedReport(column);
 }
 
 template <class W>
@@ -56,7 +57,7 @@ QComboBox* TargetCombo(QWidget* parent, const std::vector<std::string>& targets,
     box->setMinimumContentsLength(16);
     for (const std::string& t : targets) box->addItem(QString::fromStdString(t));
     box->setCurrentText(QString::fromStdString(text));
-    if (unread) box->setAccessibleDescription(kStationUnread);
+    if (unread) box->setAccessibleDescription(TranslatedReport(kStationUnread));
     return box;
 }
 
@@ -77,32 +78,32 @@ TStationDialogQt::TStationDialogQt(QWidget* window, const TStationForm& form,
       FTitle(std::move(title)),
       FCheck(std::move(check)),
       FApply(std::move(apply)) {
-    setWindowTitle(kStationTitle);
+    setWindowTitle(TranslatedReport(kStationTitle));
     auto* layout = new QVBoxLayout(this);
     FRowsArea = new QWidget(this);
     FGrid = new QGridLayout(FRowsArea);
     layout->addWidget(FRowsArea);
-    FAdd = new QPushButton(QString("&") + kStationAdd, this);
+    FAdd = new QPushButton("&" + TranslatedReport(kStationAdd), this);
     FAdd->setAutoDefault(false);
     connect(FAdd, &QPushButton::clicked, this, [this] { Add(); });
     layout->addWidget(FAdd, 0, Qt::AlignLeft);
 
     auto* tail = new QHBoxLayout;
-    auto* tailLabel = new QLabel(QString("Push-to-talk &tail (ms):"), this);
+    auto* tailLabel = new QLabel(TranslatedReport(msg::kStationPttTailLabel), this);
     FPttTail = Edit(this, FForm.pttTail);
     tailLabel->setBuddy(FPttTail);
-    FPttTail->setAccessibleName(QString(kStationPttTail).chopped(1));
+    FPttTail->setAccessibleName(TranslatedReport(kStationPttTail).chopped(1));
     tail->addWidget(tailLabel);
     tail->addWidget(FPttTail);
     tail->addStretch();
     layout->addLayout(tail);
 
-    auto* own = new QGroupBox(kStationOwn, this);
+    auto* own = new QGroupBox(TranslatedReport(kStationOwn), this);
     auto* ownRow = new QHBoxLayout(own);
     bool* fields[] = {&FForm.rtsLow, &FForm.dtrLow, &FForm.gpioLow};
     for (size_t i = 0; i < 3; ++i) {
         FOwn[i] = Tick(own, *fields[i]);
-        FOwn[i]->setText(kStationColumns[kOwnColumns[i]]);
+        FOwn[i]->setText(TranslatedReport(kStationColumns[kOwnColumns[i]]));
         ownRow->addWidget(FOwn[i]);
     }
     layout->addWidget(own);
@@ -111,7 +112,7 @@ TStationDialogQt::TStationDialogQt(QWidget* window, const TStationForm& form,
     auto* buttons = new QHBoxLayout;
     FOk = new QPushButton("&OK", this);
     FOk->setDefault(true);
-    FCancel = new QPushButton("Cancel", this);
+    FCancel = new QPushButton(TranslatedReport(msg::kCancel), this);
     FCancel->setAutoDefault(false);
     connect(FOk, &QPushButton::clicked, this, [this] { Ok(); });
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,7 +131,8 @@ void TStationDialogQt::ShowRows() {
         delete item;
     }
     for (size_t c = 0; c < std::size(kStationColumns); ++c)
-        FGrid->addWidget(new QLabel(kStationColumns[c], FRowsArea), 0, static_cast<int>(c) + 1);
+        FGrid->addWidget(new QLabel(TranslatedReport(kStationColumns[c]), FRowsArea), 0,
+                         static_cast<int>(c) + 1);
     for (size_t i = 0; i < FForm.rows.size(); ++i) AddRowControls(i);
     FAdd->setEnabled(!StationFormFull(FForm));
     SetTabOrder();
@@ -138,16 +140,16 @@ void TStationDialogQt::ShowRows() {
 
 void TStationDialogQt::AddRowControls(size_t i) {
     TStationRow& row = FForm.rows[i];
-    auto* label = new QLabel(QString::fromStdString(StationRowName(i)), FRowsArea);
+    auto* label = new QLabel(TranslatedReport(StationRowName(i)), FRowsArea);
     QComboBox* target = TargetBox(i);
     label->setBuddy(target);
-    if (row.unread) label->setToolTip(kStationUnread);
+    if (row.unread) label->setToolTip(TranslatedReport(kStationUnread));
     std::vector<QWidget*> controls = {target};
     bool* ticks[] = {&row.rts, &row.rtsLow, &row.dtr, &row.dtrLow};
     for (size_t c = 0; c < 4; ++c)
         controls.push_back(Named(Tick(FRowsArea, *ticks[c]), i, kStationColumns[c + 1]));
     auto* pin = Named(new QComboBox(FRowsArea), i, kStationColumns[5]);
-    pin->addItem(kStationNoPin);
+    pin->addItem(TranslatedReport(kStationNoPin));
     for (int p = kGpioPinMin; p <= kGpioPinMax; ++p) pin->addItem(QString("GPIO%1").arg(p));
     pin->setCurrentIndex(row.gpioPin);
     connect(pin, &QComboBox::currentIndexChanged, this, [&row](int p) { row.gpioPin = p; });
@@ -155,7 +157,8 @@ void TStationDialogQt::AddRowControls(size_t i) {
     controls.push_back(Named(Tick(FRowsArea, row.gpioLow), i, kStationColumns[6]));
     controls.push_back(Named(Edit(FRowsArea, row.lead), i, kStationColumns[7]));
     controls.push_back(Named(Edit(FRowsArea, row.tail), i, kStationColumns[8]));
-    auto* remove = Named(new QPushButton(kStationRemove, FRowsArea), i, kStationRemove);
+    auto* remove =
+        Named(new QPushButton(TranslatedReport(kStationRemove), FRowsArea), i, kStationRemove);
     remove->setAutoDefault(false);
     connect(remove, &QPushButton::clicked, this, [this, i] { Remove(i); });
     controls.push_back(remove);
@@ -178,10 +181,10 @@ QComboBox* TStationDialogQt::TargetBox(size_t i) {
 // The foot switch's port (blank for none), status line, polarity and power, on one line.
 QWidget* TStationDialogQt::FootSwitchBox() {
     TFootSwitchRow& row = FForm.footSwitch;
-    auto* box = new QGroupBox(kFootSwitchName, this);
+    auto* box = new QGroupBox(TranslatedReport(kFootSwitchName), this);
     auto* line = new QHBoxLayout(box);
     const auto named = [](QWidget* w, const char* column) {
-        const QString name = QString(kFootSwitchName) + " " + column;
+        const QString name = TranslatedReport(kFootSwitchName) + " " + TranslatedReport(column);
         w->setAccessibleName(name);
         w->setToolTip(name);
         return w;
@@ -189,16 +192,16 @@ QWidget* TStationDialogQt::FootSwitchBox() {
     QComboBox* port = TargetCombo(box, FTargets, row.target, row.unread);
     connect(port, &QComboBox::currentTextChanged, this,
             [&row](const QString& text) { row.target = text.toStdString(); });
-    auto* label = new QLabel("&Port:", box);
+    auto* label = new QLabel("&" + TranslatedReport(kFootSwitchColumns[0]) + ":", box);
     label->setBuddy(port);
     auto* status = new QComboBox(box);
     for (const char* l : kFootSwitchLines) status->addItem(l);
     status->setCurrentIndex(row.line);
     connect(status, &QComboBox::currentIndexChanged, this, [&row](int l) { row.line = l; });
     QCheckBox* low = Tick(box, row.activeLow);
-    low->setText(kFootSwitchColumns[2]);
+    low->setText(TranslatedReport(kFootSwitchColumns[2]));
     QCheckBox* power = Tick(box, row.power);
-    power->setText(kFootSwitchColumns[3]);
+    power->setText(TranslatedReport(kFootSwitchColumns[3]));
     FFootSwitch = {named(port, kFootSwitchColumns[0]), named(status, kFootSwitchColumns[1]),
                    named(low, kFootSwitchColumns[2]), named(power, kFootSwitchColumns[3])};
     line->addWidget(label);

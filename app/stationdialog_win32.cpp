@@ -2,6 +2,8 @@
 #include "app/window_win32_impl.h"
 
 #include "app/stationdialog_win32.h"
+#include "core/language_win32.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
@@ -76,7 +78,7 @@ HWND Make(HWND box, const wchar_t* cls, const std::wstring& text, DWORD style, i
 }
 
 HWND Tick(HWND box, const char* text, int x, int y, int w, int id) {
-    return Make(box, L"BUTTON", Widen(text), BS_AUTOCHECKBOX | WS_TABSTOP, x, y, w, 20, id);
+    return Make(box, L"BUTTON", ShownText(text), BS_AUTOCHECKBOX | WS_TABSTOP, x, y, w, 20, id);
 }
 
 // Row `i`'s controls, in their tab order: target, Remove, then the second line.
@@ -84,32 +86,36 @@ void MakeRow(const TStationBox& s, size_t i) {
     HWND box = s.box;
     const int y = kTop + static_cast<int>(i) * kRowHeight;
     // A static before a control names it for a screen reader.
-    Make(box, L"STATIC", Widen(StationRowName(i) + " " + kStationColumns[0] + ":"), SS_NOPREFIX, 8,
-         y + 3, 110, 18, IdOf(i, ColLabel));
+    Make(box, L"STATIC", ShownText(StationRowName(i)) + L" " + ShownText(kStationColumns[0]) + L":",
+         SS_NOPREFIX, 8, y + 3, 110, 18, IdOf(i, ColLabel));
     HWND target =
         Make(box, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 120,
              y, 300, 200, IdOf(i, ColTarget));
     for (const std::string& t : s.targets)
         ::SendMessageW(target, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(t).c_str()));
-    Make(box, L"BUTTON", Widen(kStationRemove), BS_PUSHBUTTON | WS_TABSTOP, 430, y, 70, 22,
+    Make(box, L"BUTTON", ShownText(kStationRemove), BS_PUSHBUTTON | WS_TABSTOP, 430, y, 70, 22,
          IdOf(i, ColRemove));
     const int y2 = y + kLine;
     Tick(box, kStationColumns[1], 20, y2, 50, IdOf(i, ColRts));
     Tick(box, kStationColumns[2], 70, y2, 70, IdOf(i, ColRtsLow));
     Tick(box, kStationColumns[3], 140, y2, 50, IdOf(i, ColDtr));
     Tick(box, kStationColumns[4], 190, y2, 70, IdOf(i, ColDtrLow));
-    Make(box, L"STATIC", L"GPIO pin:", SS_NOPREFIX, 262, y2 + 3, 50, 18, IdOf(i, ColPinLabel));
+    Make(box, L"STATIC", ShownText(msg::kStationPinLabel), SS_NOPREFIX, 262, y2 + 3, 50, 18,
+         IdOf(i, ColPinLabel));
     HWND pin = Make(box, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 312, y2, 64,
                     200, IdOf(i, ColPin));
-    ::SendMessageW(pin, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(kStationNoPin).c_str()));
+    ::SendMessageW(pin, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(ShownText(kStationNoPin).c_str()));
     for (int p = kGpioPinMin; p <= kGpioPinMax; ++p)
         ::SendMessageW(pin, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>((L"GPIO" + std::to_wstring(p)).c_str()));
     Tick(box, kStationColumns[6], 380, y2, 72, IdOf(i, ColGpioLow));
-    Make(box, L"STATIC", L"Lead (ms):", SS_NOPREFIX, 454, y2 + 3, 54, 18, IdOf(i, ColLeadLabel));
+    Make(box, L"STATIC", ShownText(msg::kStationLeadLabel), SS_NOPREFIX, 454, y2 + 3, 54, 18,
+         IdOf(i, ColLeadLabel));
     Make(box, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 508, y2, 36, 20,
          IdOf(i, ColLead));
-    Make(box, L"STATIC", L"Tail:", SS_NOPREFIX, 548, y2 + 3, 22, 18, IdOf(i, ColTailLabel));
+    Make(box, L"STATIC", ShownText(msg::kStationTailLabel), SS_NOPREFIX, 548, y2 + 3, 22, 18,
+         IdOf(i, ColTailLabel));
     Make(box, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 570, y2, 36, 20,
          IdOf(i, ColTail));
 }
@@ -192,8 +198,9 @@ void ShowRows(const TStationBox& s) {
 void MakeFootSwitch(const TStationBox& s) {
     HWND box = s.box;
     const TFootSwitchRow& foot = s.form.footSwitch;
-    Make(box, L"STATIC", Widen(std::string(kFootSwitchName) + " &" + kFootSwitchColumns[0] + ":"),
-         0, 8, 0, 110, 18, kIdFootLabel);
+    Make(box, L"STATIC",
+         ShownText(kFootSwitchName) + L" &" + ShownText(kFootSwitchColumns[0]) + L":", 0, 8, 0, 110,
+         18, kIdFootLabel);
     HWND port =
         Make(box, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 120,
              0, 200, 200, kIdFootPort);
@@ -214,12 +221,12 @@ void MakeFootSwitch(const TStationBox& s) {
 void MakeControls(TStationBox& s) {
     HWND box = s.box;
     for (size_t i = 0; i < static_cast<size_t>(kStationOutputs); ++i) MakeRow(s, i);
-    Make(box, L"BUTTON", L"&" + Widen(kStationAdd), BS_PUSHBUTTON | WS_TABSTOP, 8, 0, 100, 22,
+    Make(box, L"BUTTON", L"&" + ShownText(kStationAdd), BS_PUSHBUTTON | WS_TABSTOP, 8, 0, 100, 22,
          kIdAdd);
-    Make(box, L"STATIC", L"Push-to-talk &tail (ms):", 0, 8, 0, 130, 18, kIdTailLabel);
+    Make(box, L"STATIC", ShownText(msg::kStationPttTailLabel), 0, 8, 0, 130, 18, kIdTailLabel);
     Make(box, L"EDIT", Widen(s.form.pttTail), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 140, 0, 50,
          20, kIdPttTail);
-    Make(box, L"STATIC", Widen(kStationOwn), SS_NOPREFIX, 8, 0, 300, 18, kIdOwnLabel);
+    Make(box, L"STATIC", ShownText(kStationOwn), SS_NOPREFIX, 8, 0, 300, 18, kIdOwnLabel);
     const bool own[] = {s.form.rtsLow, s.form.dtrLow, s.form.gpioLow};
     for (int k = 0; k < 3; ++k) {
         Tick(box, kStationColumns[2 + 2 * k], 20 + 90 * k, 0, 86, kIdOwn + k);
@@ -227,7 +234,8 @@ void MakeControls(TStationBox& s) {
     }
     MakeFootSwitch(s);
     Make(box, L"BUTTON", L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth - 150, 0, 70, 24, IDOK);
-    Make(box, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kWidth - 70, 0, 70, 24, IDCANCEL);
+    Make(box, L"BUTTON", ShownText(msg::kCancel), BS_PUSHBUTTON | WS_TABSTOP, kWidth - 70, 0, 70,
+         24, IDCANCEL);
 }
 
 void Add(TStationBox& s) {
@@ -250,7 +258,7 @@ void Ok(TStationBox& s) {
     ReadRows(s);
     const std::string problem = s.check(s.form);
     if (!problem.empty()) {
-        ::MessageBoxW(s.box, Widen(problem).c_str(), s.title.c_str(), MB_OK | MB_ICONWARNING);
+        ::MessageBoxW(s.box, ShownText(problem).c_str(), s.title.c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     s.apply(s.form);
@@ -274,7 +282,7 @@ INT_PTR CALLBACK StationProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
             ::SetWindowLongPtrW(box, DWLP_USER, lp);
             s = reinterpret_cast<TStationBox*>(lp);
             s->box = box;
-            ::SetWindowTextW(box, Widen(kStationTitle).c_str());
+            ::SetWindowTextW(box, ShownText(kStationTitle).c_str());
             MakeControls(*s);
             ShowRows(*s);
             s->opened(box);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "keyline/footswitch.h"
 #include "keyline/target.h"
@@ -100,13 +101,14 @@ bool Unchanged(const TStationRow& row, const std::vector<TStationRow>& stored) {
 }
 
 // What is wrong with one row alone, or nothing.
-std::string RowProblem(const TStationRow& row, const std::string& name) {
+std::string RowProblem(const TStationRow& row, size_t i) {
+    const std::string name = StationRowName(i), number = std::to_string(i + 1);
     const std::string target = Trimmed(row.target);
     if (target.empty() || target.find_first_of(" \t") != std::string::npos)
         return msg::kStationTarget + name;
     int ms = 0;
-    if (!ReadDelay(row.lead, ms)) return msg::kStationDelay + name + " lead";
-    if (!ReadDelay(row.tail, ms)) return msg::kStationDelay + name + " tail";
+    if (!ReadDelay(row.lead, ms)) return msg::kStationDelay + Fill(msg::kStationRowLead, {number});
+    if (!ReadDelay(row.tail, ms)) return msg::kStationDelay + Fill(msg::kStationRowTail, {number});
     switch (KindOf(target)) {
         case TRowKind::Serial:
             if (!row.rts && !row.dtr) return msg::kStationSerialLines + name;
@@ -231,7 +233,7 @@ TStationRow NewStationRow() {
 }
 
 std::string StationRowName(size_t i) {
-    return "Output " + std::to_string(i + 1);
+    return Fill(msg::kStationRow, {std::to_string(i + 1)});
 }
 
 bool ListedSame(const TView& view, const std::string& a, const std::string& b) {
@@ -248,7 +250,7 @@ std::string StationFormProblem(const TStationForm& form, const TView& view) {
         // A value the program cannot read stays as written until the operator edits it.
         if (row.unread && Unchanged(row, stored)) continue;
         const std::string name = StationRowName(i);
-        if (std::string problem = RowProblem(row, name); !problem.empty()) return problem;
+        if (std::string problem = RowProblem(row, i); !problem.empty()) return problem;
         const std::string target = Trimmed(row.target);
         if (!own.empty() && ListedSame(view, target, own))
             return Said(msg::kStationIsTarget, name, target);

@@ -8,26 +8,33 @@
 
 #include "app/stationoutputs.h"
 #include "app/view.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
-// What both front-ends' dialogs show: the tray menu's item, the title, the columns of a row
-// (each control of a row is named "Output N " and its column), and the rest.
-inline constexpr const char* kStationItem = "Station...";
-inline constexpr const char* kStationTitle = "Station";
-inline constexpr const char* kStationColumns[] = {
-    "target", "RTS", "RTS low", "DTR", "DTR low", "GPIO pin", "GPIO low", "lead (ms)", "tail (ms)"};
-inline constexpr const char* kStationRemove = "Remove";
-inline constexpr const char* kStationAdd = "Add output";
-inline constexpr const char* kStationPttTail = "Push-to-talk tail (ms):";
-inline constexpr const char* kStationOwn = "The window's target keys by going low:";
-inline constexpr const char* kStationUnread = "cannot be read; kept as written unless edited";
+// What both front-ends' dialogs show, in Russian as every text is: the tray menu's item, the
+// title, the columns of a row (each control of a row is named by the row's name and its
+// column, each shown in the operator's language), and the rest.
+inline constexpr const char* kStationItem = msg::kStationItem;
+inline constexpr const char* kStationTitle = msg::kStationTitle;
+inline constexpr const char* kStationColumns[] = {msg::kStationColTarget,  "RTS",
+                                                  msg::kStationColRtsLow,  "DTR",
+                                                  msg::kStationColDtrLow,  msg::kStationColPin,
+                                                  msg::kStationColGpioLow, msg::kStationColLead,
+                                                  msg::kStationColTail};
+inline constexpr const char* kStationRemove = msg::kStationRemove;
+inline constexpr const char* kStationAdd = msg::kStationAdd;
+inline constexpr const char* kStationPttTail = msg::kStationPttTail;
+inline constexpr const char* kStationOwn = msg::kStationOwn;
+inline constexpr const char* kStationUnread = msg::kStationUnread;
 // The GPIO pin column's items: none, then GPIO1..GPIO8.
-inline constexpr const char* kStationNoPin = "none";
-// The foot switch's controls, each named "Foot switch " and its column; the line's items are
-// the status lines in TStatusLine's order.
-inline constexpr const char* kFootSwitchName = "Foot switch";
-inline constexpr const char* kFootSwitchColumns[] = {"port", "line", "low", "power"};
+inline constexpr const char* kStationNoPin = msg::kStationNoPin;
+// The foot switch's controls, each named by the group's name and its column; the line's items
+// are the status lines in TStatusLine's order.
+inline constexpr const char* kFootSwitchName = msg::kFootSwitchName;
+inline constexpr const char* kFootSwitchColumns[] = {
+    msg::kFootSwitchColPort, msg::kFootSwitchColLine, msg::kFootSwitchColLow,
+    msg::kFootSwitchColPower};
 inline constexpr const char* kFootSwitchLines[] = {"CTS", "DSR", "DCD", "RI"};
 
 // One output as the dialog shows it.

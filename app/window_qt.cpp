@@ -23,11 +23,13 @@
 #include <cstdlib>
 
 #include "app/controls_qt.h"
+#include "app/language_qt.h"
 #include "app/placement.h"
 #include "app/spoken_qt.h"
 #include "app/stationdialog_qt.h"
 #include "app/titlebar_qt.h"
 #include "app/window_qt_platform.h"
+#include "core/messages.h"
 #include "hotkey/hotkeys.h"
 #include "tray/tray_qt.h"
 
@@ -354,7 +356,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 void TMainWindow::AskRigctldTarget() {
     bool ok = false;
     const QString address = QInputDialog::getText(
-        isVisible() ? this : nullptr, FTitle, "rigctld address (host:port):", QLineEdit::Normal,
+        isVisible() ? this : nullptr, FTitle, TranslatedReport(msg::kRigctldAsk), QLineEdit::Normal,
         QString("%1:%2").arg(kRigctldDefaultHost).arg(kRigctldDefaultPort), &ok);
     if (!ok) return;
     FHost->Run([this, address] { FForm->AddRigctldTarget(address.trimmed().toStdString()); });

@@ -13,23 +13,17 @@
 #include <vector>
 
 #include "app/cmdline.h"
+#include "app/language_qt.h"
 #include "app/portal_qt.h"
 #include "app/window_qt.h"
 #include "app/window_qt_platform.h"
+#include "core/messages.h"
 #include "hotkey/hotkeys.h"
 #include "hotkey/keystate_evdev.h"
 #include "hotkey/keystate_x11.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
-
-namespace {
-
-constexpr const char* kHotKeyInsideOnly =
-    "The hot key works only inside this window: no input device can be read. "
-    "See the README (group \"input\").";
-
-}  // namespace
 
 namespace {
 
@@ -78,9 +72,7 @@ TKeySourceChoice ChooseKeySource() {
         if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
     TKeySourceKind kind = TKeySourceKind::Auto;
     if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
-        std::fprintf(stderr,
-                     "brelvia: unknown hot key source \"%s\" (portal, evdev, x11, none, auto)\n",
-                     wanted.c_str());
+        Say(TranslatedReport(msg::kUnknownKeySource + wanted).toStdString());
     const bool forced = kind == TKeySourceKind::Portal;
     TKeySourceChoice choice;
     if (forced || (kind == TKeySourceKind::Auto && WaylandSession())) {
@@ -128,8 +120,9 @@ void TMainWindow::WatchHotKey() {
 // the operator.
 void TMainWindow::TellHotKeyReach() {
     if (!FPlatform->keyChoice.noInputDevice || !std::getenv("WAYLAND_DISPLAY")) return;
-    std::fprintf(stderr, "brelvia: %s\n", kHotKeyInsideOnly);
-    FTray->ShowMessage(FTitle, QString::fromUtf8(kHotKeyInsideOnly));
+    const QString note = TranslatedReport(msg::kHotKeyInsideOnly);
+    std::fprintf(stderr, "brelvia: %s\n", qUtf8Printable(note));
+    FTray->ShowMessage(FTitle, note);
 }
 
 void TMainWindow::AskHotKey() {

@@ -4,22 +4,13 @@
 #include <mmsystem.h>
 
 #include "app/handover_win32.h"
+#include "core/language_win32.h"
 #include "settings/settings.h"
 
 namespace brelvia {
 
 std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = static_cast<int>(text.size());
-    UINT page = CP_UTF8;
-    int len = ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), n, nullptr, 0);
-    if (len == 0) {
-        page = CP_ACP;
-        len = ::MultiByteToWideChar(page, 0, text.data(), n, nullptr, 0);
-    }
-    std::wstring out(static_cast<size_t>(len), L'\0');
-    ::MultiByteToWideChar(page, 0, text.data(), n, out.data(), len);
-    return out;
+    return Utf16(text);
 }
 
 std::string Narrow(const std::wstring& text) {

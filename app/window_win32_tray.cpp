@@ -6,6 +6,8 @@
 
 #include "app/inputbox_win32.h"
 #include "app/stationdialog_win32.h"
+#include "core/language_win32.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
@@ -86,7 +88,7 @@ void TMainWindowWin32::Impl::AskRigctldTarget() {
     std::wstring address =
         Widen(std::string(kRigctldDefaultHost) + ":" + std::to_string(kRigctldDefaultPort));
     const bool onScreen = ::IsWindowVisible(FWindow) && !::IsIconic(FWindow);
-    if (!AskText(onScreen ? FWindow : nullptr, FTitle, L"rigctld address (host:port):", address))
+    if (!AskText(onScreen ? FWindow : nullptr, FTitle, ShownText(msg::kRigctldAsk), address))
         return;
     const std::string typed = Trimmed(Narrow(address));
     FHost->Run([this, typed] { FForm->AddRigctldTarget(typed); });

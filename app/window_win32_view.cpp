@@ -9,6 +9,7 @@
 
 #include "app/accessible_win32.h"
 #include "app/indicatorname.h"
+#include "core/language_win32.h"
 
 namespace brelvia {
 
@@ -131,12 +132,12 @@ void TViewControlsWin32::ShowTxTimeout(int) {}
 // The tray menu is made afresh each time it opens, from the view.
 void TViewControlsWin32::ShowMicrophones(const TWaveInDevices&, const std::string&) {}
 void TViewControlsWin32::ShowMicHeard(const std::string& text) {
-    std::wstring hint = Widen(std::string(kMicLevelHint) + "\n" + text);
+    std::wstring hint = Widen(std::string(kMicLevelHint) + "\n") + ShownText(text);
     SetHint(FWidgets.pbMicSignalLevel, hint);
 }
 
 void TViewControlsWin32::ShowTrayMessage(const std::string& text) {
-    FTray.ShowBalloon(FTitle, Widen(text));
+    FTray.ShowBalloon(FTitle, ShownText(text));
 }
 
 void TViewControlsWin32::ShowEnabled(TControl control, bool enabled) {

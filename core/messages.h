@@ -1,5 +1,7 @@
-// The fixed texts of every failure the program reports, in one place for every subsystem. The
-// front-end's error report shows them as they stand.
+// The fixed texts of every failure the program reports, and every other text it shows, in one
+// place for every subsystem, in Russian; %1, %2 ... mark what Fill (core/language.h) puts in.
+// Each has its English form in app/i18n/brelvia_en.ts, and each front-end shows it in the
+// operator's language. A new text goes here, into kAll below, and into the catalogue.
 #pragma once
 
 namespace brelvia {
@@ -123,6 +125,99 @@ inline constexpr const char* kUnableToWrite = "Unable to write to ";
 inline constexpr const char* kSettingsUnreadable =
     "Файл настроек не удалось прочитать; он оставлен как есть, настройки не сохраняются: ";
 
+// What the program says beside the tray icon and on stderr; %1, %2 ... are put in by Fill
+// (core/language.h). The transmit time-out released the line; %1 is how long it was keyed.
+inline constexpr const char* kTxTimeoutReleased = "Тайм-аут передачи (%1) истёк: линия отпущена.";
+inline constexpr const char* kTxTimeoutReleasedVox =
+    "Тайм-аут передачи (%1) истёк: линия отпущена. VOX снова включит передачу после паузы.";
+// The stored time-out %1 of the file %2 cannot be read.
+inline constexpr const char* kTxTimeoutUnread =
+    "Тайм-аут передачи отключён: значение \"TransmitTimeout=%1\" в %2 не читается как число "
+    "секунд.";
+// The stored lines %1 that key low, of the file %2, name something else.
+inline constexpr const char* kActiveLowUnread =
+    "Ни одна линия не ключится низким уровнем: значение \"ActiveLow=%1\" в %2 называет не "
+    "только RTS, DTR и GPIO.";
+// On a Wayland desktop the hot key hears only what is typed into the window.
+inline constexpr const char* kHotKeyInsideOnly =
+    "Горячая клавиша работает только в окне программы: ни одно устройство ввода не читается. "
+    "См. README (группа \"input\").";
+// A duration, by the Russian rule of numbers (1, 21 минута; 2..4, 22 минуты; 5..20, 25
+// минут); the English singular stands on its own.
+inline constexpr const char* kMinutesOne = "%1 минута";
+inline constexpr const char* kMinutesFew = "%1 минуты";
+inline constexpr const char* kMinutesMany = "%1 минут";
+inline constexpr const char* kOneMinute = "1 минута";
+inline constexpr const char* kSecondsOne = "%1 секунда";
+inline constexpr const char* kSecondsFew = "%1 секунды";
+inline constexpr const char* kSecondsMany = "%1 секунд";
+inline constexpr const char* kOneSecond = "1 секунда";
+
+// The tray menu and the hints.
+inline constexpr const char* kHoldToTalkItem = "Передача, пока нажата клавиша";
+inline constexpr const char* kAddRigctldItem = "Добавить rigctld...";
+inline constexpr const char* kTxTimeoutItem = "Тайм-аут передачи";
+inline constexpr const char* kTxTimeoutOff = "Нет";
+inline constexpr const char* kMicrophoneItem = "Микрофон";
+// The default input; %1 is its name.
+inline constexpr const char* kDefaultInput = "Микрофон по умолчанию";
+inline constexpr const char* kDefaultInputNamed = "Микрофон по умолчанию (%1)";
+// A chosen input %1 that is not there.
+inline constexpr const char* kInputAbsentItem = "%1 (не подключён)";
+// Which input the level bar and VOX hear; %1 is its name.
+inline constexpr const char* kHearsNothing = "Ничего не слышно";
+inline constexpr const char* kHearsNothingAbsent = "Ничего не слышно: %1 не подключён";
+inline constexpr const char* kHearsInput = "Слышно: %1";
+inline constexpr const char* kHearsDefault = "Слышно микрофон по умолчанию";
+inline constexpr const char* kHearsDefaultNamed = "Слышно микрофон по умолчанию (%1)";
+// A hot key source named on the command line or in BRELVIA_HOTKEY_SOURCE that there is none
+// of; the name follows.
+inline constexpr const char* kUnknownKeySource =
+    "Неизвестный источник горячей клавиши (portal, evdev, x11, none, auto): ";
+// No folder can hold the lock that keeps a second copy from starting.
+inline constexpr const char* kNoLockFolder =
+    "Программа не запущена: нет личной папки для блокировки, не дающей запустить вторую копию "
+    "(проверены $XDG_RUNTIME_DIR, /tmp/brelvia-%1 и папка кэша)";
+// The tray icon's tooltip on Linux: the program's hint and the line's state.
+inline constexpr const char* kTrayTipOnAir = "BRELVIA for PowerSDR (в эфире)";
+inline constexpr const char* kTrayTipReleased = "BRELVIA for PowerSDR (не в эфире)";
+// The "Station..." dialog: its title, a row's name (%1 its number) and its controls' names,
+// the columns, buttons and labels.
+inline constexpr const char* kStationTitle = "Станция";
+inline constexpr const char* kStationRow = "Выход %1";
+inline constexpr const char* kStationRowLead = "Выход %1 опережение";
+inline constexpr const char* kStationRowTail = "Выход %1 хвост";
+inline constexpr const char* kStationColTarget = "цель";
+inline constexpr const char* kStationColRtsLow = "RTS низкий";
+inline constexpr const char* kStationColDtrLow = "DTR низкий";
+inline constexpr const char* kStationColPin = "вывод GPIO";
+inline constexpr const char* kStationColGpioLow = "GPIO низкий";
+inline constexpr const char* kStationColLead = "опережение (мс)";
+inline constexpr const char* kStationColTail = "хвост (мс)";
+inline constexpr const char* kStationRemove = "Убрать";
+inline constexpr const char* kStationAdd = "Добавить выход";
+inline constexpr const char* kStationPttTail = "Хвост передачи (мс):";
+inline constexpr const char* kStationPttTailLabel = "&Хвост передачи (мс):";
+inline constexpr const char* kStationOwn = "Цель окна ключится низким уровнем:";
+inline constexpr const char* kStationUnread =
+    "не читается; остаётся как записано, пока не изменено";
+inline constexpr const char* kStationNoPin = "нет";
+inline constexpr const char* kStationPinLabel = "Вывод GPIO:";
+inline constexpr const char* kStationLeadLabel = "Опережение (мс):";
+inline constexpr const char* kStationTailLabel = "Хвост:";
+inline constexpr const char* kCancel = "Отмена";
+// The foot switch's group in the station dialog and its columns.
+inline constexpr const char* kFootSwitchName = "Педаль";
+inline constexpr const char* kFootSwitchColPort = "порт";
+inline constexpr const char* kFootSwitchColLine = "линия";
+inline constexpr const char* kFootSwitchColLow = "низкий";
+inline constexpr const char* kFootSwitchColPower = "питание";
+// The station's dialog, and the question of "Add rigctld...".
+inline constexpr const char* kStationItem = "Станция...";
+inline constexpr const char* kRigctldAsk = "Адрес rigctld (узел:порт):";
+// The foot switch's item; %1 is its setting ("ttyUSB1 CTS").
+inline constexpr const char* kFootSwitchItem = "Педаль: %1";
+
 // Every text above, for the translation of the reports (app/i18n holds the English catalogue).
 inline constexpr const char* kAll[] = {kNoPort,
                                        kPortBusy,
@@ -179,7 +274,67 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kFootSwitchOnKeyingPort,
                                        kLearnKeyPress,
                                        kLearnKeyLearned,
-                                       kLearnKeyTimedOut};
+                                       kLearnKeyTimedOut,
+                                       kTxTimeoutReleased,
+                                       kTxTimeoutReleasedVox,
+                                       kTxTimeoutUnread,
+                                       kActiveLowUnread,
+                                       kHotKeyInsideOnly,
+                                       kMinutesOne,
+                                       kMinutesFew,
+                                       kMinutesMany,
+                                       kOneMinute,
+                                       kSecondsOne,
+                                       kSecondsFew,
+                                       kSecondsMany,
+                                       kOneSecond,
+                                       kHoldToTalkItem,
+                                       kAddRigctldItem,
+                                       kTxTimeoutItem,
+                                       kTxTimeoutOff,
+                                       kMicrophoneItem,
+                                       kDefaultInput,
+                                       kDefaultInputNamed,
+                                       kInputAbsentItem,
+                                       kHearsNothing,
+                                       kHearsNothingAbsent,
+                                       kHearsInput,
+                                       kHearsDefault,
+                                       kHearsDefaultNamed,
+                                       kFootSwitchItem,
+                                       kStationItem,
+                                       kRigctldAsk,
+                                       kUnknownKeySource,
+                                       kNoLockFolder,
+                                       kTrayTipOnAir,
+                                       kTrayTipReleased,
+                                       kStationTitle,
+                                       kStationRow,
+                                       kStationRowLead,
+                                       kStationRowTail,
+                                       kStationColTarget,
+                                       kStationColRtsLow,
+                                       kStationColDtrLow,
+                                       kStationColPin,
+                                       kStationColGpioLow,
+                                       kStationColLead,
+                                       kStationColTail,
+                                       kStationRemove,
+                                       kStationAdd,
+                                       kStationPttTail,
+                                       kStationPttTailLabel,
+                                       kStationOwn,
+                                       kStationUnread,
+                                       kStationNoPin,
+                                       kStationPinLabel,
+                                       kStationLeadLabel,
+                                       kStationTailLabel,
+                                       kCancel,
+                                       kFootSwitchName,
+                                       kFootSwitchColPort,
+                                       kFootSwitchColLine,
+                                       kFootSwitchColLow,
+                                       kFootSwitchColPower};
 
 }  // namespace msg
 }  // namespace brelvia

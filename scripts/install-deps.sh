@@ -37,8 +37,8 @@ packages=(
     # what a real screen reader speaks of the window: Orca itself, and speech-dispatcher, whose
     # dummy output module lets it speak without a sound card (Orca logs each utterance)
     orca speech-dispatcher
-    # the reports' English catalogue (lrelease); the locales the language tests run under
-    qt6-l10n-tools locales
+    # the locales the language tests run under
+    locales
     pulseaudio pulseaudio-utils espeak-ng sox
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend

@@ -24,6 +24,7 @@ packages=(
     imagemagick librsvg2-bin   # icon generation and screenshots
     fonts-wine                 # Tahoma for the window font
     nsis                       # makensis: the per-user installer
+    locales                    # wine's interface language follows the Unix locale (below)
     cmake make coreutils
 )
 
@@ -40,3 +41,9 @@ if ((${#missing[@]})); then
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 fi
+
+# The programs under wine speak the user's interface language, which wine takes from the Unix
+# locale: the tests run them under Russian and English, so both locales must exist.
+for l in en_US ru_RU; do
+    locale -a | grep -qx "$l.utf8" || localedef -i "$l" -c -f UTF-8 "$l.UTF-8"
+done

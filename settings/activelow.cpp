@@ -4,6 +4,9 @@
 #include <cctype>
 #include <string_view>
 
+#include "core/language.h"
+#include "core/messages.h"
+
 namespace brelvia {
 
 namespace {
@@ -60,9 +63,7 @@ std::string ActiveLowText(const TActiveLow& lines) {
 }
 
 std::string ActiveLowUnreadMessage(const std::string& text, const std::string& path) {
-    std::string message = "No line keys low: \"";
-    message.append(kActiveLowKey).append("=").append(text).append("\" in ").append(path);
-    return message.append(" names other than RTS, DTR and GPIO.");
+    return Fill(msg::kActiveLowUnread, {text, path});
 }
 
 }  // namespace brelvia

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "voice/wavein.h"
 
 namespace brelvia {
 
-inline constexpr const char* kMicrophoneCaption = "Microphone";
+inline constexpr const char* kMicrophoneCaption = msg::kMicrophoneItem;
 
 // One radio item: its caption, the input it chooses (empty: the default input) and whether it
 // is the one chosen.

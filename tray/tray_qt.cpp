@@ -36,6 +36,12 @@ namespace brelvia {
 
 namespace {
 
+// A text of the program as shown: Qt's translation system puts it into the operator's
+// language, once the program has chosen it (app/language_qt.h).
+QString Shown(const std::string& text) {
+    return QCoreApplication::translate("brelvia", text.c_str());
+}
+
 // Rendered at several sizes, so dense screens and large tray hosts get sharp pixels.
 QIcon RenderIcon(const QString& svgPath) {
     QSvgRenderer svg(svgPath);
@@ -216,7 +222,7 @@ TTrayIcon::TTrayIcon(QWidget* window, std::function<void()> onExit, TTrayPresent
         if (FImpl->onExit) FImpl->onExit();
     });
     FImpl->tray->setContextMenu(&FImpl->menu);
-    FImpl->tray->setToolTip(QString::fromUtf8(TrayTip(0)));
+    FImpl->tray->setToolTip(Shown(TrayTip(0)));
     connect(FImpl->tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != FImpl->toggle) return;
@@ -247,7 +253,7 @@ void TTrayIcon::SetIconIndex(int index) {
     const bool known = index >= 0 && index < static_cast<int>(FImpl->icons.size());
     FImpl->tray->setIcon(known ? FImpl->icons[static_cast<size_t>(index)]
                                : FImpl->window->windowIcon());
-    FImpl->tray->setToolTip(QString::fromUtf8(TrayTip(index)));
+    FImpl->tray->setToolTip(Shown(TrayTip(index)));
 }
 
 int TTrayIcon::IconIndex() const {
@@ -255,7 +261,7 @@ int TTrayIcon::IconIndex() const {
 }
 
 void TTrayIcon::AddHoldToTalk(std::function<void(bool)> onHold) {
-    auto* hold = new QAction(QString::fromUtf8(kHoldToTalkCaption), &FImpl->menu);
+    auto* hold = new QAction(Shown(kHoldToTalkCaption), &FImpl->menu);
     hold->setObjectName("mnuHoldToTalk");
     hold->setCheckable(true);
     const QList<QAction*> items = FImpl->menu.actions();
@@ -268,7 +274,7 @@ void TTrayIcon::SetHoldToTalk(bool on) {
 }
 
 void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<void()> onChosen) {
-    auto* item = new QAction(caption, &FImpl->menu);
+    auto* item = new QAction(Shown(caption.toStdString()), &FImpl->menu);
     item->setObjectName(name);
     const QList<QAction*> items = FImpl->menu.actions();
     FImpl->menu.insertAction(items.isEmpty() ? nullptr : items.last(), item);
@@ -276,14 +282,14 @@ void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<
 }
 
 void TTrayIcon::AddTxTimeout(const std::function<void(int)>& onChoose) {
-    auto* sub = new QMenu(QString::fromUtf8(kTxTimeoutCaption), &FImpl->menu);
+    auto* sub = new QMenu(Shown(kTxTimeoutCaption), &FImpl->menu);
     sub->setObjectName("mnuTxTimeout");
     auto* group = new QActionGroup(sub);
     group->setExclusive(true);
     std::vector<TTxTimeoutItem> items = TxTimeoutMenu(0);
     items.push_back({"", 0, false});
     for (const TTxTimeoutItem& item : items) {
-        QAction* action = sub->addAction(QString::fromStdString(item.caption));
+        QAction* action = sub->addAction(Shown(item.caption));
         action->setCheckable(true);
         action->setChecked(item.checked);
         action->setData(item.seconds);
@@ -305,7 +311,7 @@ void TTrayIcon::SetTxTimeout(int seconds) {
     QAction* other = actions.back();
     other->setVisible(items.size() == actions.size());
     if (other->isVisible()) {
-        other->setText(QString::fromStdString(items.back().caption));
+        other->setText(Shown(items.back().caption));
         other->setData(items.back().seconds);
     }
     for (size_t i = 0; i < items.size(); ++i) actions[i]->setChecked(items[i].checked);
@@ -313,7 +319,7 @@ void TTrayIcon::SetTxTimeout(int seconds) {
 
 void TTrayIcon::AddMicrophones(std::function<void()> onOpen,
                                std::function<void(const std::string&)> onChoose) {
-    auto* sub = new QMenu(QString::fromUtf8(kMicrophoneCaption), &FImpl->menu);
+    auto* sub = new QMenu(Shown(kMicrophoneCaption), &FImpl->menu);
     sub->setObjectName("mnuMicrophone");
     FImpl->onMicrophone = std::move(onChoose);
     // The inputs are read as the submenu opens, so one plugged in since is there to choose.
@@ -330,7 +336,7 @@ void TTrayIcon::SetMicrophones(const std::vector<TMicItem>& items) {
     auto* group = new QActionGroup(sub);
     group->setExclusive(true);
     for (const TMicItem& item : items) {
-        QAction* action = sub->addAction(QString::fromStdString(item.caption));
+        QAction* action = sub->addAction(Shown(item.caption));
         action->setCheckable(true);
         action->setChecked(item.checked);
         group->addAction(action);

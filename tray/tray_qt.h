@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
+
 class QString;
 class QWidget;
 
@@ -17,11 +19,11 @@ struct TMicItem;
 
 // The icon's tooltip: the program's hint and the transmit state of picture `index` (1 keyed).
 inline const char* TrayTip(int index) {
-    return index == 1 ? "BRELVIA for PowerSDR (on air)" : "BRELVIA for PowerSDR (released)";
+    return index == 1 ? msg::kTrayTipOnAir : msg::kTrayTipReleased;
 }
 inline constexpr const char* kExitCaption = "Close \"BRELVIA for PowerSDR\"";
-inline constexpr const char* kHoldToTalkCaption = "Hold to talk";
-inline constexpr const char* kAddRigctldCaption = "Add rigctld...";
+inline constexpr const char* kHoldToTalkCaption = msg::kHoldToTalkItem;
+inline constexpr const char* kAddRigctldCaption = msg::kAddRigctldItem;
 
 class TTrayIcon : public QObject {
     Q_OBJECT

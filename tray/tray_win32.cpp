@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tray/dpi_win32.h"
+#include "core/language_win32.h"
+#include "core/messages.h"
 #include "tray/menuowner_win32.h"
 #include "tray/resources_win32.h"
 #include "tray/txtimeout.h"
@@ -17,9 +19,6 @@ namespace {
 
 constexpr const wchar_t* kTrayHint = L"BRELVIA for PowerSDR";
 constexpr const wchar_t* kExitCaption = L"Close \"BRELVIA for PowerSDR\"";
-constexpr const wchar_t* kHoldToTalkCaption = L"Hold to talk";
-constexpr const wchar_t* kAddRigctldCaption = L"Add rigctld...";
-constexpr const wchar_t* kStationCaption = L"Station...";
 constexpr UINT kIconId = 1;
 constexpr UINT kExitCommand = 1;
 constexpr UINT kHoldToTalkCommand = 2;
@@ -29,11 +28,6 @@ constexpr UINT kStationCommand = 4;
 constexpr UINT kTxTimeoutFirstCommand = 100;
 // The inputs' items, in the order of MicrophoneMenu.
 constexpr UINT kMicFirstCommand = 200;
-
-// The menu's texts are plain ASCII.
-std::wstring Wide(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
 
 // Copies `text` into a fixed field of NOTIFYICONDATAW, cut to fit with its terminating zero.
 template <size_t N>
@@ -151,11 +145,11 @@ void AddRadioSubmenu(HMENU menu, const std::string& caption, UINT first,
                      const std::vector<std::string>& captions, size_t checked) {
     HMENU sub = ::CreatePopupMenu();
     for (size_t i = 0; i < captions.size(); ++i)
-        ::AppendMenuW(sub, MF_STRING, first + static_cast<UINT>(i), Wide(captions[i]).c_str());
+        ::AppendMenuW(sub, MF_STRING, first + static_cast<UINT>(i), ShownText(captions[i]).c_str());
     if (!captions.empty())
         ::CheckMenuRadioItem(sub, first, first + static_cast<UINT>(captions.size()) - 1,
                              first + static_cast<UINT>(checked), MF_BYCOMMAND);
-    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), Wide(caption).c_str());
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), ShownText(caption).c_str());
 }
 
 }  // namespace
@@ -164,8 +158,8 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
                                                     const std::vector<TMicItem>& inputs) {
     HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING | (holdToTalk ? MF_CHECKED : MF_UNCHECKED), kHoldToTalkCommand,
-                  kHoldToTalkCaption);
-    ::AppendMenuW(menu, MF_STRING, kAddRigctldCommand, kAddRigctldCaption);
+                  ShownText(msg::kHoldToTalkItem).c_str());
+    ::AppendMenuW(menu, MF_STRING, kAddRigctldCommand, ShownText(msg::kAddRigctldItem).c_str());
     const std::vector<TTxTimeoutItem> items = TxTimeoutMenu(txTimeout);
     std::vector<std::string> captions;
     size_t checked = 0;
@@ -184,7 +178,7 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
         }
         AddRadioSubmenu(menu, kMicrophoneCaption, kMicFirstCommand, captions, checked);
     }
-    ::AppendMenuW(menu, MF_STRING, kStationCommand, kStationCaption);
+    ::AppendMenuW(menu, MF_STRING, kStationCommand, ShownText(msg::kStationItem).c_str());
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
     ::GetCursorPos(&at);

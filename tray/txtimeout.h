@@ -1,13 +1,16 @@
 // The transmit time-out's texts, shared by both front-ends: the tray submenu's items and the
-// message shown beside the tray icon when the time-out has released the line.
+// message shown beside the tray icon when the time-out has released the line. Each is made in
+// Russian, as every text of the program is, and shown in the operator's language.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
+
 namespace brelvia {
 
-inline constexpr const char* kTxTimeoutCaption = "Transmit time-out";
+inline constexpr const char* kTxTimeoutCaption = msg::kTxTimeoutItem;
 
 // One radio item of the submenu: its caption, the time-out it chooses (seconds, 0 for none) and
 // whether it is the one in force.
@@ -21,7 +24,7 @@ struct TTxTimeoutItem {
 // that is none of these is added at the end, checked, so the menu always shows what is in force.
 std::vector<TTxTimeoutItem> TxTimeoutMenu(int current);
 
-// "1 second", "90 seconds", "1 minute", "5 minutes": whole minutes as minutes, else seconds.
+// "1 секунда", "90 секунд", "1 минута", "5 минут": whole minutes as minutes, else seconds.
 std::string DurationText(int seconds);
 
 // What the tray message says after the time-out of `seconds` released the line; with VOX on it

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/exception.h"
+#include "core/language.h"
 #include "core/messages.h"
 
 namespace brelvia {
@@ -10,11 +11,10 @@ namespace brelvia {
 std::string HeardText(const TWaveInDevices& devices, const std::string& chosen, bool running) {
     const TWaveInDevice* heard = devices.Find(chosen.empty() ? devices.defaultName : chosen);
     const std::string name = heard ? heard->description : chosen;
-    if (!running && !chosen.empty() && !heard)
-        return "Hears nothing: " + name + " is not connected";
-    if (!running) return "Hears nothing";
-    if (!chosen.empty()) return "Hears " + name;
-    return "Hears the default input" + (name.empty() ? std::string() : " (" + name + ")");
+    if (!running && !chosen.empty() && !heard) return Fill(msg::kHearsNothingAbsent, {name});
+    if (!running) return msg::kHearsNothing;
+    if (!chosen.empty()) return Fill(msg::kHearsInput, {name});
+    return name.empty() ? msg::kHearsDefault : Fill(msg::kHearsDefaultNamed, {name});
 }
 
 TVox::TVox(IWaveIn& wave, ITimer& releaseTimer)

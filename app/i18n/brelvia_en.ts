@@ -227,5 +227,245 @@
         <source>Клавиша не нажата, горячая клавиша осталась прежней</source>
         <translation>No key was pressed; the hot key is as it was</translation>
     </message>
+    <message>
+        <source>Тайм-аут передачи (%1) истёк: линия отпущена.</source>
+        <translation>Transmit time-out: the line was keyed for %1 and has been released.</translation>
+    </message>
+    <message>
+        <source>Тайм-аут передачи (%1) истёк: линия отпущена. VOX снова включит передачу после паузы.</source>
+        <translation>Transmit time-out: the line was keyed for %1 and has been released. VOX keys again after a pause.</translation>
+    </message>
+    <message>
+        <source>Тайм-аут передачи отключён: значение &quot;TransmitTimeout=%1&quot; в %2 не читается как число секунд.</source>
+        <translation>Transmit time-out is off: &quot;TransmitTimeout=%1&quot; in %2 cannot be read as a number of seconds.</translation>
+    </message>
+    <message>
+        <source>Ни одна линия не ключится низким уровнем: значение &quot;ActiveLow=%1&quot; в %2 называет не только RTS, DTR и GPIO.</source>
+        <translation>No line keys low: &quot;ActiveLow=%1&quot; in %2 names other than RTS, DTR and GPIO.</translation>
+    </message>
+    <message>
+        <source>Горячая клавиша работает только в окне программы: ни одно устройство ввода не читается. См. README (группа &quot;input&quot;).</source>
+        <translation>The hot key works only inside this window: no input device can be read. See the README (group &quot;input&quot;).</translation>
+    </message>
+    <message>
+        <source>%1 минута</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 минуты</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 минут</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>1 минута</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>%1 секунда</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>%1 секунды</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>%1 секунд</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>1 секунда</source>
+        <translation>1 second</translation>
+    </message>
+    <message>
+        <source>Передача, пока нажата клавиша</source>
+        <translation>Hold to talk</translation>
+    </message>
+    <message>
+        <source>Добавить rigctld...</source>
+        <translation>Add rigctld...</translation>
+    </message>
+    <message>
+        <source>Тайм-аут передачи</source>
+        <translation>Transmit time-out</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Микрофон</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Микрофон по умолчанию</source>
+        <translation>Default input</translation>
+    </message>
+    <message>
+        <source>Микрофон по умолчанию (%1)</source>
+        <translation>Default input (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (не подключён)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>Ничего не слышно</source>
+        <translation>Hears nothing</translation>
+    </message>
+    <message>
+        <source>Ничего не слышно: %1 не подключён</source>
+        <translation>Hears nothing: %1 is not connected</translation>
+    </message>
+    <message>
+        <source>Слышно: %1</source>
+        <translation>Hears %1</translation>
+    </message>
+    <message>
+        <source>Слышно микрофон по умолчанию</source>
+        <translation>Hears the default input</translation>
+    </message>
+    <message>
+        <source>Слышно микрофон по умолчанию (%1)</source>
+        <translation>Hears the default input (%1)</translation>
+    </message>
+    <message>
+        <source>Педаль: %1</source>
+        <translation>Foot switch: %1</translation>
+    </message>
+    <message>
+        <source>Станция...</source>
+        <translation>Station...</translation>
+    </message>
+    <message>
+        <source>Адрес rigctld (узел:порт):</source>
+        <translation>rigctld address (host:port):</translation>
+    </message>
+    <message>
+        <source>Неизвестный источник горячей клавиши (portal, evdev, x11, none, auto): </source>
+        <translation>Unknown hot key source (portal, evdev, x11, none, auto): </translation>
+    </message>
+    <message>
+        <source>Программа не запущена: нет личной папки для блокировки, не дающей запустить вторую копию (проверены $XDG_RUNTIME_DIR, /tmp/brelvia-%1 и папка кэша)</source>
+        <translation>cannot start: no private folder for the lock that keeps a second copy from running (tried $XDG_RUNTIME_DIR, /tmp/brelvia-%1 and the cache folder)</translation>
+    </message>
+    <message>
+        <source>BRELVIA for PowerSDR (в эфире)</source>
+        <translation>BRELVIA for PowerSDR (on air)</translation>
+    </message>
+    <message>
+        <source>BRELVIA for PowerSDR (не в эфире)</source>
+        <translation>BRELVIA for PowerSDR (released)</translation>
+    </message>
+    <message>
+        <source>Станция</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>Выход %1</source>
+        <translation>Output %1</translation>
+    </message>
+    <message>
+        <source>Выход %1 опережение</source>
+        <translation>Output %1 lead</translation>
+    </message>
+    <message>
+        <source>Выход %1 хвост</source>
+        <translation>Output %1 tail</translation>
+    </message>
+    <message>
+        <source>цель</source>
+        <translation>target</translation>
+    </message>
+    <message>
+        <source>RTS низкий</source>
+        <translation>RTS low</translation>
+    </message>
+    <message>
+        <source>DTR низкий</source>
+        <translation>DTR low</translation>
+    </message>
+    <message>
+        <source>вывод GPIO</source>
+        <translation>GPIO pin</translation>
+    </message>
+    <message>
+        <source>GPIO низкий</source>
+        <translation>GPIO low</translation>
+    </message>
+    <message>
+        <source>опережение (мс)</source>
+        <translation>lead (ms)</translation>
+    </message>
+    <message>
+        <source>хвост (мс)</source>
+        <translation>tail (ms)</translation>
+    </message>
+    <message>
+        <source>Убрать</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Добавить выход</source>
+        <translation>Add output</translation>
+    </message>
+    <message>
+        <source>Хвост передачи (мс):</source>
+        <translation>Push-to-talk tail (ms):</translation>
+    </message>
+    <message>
+        <source>&amp;Хвост передачи (мс):</source>
+        <translation>Push-to-talk &amp;tail (ms):</translation>
+    </message>
+    <message>
+        <source>Цель окна ключится низким уровнем:</source>
+        <translation>The window&apos;s target keys by going low:</translation>
+    </message>
+    <message>
+        <source>не читается; остаётся как записано, пока не изменено</source>
+        <translation>cannot be read; kept as written unless edited</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Вывод GPIO:</source>
+        <translation>GPIO pin:</translation>
+    </message>
+    <message>
+        <source>Опережение (мс):</source>
+        <translation>Lead (ms):</translation>
+    </message>
+    <message>
+        <source>Хвост:</source>
+        <translation>Tail:</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Педаль</source>
+        <translation>Foot switch</translation>
+    </message>
+    <message>
+        <source>порт</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>линия</source>
+        <translation>line</translation>
+    </message>
+    <message>
+        <source>низкий</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>питание</source>
+        <translation>power</translation>
+    </message>
 </context>
 </TS>

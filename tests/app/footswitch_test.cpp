@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "core/language.h"
 #include "tests/app/doubles.h"
 #include "tests/support/fake_linewatch.h"
 #include "tests/support/raised.h"
@@ -88,7 +89,7 @@ TEST(WindowFootSwitch, WhatTheStartWatchesAndSays) {
             EXPECT_NE(rig.start.find(r.said), std::string::npos) << rig.start;
         else
             EXPECT_EQ(rig.start, "");
-        EXPECT_EQ(rig.frm.FootSwitchCaption(), r.caption);
+        EXPECT_EQ(InLanguage(rig.frm.FootSwitchCaption(), TLanguage::English), r.caption);
     }
 }
 
@@ -110,7 +111,7 @@ TEST(WindowFootSwitch, AWatchThatCannotShareTheKeyingPortSaysSoAndLeavesIt) {
         FootRig rig(File{{"FootSwitch", r.value}}, true, false);
         EXPECT_EQ(rig.watch.calls, r.watched);
         EXPECT_EQ(rig.start, *r.said ? std::string(r.said) + "FootSwitch=" + r.value : "");
-        EXPECT_EQ(rig.frm.FootSwitchCaption(), r.caption);
+        EXPECT_EQ(InLanguage(rig.frm.FootSwitchCaption(), TLanguage::English), r.caption);
     }
 }
 

@@ -11,26 +11,25 @@
 namespace brelvia {
 namespace {
 
-// The catalogue built into the program.
+// The catalogue as Qt's translation system reaches it.
 class EnglishCatalogue : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(FEnglish.load(QStringLiteral(":/i18n/brelvia_en.qm"))); }
-    QTranslator FEnglish;
-};
-
-TEST_F(EnglishCatalogue, HoldsEveryMessageTextInEnglish) {
-    for (const char* m : msg::kAll) {
-        const QString text = FEnglish.translate("brelvia::msg", m);
-        EXPECT_FALSE(text.isEmpty()) << m;
-        // Nothing Cyrillic left.
-        for (QChar c : text) EXPECT_FALSE(c.script() == QChar::Script_Cyrillic) << m;
+    void TearDown() override {
+        // The translator is the application's child: take it out again.
+        QCoreApplication* app = QCoreApplication::instance();
+        for (QTranslator* t : app->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
     }
-}
+};
 
 TEST_F(EnglishCatalogue, AReportKeepsWhatFollowsItsMessageText) {
     const std::string gpio = std::string(msg::kGpioNotFound) + "hidraw0.";
     EXPECT_EQ(TranslatedReport(gpio).toStdString(), gpio);  // no catalogue installed
-    ASSERT_TRUE(QCoreApplication::installTranslator(&FEnglish));
+    EXPECT_FALSE(ChooseReportLanguage(*QCoreApplication::instance(), TLanguage::Russian));
+    EXPECT_EQ(TranslatedReport(gpio).toStdString(), gpio);
+    ASSERT_TRUE(ChooseReportLanguage(*QCoreApplication::instance(), TLanguage::English));
     const struct {
         std::string report;
         const char* shown;
@@ -43,7 +42,6 @@ TEST_F(EnglishCatalogue, AReportKeepsWhatFollowsItsMessageText) {
          "Transmit time-out: the line was keyed for 1 second and has been released."},
     };
     for (const auto& c : cases) EXPECT_EQ(TranslatedReport(c.report), c.shown) << c.report;
-    QCoreApplication::removeTranslator(&FEnglish);
 }
 
 TEST(ReportLanguageAtStart, TheLocaleChoosesTheCatalogue) {

@@ -9,6 +9,7 @@
 
 #include "app/stationedit.h"
 #include "app/viewsettings.h"
+#include "core/language.h"
 #include "core/messages.h"
 #include "tests/support/fake_profile.h"
 
@@ -414,12 +415,25 @@ const TRefusal kRefusals[] = {
      ""},
 };
 
+// The program's own texts are Russian: a row's name and the problems that name it too.
+TEST(StationEdit, RowsAreNamedInRussian) {
+    EXPECT_EQ(StationRowName(1), "Выход 2");
+    const TView view = Loaded({});
+    TStationForm form = StationFormOf(view);
+    Rows({Row("ttyUSB1", "6000", "")})(form);
+    EXPECT_EQ(StationFormProblem(form, view),
+              std::string(msg::kStationDelay) + "Выход 1 опережение");
+}
+
 TEST(StationEdit, TheDialogRefusesWhatCannotBeStoredOrKeyed) {
     for (const TRefusal& c : kRefusals) {
         const TView view = Loaded(c.file);
         TStationForm form = StationFormOf(view);
         c.edit(form);
-        EXPECT_EQ(StationFormProblem(form, view), c.problem) << c.name;
+        // In English, as the rows' names are written below.
+        EXPECT_EQ(InLanguage(StationFormProblem(form, view), TLanguage::English),
+                  InLanguage(c.problem, TLanguage::English))
+            << c.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/language.h"
 #include "tests/app/doubles.h"
 #include "tests/support/fake_clock.h"
 #include "tray/txtimeout.h"
@@ -289,8 +290,11 @@ TEST(TxTimeoutTexts, MenuItemsAndMessage) {
     auto captions = [](int current) {
         std::string out;
         for (const TTxTimeoutItem& i : TxTimeoutMenu(current))
-            out += (out.empty() ? "" : "|") + i.caption + "=" + std::to_string(i.seconds) +
-                   (i.checked ? "*" : "");
+            out.append(out.empty() ? "" : "|")
+                .append(InLanguage(i.caption, TLanguage::English))
+                .append("=")
+                .append(std::to_string(i.seconds))
+                .append(i.checked ? "*" : "");
         return out;
     };
     const std::string menu =
@@ -305,14 +309,42 @@ TEST(TxTimeoutTexts, MenuItemsAndMessage) {
     EXPECT_EQ(captions(1), menu + "|1 second=1*");
     EXPECT_EQ(captions(90), menu + "|90 seconds=90*");
     EXPECT_EQ(captions(240), menu + "|4 minutes=240*");
-    EXPECT_EQ(TxTimeoutMessage(300, false),
+    EXPECT_EQ(InLanguage(TxTimeoutMessage(300, false), TLanguage::English),
               "Transmit time-out: the line was keyed for 5 minutes and has been released.");
-    EXPECT_EQ(TxTimeoutMessage(60, true),
+    EXPECT_EQ(InLanguage(TxTimeoutMessage(60, true), TLanguage::English),
               "Transmit time-out: the line was keyed for 1 minute and has been released. "
               "VOX keys again after a pause.");
-    EXPECT_EQ(TxTimeoutUnreadMessage("2.5", "/cfg/ptt.ini"),
+    EXPECT_EQ(InLanguage(TxTimeoutUnreadMessage("2.5", "/cfg/ptt.ini"), TLanguage::English),
               "Transmit time-out is off: \"TransmitTimeout=2.5\" in /cfg/ptt.ini cannot be read "
               "as a number of seconds.");
+}
+
+// Russian counts take one of three forms, English ones two; a whole number of minutes is
+// said in minutes in both.
+TEST(TxTimeoutTexts, DurationsInEachLanguage) {
+    const struct {
+        int seconds;
+        const char* russian;
+        const char* english;
+    } cases[] = {
+        {1, "1 секунда", "1 second"},     {2, "2 секунды", "2 seconds"},
+        {5, "5 секунд", "5 seconds"},     {11, "11 секунд", "11 seconds"},
+        {21, "21 секунда", "21 seconds"}, {22, "22 секунды", "22 seconds"},
+        {90, "90 секунд", "90 seconds"},  {112, "112 секунд", "112 seconds"},
+        {60, "1 минута", "1 minute"},     {180, "3 минуты", "3 minutes"},
+        {300, "5 минут", "5 minutes"},    {1260, "21 минута", "21 minutes"},
+        {840, "14 минут", "14 minutes"},  {1440, "24 минуты", "24 minutes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DurationText(c.seconds), c.russian) << c.seconds;
+        EXPECT_EQ(InLanguage(DurationText(c.seconds), TLanguage::English), c.english) << c.seconds;
+    }
+    EXPECT_EQ(TxTimeoutMessage(1260, true),
+              "Тайм-аут передачи (21 минута) истёк: линия отпущена. VOX снова включит передачу "
+              "после паузы.");
+    EXPECT_EQ(InLanguage(TxTimeoutMessage(1260, true), TLanguage::English),
+              "Transmit time-out: the line was keyed for 21 minutes and has been released. VOX "
+              "keys again after a pause.");
 }
 
 }  // namespace

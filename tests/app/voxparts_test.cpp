@@ -7,6 +7,7 @@
 
 #include "app/frmmain.h"
 #include "core/exception.h"
+#include "core/language.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_commapi.h"
 #include "tests/support/fake_keystate.h"
@@ -154,12 +155,13 @@ TEST_F(VoxParts, AFailedKeyingWaitsForAQuietBlockNotAQuietPart) {
 TEST_F(VoxParts, TheChosenInputIsOpenedAndSaidToBeHeard) {
     Create("headset");
     EXPECT_EQ(wave.device, "headset");
-    EXPECT_EQ(frm.view.micHeard, "Hears USB headset");
+    EXPECT_EQ(InLanguage(frm.view.micHeard, TLanguage::English), "Hears USB headset");
     frm.view.voxInput = "";
     frm.VoxInputChange();
     EXPECT_EQ(wave.device, "");
     EXPECT_TRUE(Queued());
-    EXPECT_EQ(frm.view.micHeard, "Hears the default input (Radio codec)");
+    EXPECT_EQ(InLanguage(frm.view.micHeard, TLanguage::English),
+              "Hears the default input (Radio codec)");
     EXPECT_TRUE(frm.view.voxInputStored);
 }
 
@@ -175,7 +177,8 @@ TEST_F(VoxParts, AChosenInputAbsentAtStartIsWaitedForWithOneReport) {
     }
     SetVox(true);
     EXPECT_FALSE(Queued());
-    EXPECT_EQ(frm.view.micHeard, "Hears nothing: headset is not connected");
+    EXPECT_EQ(InLanguage(frm.view.micHeard, TLanguage::English),
+              "Hears nothing: headset is not connected");
     for (int i = 0; i < 60; ++i) EXPECT_NO_THROW(frm.WatchTick());
     EXPECT_NO_THROW(frm.InputDevicesChanged());
     EXPECT_FALSE(Queued());
@@ -184,7 +187,7 @@ TEST_F(VoxParts, AChosenInputAbsentAtStartIsWaitedForWithOneReport) {
     wave.inputs.inputs.push_back({"headset", "USB headset"});
     frm.InputDevicesChanged();
     ASSERT_TRUE(Queued());
-    EXPECT_EQ(frm.view.micHeard, "Hears USB headset");
+    EXPECT_EQ(InLanguage(frm.view.micHeard, TLanguage::English), "Hears USB headset");
     Part(50);
     EXPECT_TRUE(frm.Transmitting());
 }
@@ -231,7 +234,8 @@ TEST_F(VoxParts, ADefaultSwitchMovesCaptureAndTheOldInputIsNeverHeardAgain) {
     wave.inputs.defaultName = "headset";
     frm.InputDevicesChanged();
     EXPECT_EQ(wave.Count("Open"), 1);
-    EXPECT_EQ(frm.view.micHeard, "Hears the default input (USB headset)");
+    EXPECT_EQ(InLanguage(frm.view.micHeard, TLanguage::English),
+              "Hears the default input (USB headset)");
     // The notifications the stop posted find the new stream's buffers queued.
     for (int i = 0; i < 8; ++i) frm.MMWimData();
     EXPECT_EQ(wave.Count("AddBuffer"), static_cast<int>(kPartsPerBlock));
@@ -254,7 +258,8 @@ TEST_F(VoxParts, TheDefaultInputUnpluggedMovesToTheNewDefaultQuietly) {
     wave.codes["AddBuffer"] = MMSYSERR_NODRIVER;
     EXPECT_NO_THROW(Part(0));
     EXPECT_TRUE(Queued());
-    EXPECT_EQ(frm.view.micHeard, "Hears the default input (USB headset)");
+    EXPECT_EQ(InLanguage(frm.view.micHeard, TLanguage::English),
+              "Hears the default input (USB headset)");
 }
 
 TEST_F(VoxParts, TheMenuListsTheInputsAfreshAsItOpens) {
@@ -272,6 +277,11 @@ TEST_F(VoxParts, TheMenuListsTheInputsAfreshAsItOpens) {
 TEST(MicrophoneMenu, DefaultFirstThenEachInputAndAnAbsentChoiceLast) {
     const TWaveInDevices two{{{"codec", "Radio codec"}, {"headset", ""}}, "codec"};
     using Items = std::vector<TMicItem>;
+    const auto MicrophoneMenu = [](const TWaveInDevices& devices, const std::string& chosen) {
+        Items items = brelvia::MicrophoneMenu(devices, chosen);
+        for (TMicItem& i : items) i.caption = InLanguage(i.caption, TLanguage::English);
+        return items;
+    };
     EXPECT_EQ(MicrophoneMenu(two, ""), (Items{{"Default input (Radio codec)", "", true},
                                               {"Radio codec", "codec", false},
                                               {"headset", "headset", false}}));
@@ -294,8 +304,12 @@ TEST(HeardText, SaysWhichInputOrWhyNone) {
                           Case{"headset", true, "Hears USB headset"},
                           Case{"", false, "Hears nothing"}, Case{"headset", false, "Hears nothing"},
                           Case{"gone", false, "Hears nothing: gone is not connected"}})
-        EXPECT_EQ(HeardText(two, c.chosen, c.running), c.text) << c.chosen << c.running;
-    EXPECT_EQ(HeardText({}, "", true), "Hears the default input");
+        EXPECT_EQ(InLanguage(HeardText(two, c.chosen, c.running), TLanguage::English), c.text)
+            << c.chosen << c.running;
+    EXPECT_EQ(InLanguage(HeardText({}, "", true), TLanguage::English), "Hears the default input");
+    // In Russian, as the program makes them.
+    EXPECT_EQ(HeardText(two, "gone", false), "Ничего не слышно: gone не подключён");
+    EXPECT_EQ(brelvia::MicrophoneMenu(two, "gone").back().caption, "gone (не подключён)");
 }
 
 }  // namespace

@@ -330,6 +330,11 @@ class Adapter:
 _IN_FAKE_NAMESPACE = "grep -q '^brelvia-dev /dev tmpfs ' /proc/self/mounts || exit 3; "
 
 
+# The locale of a test that reads the program's English texts (every other test reads them in
+# Russian, as a program started with no language chosen shows them).
+ENGLISH = {"LANG": "en_US.UTF-8", "LC_ALL": "", "LC_MESSAGES": ""}
+
+
 def minimal_env():
     """The environment a test program starts from: nothing of the developer's own session."""
     keep = ("PATH", "LANG", "LC_ALL", "TZ")

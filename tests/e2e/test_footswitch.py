@@ -23,6 +23,7 @@ class FootSwitchTestCase(PttTestCase):
         FootSwitch=), its lines set to `initial` before the start; a second adapter is
         ttyBRV1."""
         self.session = harness.Session(self.display, audio=True, adapters={"PEDAL": "ttyBRV1"})
+        self.session.extra_env.update(harness.ENGLISH)
         self.addCleanup(self.session.cleanup)
         self.pedal = self.session.adapters[1]
         write_settings(self.session, CommPort="ttyBRV0", FootSwitch=foot, **values)
@@ -139,6 +140,7 @@ class TrayMenuTest(FootSwitchTestCase):
         sni = test_tray.StatusNotifierHost()
         self.addCleanup(sni.stop)
         self.session = harness.Session(self.display, audio=True, adapters={"PEDAL": "ttyBRV1"})
+        self.session.extra_env.update(harness.ENGLISH)
         self.addCleanup(self.session.cleanup)
         self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
         write_settings(self.session, CommPort="ttyBRV0", FootSwitch="ttyBRV1 -cts")

@@ -29,6 +29,7 @@ class EvdevTestCase(HotKeyTestCase):
         """Plugs `devices` in, then starts the program. Returns the Device objects."""
         self.end()
         self.session = harness.Session(self.display, audio=True, input_devices=True)
+        self.session.extra_env.update(harness.ENGLISH)
         self.session.extra_env.update(env or {})
         self.inputs = ev.InputDevices(self.session)
         self.addCleanup(self.inputs.close)

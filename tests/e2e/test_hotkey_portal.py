@@ -359,6 +359,7 @@ class NativeWaylandTest(PortalTestCase):
     def start_on_weston(self, hold=False):
         portal = self.start_portal()
         self.session = harness.Session(self.display, audio=True, input_devices=True)
+        self.session.extra_env.update(harness.ENGLISH)
         weston = Weston(self.session.runtime)
         self.addCleanup(weston.stop)
         self.session.extra_env.update(QT_QPA_PLATFORM="wayland", DISPLAY="",

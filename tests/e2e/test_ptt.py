@@ -205,19 +205,24 @@ class UnsafeLockFolderTest(PttTestCase):
 
     def test_without_a_safe_folder_the_program_does_not_run(self):
         self.plant_open_tmp_folder()
-        self.session = harness.Session(self.display, audio=True)
-        self.addCleanup(self.session.cleanup)
-        # The cache folder's own folder planted open to all as well.
-        cache = os.path.join(self.session.dir, "cache")
-        shared = os.path.join(cache, "brelvia")
-        os.makedirs(shared)
-        os.chmod(shared, 0o777)
-        self.session.extra_env.update({"XDG_RUNTIME_DIR": "", "XDG_CACHE_HOME": cache})
-        app = harness.App(self.session, self.program)
-        self.assertEqual(app.wait_exit(), 1)
-        self.assertIn("no private folder for the lock", self.session.stderr_text())
-        self.assertEqual(self.display.search(harness.WINDOW_TITLE), [])
-        self.assertEqual(os.listdir(shared), [])
+        # Said in the reports' language: Russian where none is chosen, else English.
+        for locale, said in (({}, "нет личной папки для блокировки"),
+                             (harness.ENGLISH, "no private folder for the lock")):
+            with self.subTest(said=said):
+                self.session = harness.Session(self.display, audio=True)
+                self.addCleanup(self.session.cleanup)
+                # The cache folder's own folder planted open to all as well.
+                cache = os.path.join(self.session.dir, "cache")
+                shared = os.path.join(cache, "brelvia")
+                os.makedirs(shared)
+                os.chmod(shared, 0o777)
+                self.session.extra_env.update({"XDG_RUNTIME_DIR": "", "XDG_CACHE_HOME": cache})
+                self.session.extra_env.update(locale)
+                app = harness.App(self.session, self.program)
+                self.assertEqual(app.wait_exit(), 1)
+                self.assertIn(said, self.session.stderr_text())
+                self.assertEqual(self.display.search(harness.WINDOW_TITLE), [])
+                self.assertEqual(os.listdir(shared), [])
 
 
 class PortErrorTest(PttTestCase):

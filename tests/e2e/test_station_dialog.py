@@ -28,15 +28,18 @@ TABS_TO_LEAD = 7
 
 
 class StationTestCase(unittest.TestCase):
+    title, item = TITLE, ITEM
+
     def setUp(self):
         self.display = harness.Display()
         self.addCleanup(self.display.stop)
 
-    def start(self, atspi=None, extra=""):
+    def start(self, atspi=None, locale=harness.ENGLISH, settings=""):
         bus = atspi.env["DBUS_SESSION_BUS_ADDRESS"] if atspi else None
         self.sni = StatusNotifierHost(address=bus)
         self.addCleanup(self.sni.stop)
         self.session = harness.Session(self.display, audio=True, ttys=TTYS)
+        self.session.extra_env.update(locale)
         self.addCleanup(self.session.cleanup)
         if atspi:
             self.session.extra_env.update(atspi.program_env)
@@ -44,7 +47,7 @@ class StationTestCase(unittest.TestCase):
         folder = os.path.join(self.session.config, "brelvia")
         os.makedirs(folder)
         with open(os.path.join(folder, "ptt.ini"), "w") as f:
-            f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nDTR=1\nHotKey={ROW_F12}\n{extra}")
+            f.write(f"[BRELVIA_SETUP]\nCommPort=ttyBRV0\nDTR=1\nHotKey={ROW_F12}\n{settings}")
         self.history = xh.LineHistory(self.session.trace)
         self.app = harness.App(self.session, harness.program())
         self.app.wait_window()
@@ -52,11 +55,11 @@ class StationTestCase(unittest.TestCase):
         return self.app
 
     def dialogs(self):
-        return self.display.search(TITLE, pid=self.app.proc.pid)
+        return self.display.search(self.title, pid=self.app.proc.pid)
 
     def open_dialog(self):
         items = self.sni.ask("menu").split("|")
-        self.assertEqual(self.sni.ask(f"click {items.index(ITEM)}"), "ok")
+        self.assertEqual(self.sni.ask(f"click {items.index(self.item)}"), "ok")
         return harness.wait_until(lambda: (self.dialogs() or [None])[0], "the station dialog")
 
     def keys(self, *keys):
@@ -76,6 +79,13 @@ class StationTestCase(unittest.TestCase):
         harness.wait_until(lambda: self.display.geometry(dialog)[3] > height, "the new row")
         self.display.focus(dialog)
 
+    def accessible_tree(self, atspi, name):
+        """The accessible tree once a node named `name` is in it."""
+        def with_node():
+            nodes = atspi.tree() or []
+            return nodes if any(n["name"] == name for n in nodes) else None
+        return harness.wait_until(with_node, f"{name!r} in the accessible tree")
+
     def wait_closed(self):
         harness.wait_until(lambda: not self.dialogs(), "the dialog to close")
 
@@ -91,7 +101,7 @@ class StationTestCase(unittest.TestCase):
 
 class StationDialogTest(StationTestCase):
     def test_an_output_filled_in_from_the_keyboard_is_stored_at_the_close(self):
-        self.start(extra=f"FootSwitch={KEPT_FOOT_SWITCH}\n")
+        self.start(settings=f"FootSwitch={KEPT_FOOT_SWITCH}\n")
         dialog = self.open_dialog()
         # The dialog leaves the program's timers running: the hot key keys and releases.
         xh.tap(self.display, "F12")
@@ -100,7 +110,7 @@ class StationDialogTest(StationTestCase):
         self.wait_line(["OPEN", "CLOSE"])
         # Chosen again, the item brings the open dialog forward and opens none besides.
         items = self.sni.ask("menu").split("|")
-        self.assertEqual(self.sni.ask(f"click {items.index(ITEM)}"), "ok")
+        self.assertEqual(self.sni.ask(f"click {items.index(self.item)}"), "ok")
         time.sleep(1)
         self.assertEqual(self.dialogs(), [dialog])
 
@@ -144,7 +154,7 @@ class StationDialogTest(StationTestCase):
         self.add_row(dialog)
         self.type("ttyBRV0")
         self.keys("alt+o")
-        harness.read_box(self.app, "Эта цель уже выбрана в окне программы: Output 1 (ttyBRV0)")
+        harness.read_box(self.app, "This target is the one chosen in the window: Output 1 (ttyBRV0)")
         self.assertEqual(self.dialogs(), [dialog])
         self.display.focus(dialog)
         self.keys("Escape")
@@ -162,11 +172,7 @@ class StationAccessibilityTest(StationTestCase):
         self.start(atspi)
         dialog = self.open_dialog()
         self.add_row(dialog)
-
-        def with_row():
-            nodes = atspi.tree() or []
-            return nodes if any(n["name"] == "Output 1 target" for n in nodes) else None
-        nodes = harness.wait_until(with_row, "the new row in the accessible tree")
+        nodes = self.accessible_tree(atspi, "Output 1 target")
         named = {(n["role"], n["name"]) for n in nodes}
         for role, name in [("combo box", "Output 1 target"), ("check box", "Output 1 RTS"),
                            ("check box", "Output 1 RTS low"), ("check box", "Output 1 DTR"),
@@ -185,6 +191,29 @@ class StationAccessibilityTest(StationTestCase):
         offered = [n["name"] for n in nodes[target + 1:target + 8]]
         self.assertIn("ttyBRV0", offered)
         self.assertIn("ttyBRV1", offered)
+        self.keys("Escape")
+        self.wait_closed()
+
+
+class StationInRussianTest(StationTestCase):
+    """Where no language is chosen the dialog speaks the program's own Russian, as every text
+    of the program does: its item and title, its rows' and controls' names."""
+    title, item = "Станция", "Станция..."
+
+    def test_the_dialog_and_its_names_are_russian(self):
+        atspi = AtSpi(self.display.env())
+        self.addCleanup(atspi.stop)
+        self.start(atspi, locale={}, settings="Output1=ttyBRV1 RTS lead 25\n")
+        self.open_dialog()
+        nodes = self.accessible_tree(atspi, "Выход 1 цель")
+        named = {(n["role"], n["name"]) for n in nodes}
+        for role, name in [("combo box", "Выход 1 цель"), ("check box", "Выход 1 RTS низкий"),
+                           ("combo box", "Выход 1 вывод GPIO"),
+                           ("text", "Выход 1 опережение (мс)"), ("text", "Выход 1 хвост (мс)"),
+                           ("push button", "Выход 1 Убрать"), ("push button", "Добавить выход"),
+                           ("text", "Хвост передачи (мс)"), ("check box", "DTR низкий"),
+                           ("push button", "Отмена")]:
+            self.assertIn((role, name), named)
         self.keys("Escape")
         self.wait_closed()
 

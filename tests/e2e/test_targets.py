@@ -332,6 +332,7 @@ class AddRigctldTest(PttTestCase):
         self.session = harness.Session(self.display, audio=True)
         self.addCleanup(self.session.cleanup)
         self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
+        self.session.extra_env.update(harness.ENGLISH)
         app = harness.App(self.session, self.program)
         app.wait_window()
         harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")

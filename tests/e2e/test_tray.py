@@ -39,6 +39,7 @@ class TrayTestCase(unittest.TestCase):
         if self.session:
             self.session.cleanup()
         self.session = harness.Session(self.display, audio=True)
+        self.session.extra_env.update(harness.ENGLISH)
         self.history = xh.LineHistory(self.session.trace)
         app = harness.App(self.session, harness.program())
         app.wait_window()
@@ -310,6 +311,7 @@ class StatusNotifierTest(TrayTestCase):
         if self.session:
             self.session.cleanup()
         self.session = harness.Session(self.display, audio=True)
+        self.session.extra_env.update(harness.ENGLISH)
         self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
         self.history = xh.LineHistory(self.session.trace)
         app = harness.App(self.session, harness.program())
@@ -504,6 +506,7 @@ class NotificationServerThatCannotStartTest(TrayTestCase):
                 if self.session:
                     self.session.cleanup()
                 self.session = harness.Session(self.display, audio=True)
+                self.session.extra_env.update(harness.ENGLISH)
                 self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = address
                 sh.write_file(sh.config_file(self.session),
                               sh.settings_text(sh.FIRST_RUN) + "TransmitTimeout=1\n")

@@ -19,19 +19,22 @@ MESSAGE = "brelvia: Transmit time-out: the line was keyed for 1 second and has b
 TIMEOUT_ITEMS = "Off|1 minute|2 minutes|3 minutes|5 minutes|10 minutes|1 second*"
 
 
-class TxTimeoutTest(test_tray.TrayTestCase):
+class TimeoutTestCase(test_tray.TrayTestCase):
+    """The program with a StatusNotifierItem host that shows its menu and its messages."""
     TRAY_HOST = False
     last_item = None
 
-    def start_with_timeout(self, settings="TransmitTimeout=1\n", notifications=True):
+    def start_with_timeout(self, settings="TransmitTimeout=1\n", notifications=True,
+                           locale=harness.ENGLISH):
         """Starts the program with a StatusNotifierItem host; `settings` (None: no file) are
         added to a settings file of first-run values; `notifications` says whether a
-        notification server is on the bus."""
+        notification server is on the bus; `locale` is the program's."""
         if not self.session:
             sni = test_tray.StatusNotifierHost(notifications)
             self.addCleanup(sni.stop)
             self.sni = sni
             self.session = harness.Session(self.display, audio=True)
+            self.session.extra_env.update(locale)
             self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = self.sni.address
             if settings is not None:
                 sh.write_file(sh.config_file(self.session),
@@ -58,6 +61,8 @@ class TxTimeoutTest(test_tray.TrayTestCase):
         harness.wait_until(lambda: states() == expected and not app.on_air(),
                            "the line and the window released by the time-out")
 
+
+class TxTimeoutTest(TimeoutTestCase):
     def test_a_line_keyed_longer_than_the_timeout_is_released_with_a_message(self):
         app = self.start_with_timeout()
         self.assertEqual(self.sni.ask(f"submenu {self.submenu()}"), TIMEOUT_ITEMS)
@@ -183,6 +188,7 @@ class XfcePanelTest(test_tray.TrayTestCase):
         panel = test_tray.XfcePanel(self.display)
         self.addCleanup(panel.stop)
         self.session = harness.Session(self.display, audio=True)
+        self.session.extra_env.update(harness.ENGLISH)
         self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = panel.address
         sh.write_file(sh.config_file(self.session),
                       sh.settings_text(sh.FIRST_RUN) + "TransmitTimeout=3\n")
@@ -211,6 +217,7 @@ class VoxTxTimeoutTest(unittest.TestCase):
         display = harness.Display(tray=True)
         self.addCleanup(display.stop)
         session = harness.Session(display, audio=True)
+        session.extra_env.update(harness.ENGLISH)
         self.addCleanup(session.cleanup)
         sh.write_file(sh.config_file(session),
                       sh.settings_text(sh.FIRST_RUN) + "TransmitTimeout=1\n")

@@ -60,6 +60,7 @@ class WaylandTest(unittest.TestCase):
         self.display = harness.Display()
         self.addCleanup(self.display.stop)
         self.session = harness.Session(self.display, audio=True, input_devices=True)
+        self.session.extra_env.update(harness.ENGLISH)
         self.addCleanup(self.session.cleanup)
         self.weston = Weston(self.session.runtime)
         self.addCleanup(self.weston.stop)

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/language_qt.h"
 #include "tray/tray_qt.h"
 
 namespace brelvia {
@@ -247,5 +248,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The captions below are the English ones, as under an English locale.
+    brelvia::ChooseReportLanguage(app, brelvia::TLanguage::English);
     return RUN_ALL_TESTS();
 }

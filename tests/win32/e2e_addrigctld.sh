@@ -27,7 +27,7 @@ ask() {
 box_gone() { [[ -z $(box) ]]; }
 
 check "the menu's item opens the box" ask
-check "the box asks for the address" test "$(wintool text Brelvia)" == 'rigctld address (host:port):'
+check "the box asks for the address" test "$(wintool text Brelvia)" == 'Адрес rigctld (узел:порт):'
 xdotool key Escape
 check "Cancel closes the box" until_ok 30 box_gone
 

@@ -8,6 +8,8 @@
 set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
+# In English: the keys below are the English captions' mnemonics (Alt+A, Alt+T).
+export LC_MESSAGES=en_US.UTF-8
 
 # The hot key is F12 (row 59), which means nothing to the dialog.
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\nRTS=0\r\nDTR=1\r\nHotKey=59\r\n' >"$ini"
@@ -56,7 +58,7 @@ xdotool key alt+p
 xdotool type --delay 50 "COM12"
 xdotool key Tab Down Tab space Tab space Return
 check "a foot switch powering the window's port is refused" until_ok 30 box_says \
-    'Порт, который ключит передатчик, не может питать педаль: Foot switch (COM12)'
+    'A port that keys the transmitter cannot power the foot switch: Foot switch (COM12)'
 check "that box is answered" until_ok 30 box_confirmed
 xdotool key alt+p ctrl+a
 xdotool type --delay 50 "COM7"
@@ -70,7 +72,7 @@ sleep 1
 xdotool type --delay 50 "COM12"
 xdotool key Return
 check "the window's port is refused" until_ok 30 box_says \
-    'Эта цель уже выбрана в окне программы: Output 2 (COM12)'
+    'This target is the one chosen in the window: Output 2 (COM12)'
 check "the box is answered" until_ok 30 box_confirmed
 check "the dialog stays" dialog_up
 xdotool key Escape

@@ -26,7 +26,7 @@ box_gone() { [[ -z $(box) ]]; }
 
 menu_keys Down Down Return
 check "Down, Down, Return: Add rigctld... opens its box" until_ok 10 box_up
-check "the box asks for the address" box_says 'rigctld address (host:port):'
+check "the box asks for the address" box_says 'Адрес rigctld (узел:порт):'
 xdotool key Escape
 check "Escape closes the box" until_ok 30 box_gone
 check "the window stays hidden" state_is 'visible=0 iconic=1 taskbar=0'

@@ -22,6 +22,11 @@ set -euo pipefail
 
 self=$(readlink -f "$0")
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine takes the user's interface language (GetUserDefaultUILanguage) from the Unix locale's
+# messages, and no setting of the prefix changes that: the programs speak Russian, whatever
+# the caller's locale, unless a test script exports another LC_MESSAGES before it starts one.
+unset LC_ALL
+export LC_MESSAGES=ru_RU.UTF-8
 # No Mono or Gecko installer dialogs while a prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 timeout_s=${BRELVIA_WINE_TIMEOUT:-300}
