@@ -11,7 +11,7 @@ import evdev_helpers as ev
 import harness
 import x11_helpers as xh
 import settings_helpers
-from test_hotkey import (LEARNED, OBSERVE_SECONDS, ROW_F13, ROW_LEFT_MOUSE, ROW_LEFT_SHIFT,
+from test_hotkey import (OBSERVE_SECONDS, ROW_F13, ROW_LEFT_MOUSE, ROW_LEFT_SHIFT,
                          HotKeyTestCase, choose_learn_row)
 
 ROW_MIDDLE_MOUSE = 3
@@ -19,6 +19,8 @@ ROW_END = 17
 ROW_KEYPAD_1 = 33
 ROW_F12 = 59
 BTN_0 = 0x100
+# What the program says of a learned key, in English as these tests run.
+LEARNED = "Hot key: "
 # A pedal whose one button no row has.
 BUTTON_PEDAL = {"name": "Fake pedal sending BTN_0", "id": "3 5 5 1", "key": [BTN_0]}
 

@@ -25,10 +25,10 @@ ROW_F9 = 56
 FORCED = ("--hotkey-source=portal",)
 QT_KEY_F9 = 0x01000038
 HELD_UNKNOWN = "cannot tell a held key"
-# The tray messages (also on stderr), in the reports' language under the tests' locale
-RELEASE_FROM_X11_NOTE = "её отпускание читается с X-сервера"
-HOLD_TOGGLES_NOTE = "в режиме удержания каждое нажатие переключает передачу"
-NO_KEY_NOTE = "Рабочий стол не назначил горячей клавише ни одной клавиши"
+# The tray messages (also on stderr), in English as these tests run
+RELEASE_FROM_X11_NOTE = "its release is read from the X server"
+HOLD_TOGGLES_NOTE = "with Hold to talk each press toggles the transmitter"
+NO_KEY_NOTE = "The desktop has bound no key to the hot key"
 
 
 class PortalTestCase(EvdevTestCase):

@@ -138,7 +138,7 @@ class StationDialogTest(StationTestCase):
         self.type("ttyBRV0")
         # The line (CTS, then DSR), low, power.
         self.keys("Tab", "Down", "Tab", "space", "Tab", "space", "alt+o")
-        harness.read_box(self.app, "Порт, который ключит передатчик, не может питать педаль: "
+        harness.read_box(self.app, "A port that keys the transmitter cannot power the foot switch: "
                                    "Foot switch (ttyBRV0)")
         self.assertEqual(self.dialogs(), [dialog])
         self.display.focus(dialog)
