@@ -40,7 +40,7 @@ const TWaveInDevices& TVox::ListInputs() {
 
 void TVox::ChooseInput(int64_t nowMs, const std::string& name) {
     FChosen = name;
-    if (FCaptureWanted) Reopen(nowMs);
+    if (FCaptureWanted && !FStartWaits) Reopen(nowMs);
 }
 
 bool TVox::Reopen(int64_t nowMs) {
@@ -56,6 +56,13 @@ bool TVox::Reopen(int64_t nowMs) {
 void TVox::StartCapture(int64_t nowMs) {
     FCaptureWanted = true;
     FLastBlockAt = nowMs;
+    // A sound server still being reached must not hold the window: the start is made, and
+    // reports, once the system has answered.
+    FStartWaits = !FWave.Settled();
+    if (FStartWaits) {
+        ShowHeard();
+        return;
+    }
     List();
     try {
         FCapture.Start(FChosen);
@@ -66,8 +73,13 @@ void TVox::StartCapture(int64_t nowMs) {
     ShowHeard();
 }
 
+void TVox::FinishStart(int64_t nowMs) {
+    if (FWave.Settled()) StartCapture(nowMs);
+}
+
 void TVox::StopCapture() {
     FCaptureWanted = false;
+    FStartWaits = false;
     FCapture.Stop();
     ShowHeard();
 }
@@ -75,6 +87,10 @@ void TVox::StopCapture() {
 void TVox::DevicesChanged(int64_t nowMs) {
     FCaptureRetryTicks = 0;
     if (!FCaptureWanted) return;
+    if (FStartWaits) {
+        FinishStart(nowMs);
+        return;
+    }
     if (!FCapture.Running()) {
         // Quietly: the failure to start was reported when capture first failed or died.
         Reopen(nowMs);
@@ -107,6 +123,10 @@ void TVox::InputGone(int64_t nowMs) {
 void TVox::WatchTick(int64_t nowMs) {
     // A restarted sound server often lists the same devices as before, so no change of the list
     // announces it: while capture is down, it is also tried again now and then.
+    if (FStartWaits) {
+        FinishStart(nowMs);
+        return;
+    }
     if (CaptureDown() && ++FCaptureRetryTicks >= kCaptureRetryTicks) DevicesChanged(nowMs);
 }
 

@@ -63,6 +63,10 @@ struct TWaveInDevices {
 class IWaveIn {
 public:
     virtual ~IWaveIn() = default;
+    // False while the system has not yet answered which inputs there are (a sound server being
+    // reached, for a few seconds at most); the calls below then find none. The answer, when it
+    // lists inputs, comes as the devices-changed notification.
+    virtual bool Settled() = 0;
     virtual uint32_t GetNumDevs() = 0;
     // Lists the inputs; false when they cannot be listed now (no sound server).
     virtual bool ListDevices(TWaveInDevices& devices) = 0;

@@ -22,6 +22,8 @@ public:
     // What ListDevices answers; `listed` false: the inputs cannot be listed.
     TWaveInDevices inputs{{{"mic", "Microphone"}}, "mic"};
     bool listed = true;
+    // What Settled answers: false while the system is still to say which inputs there are.
+    bool settled = true;
     TWaveFormat format{};
     std::string device;  // the input of the last Open
     uint32_t bufferBytes = 0;
@@ -31,6 +33,7 @@ public:
     // The error a call in `fail` returns, where it is not MMSYSERR_ERROR.
     std::map<std::string, uint32_t> codes;
 
+    bool Settled() override { return settled; }
     uint32_t GetNumDevs() override {
         Record("GetNumDevs");
         return devices;
