@@ -134,6 +134,7 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
                  const TPress& press) {
     FLastBlockAt = nowMs;
     FStallReported = false;
+    WakeFor(state);
     const bool running = FCapture.Running();
     FCapture.Block(
         [&](int level) {
@@ -144,6 +145,12 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
     if (running == FCapture.Running()) return;
     ShowHeard();
     if (FCapture.Gone()) InputGone(nowMs);
+}
+
+void TVox::WakeFor(const TVoxState& state) {
+    // A part below the sensitivity changes nothing but its block's level, which the block's
+    // end brings: only a part that may key wakes the window.
+    FCapture.SetWakeLevel(state.on ? state.sensitivity : 0);
 }
 
 void TVox::Level(int level, const TVoxState& state, const TPress& press) {
@@ -190,6 +197,7 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
 void TVox::Switched(const TVoxState& state) {
     if (state.on && state.lineWanted && !FReleaseTimer.Running())
         FReleaseTimer.Start(static_cast<unsigned>(state.delayMs));
+    WakeFor(state);
     if (FCapture.Parts() == state.on) return;
     FCapture.SetParts(state.on);
     // Capture that runs takes the new buffers now; one that is down, at its next start.

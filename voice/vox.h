@@ -84,6 +84,8 @@ public:
     void StopReleaseTimer() { FReleaseTimer.Stop(); }
 
 private:
+    // Which parts wake the window, for the sensitivity at this moment.
+    void WakeFor(const TVoxState& state);
     void Level(int level, const TVoxState& state, const TPress& press);
     void Key(int level, const TVoxState& state, const TPress& press);
     // Lists the inputs and notes which one the chosen one is now.

@@ -9,6 +9,8 @@
 #include <deque>
 #include <string>
 
+#include "voice/capture.h"
+
 namespace brelvia {
 
 namespace {
@@ -94,7 +96,8 @@ struct TWaveInPulse::Impl {
     void DropStream();
     void DropContext();
     void Read();
-    void HandBack();
+    // `always`: announced whatever it holds (a reset, a dead stream).
+    void HandBack(bool always);
     void Died(bool sourceGone);
     void Post(std::function<void()>* what);
 };
@@ -291,17 +294,19 @@ void TWaveInPulse::Impl::Read() {
             h.dwBytesRecorded += static_cast<uint32_t>(take);
             from += take;
             n -= take;
-            if (h.dwBytesRecorded == h.dwBufferLength) HandBack();
+            if (h.dwBytesRecorded == h.dwBufferLength) HandBack(false);
         }
         // Sound that comes while no buffer is queued belongs to no block: dropped.
         pa_stream_drop(stream);
     }
 }
 
-void TWaveInPulse::Impl::HandBack() {
-    queued.front()->dwFlags |= WHDR_DONE;
+void TWaveInPulse::Impl::HandBack(bool always) {
+    TWaveHdr& h = *queued.front();
     queued.pop_front();
-    Post(&onBufferDone);
+    h.dwFlags |= WHDR_DONE;
+    // A buffer too quiet to matter costs the window no wake-up: a later notification finds it.
+    if (always || h.dwUser == 0 || BlockLevel(h) >= static_cast<int>(h.dwUser)) Post(&onBufferDone);
 }
 
 void TWaveInPulse::Impl::Died(bool sourceGone) {
@@ -310,7 +315,7 @@ void TWaveInPulse::Impl::Died(bool sourceGone) {
     failed = true;
     gone = sourceGone;
     started = false;
-    while (!queued.empty()) HandBack();
+    while (!queued.empty()) HandBack(true);
 }
 
 void TWaveInPulse::Impl::Post(std::function<void()>* what) {
@@ -462,7 +467,7 @@ uint32_t TWaveInPulse::Reset() {
             pa_operation_unref(op);
     }
     FImpl->started = false;
-    while (!FImpl->queued.empty()) FImpl->HandBack();
+    while (!FImpl->queued.empty()) FImpl->HandBack(true);
     return MMSYSERR_NOERROR;
 }
 

@@ -210,6 +210,17 @@ TEST_F(WaveInPulse, ASourceThatComesIsAnnouncedOnTheGuiThread) {
     EXPECT_EQ(wave.GetNumDevs(), 1u);
 }
 
+TEST_F(WaveInPulse, QuietPartsWakeNoOneTillTheirBlockEnds) {
+    capture.SetParts(true);
+    capture.SetWakeLevel(50);
+    capture.Start();
+    ASSERT_TRUE(RunUntil([&] { return seen.size() >= 5; })) << seen.size() << " notifications";
+    // Each notification ends a block of silence; the parts before it came back unannounced.
+    for (const Seen& s : seen) EXPECT_EQ(s.level, 0);
+    capture.Stop();
+    wave.queued = 0;  // the parts handed back unannounced were never counted back
+}
+
 TEST_F(WaveInPulse, AServerThatHangsIsWaitedForOnlyOnTheBackendsThread) {
     server->Hang();
     int news = 0;
