@@ -47,6 +47,11 @@ public:
         while (PeakToLevel(peak) < level) ++peak;
         std::vector<uint8_t> bytes(kPartSamples, 128);
         bytes[kPartSamples - 1] = static_cast<uint8_t>(128 - peak);
+        // A device left with no buffer drops the sound: the window has stopped queuing.
+        if (!Queued()) {
+            ADD_FAILURE() << "no buffer queued";
+            return;
+        }
         wave.Return(bytes);
         if (!wave.Announced()) return;
         ++wakes;
