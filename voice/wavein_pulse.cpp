@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "voice/capture.h"
 
@@ -83,6 +84,8 @@ struct TWaveInPulse::Impl {
     TWaveInDevices listing;        // being listed
     bool refreshing = false;
     bool refreshAgain = false;
+    std::vector<uint8_t> carry;  // sound that came while no buffer was queued
+    size_t carryLimit = 0;       // a block's worth (128 ms)
 
     void Connect();
     void Refresh();
@@ -95,6 +98,10 @@ struct TWaveInPulse::Impl {
     void Cancel(pa_time_event*& alarm);
     void DropStream();
     void DropContext();
+    // Writes sound into the queued buffers, handing back each that is full; the bytes used.
+    size_t Fill(const uint8_t* from, size_t n);
+    // Hands the sound kept for lack of a buffer to the buffers queued now.
+    void Drain();
     void Read();
     // `always`: announced whatever it holds (a reset, a dead stream).
     void HandBack(bool always);
@@ -280,23 +287,42 @@ void TWaveInPulse::Impl::DropContext() {
     ctx = nullptr;
 }
 
+size_t TWaveInPulse::Impl::Fill(const uint8_t* from, size_t n) {
+    size_t used = 0;
+    // A piece may end one buffer and begin the next.
+    while (used < n && !queued.empty() && started) {
+        TWaveHdr& h = *queued.front();
+        const size_t take = std::min<size_t>(n - used, h.dwBufferLength - h.dwBytesRecorded);
+        std::memcpy(h.lpData + h.dwBytesRecorded, from + used, take);
+        h.dwBytesRecorded += static_cast<uint32_t>(take);
+        used += take;
+        if (h.dwBytesRecorded == h.dwBufferLength) HandBack(false);
+    }
+    return used;
+}
+
+void TWaveInPulse::Impl::Drain() {
+    const size_t used = Fill(carry.data(), carry.size());
+    carry.erase(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
 void TWaveInPulse::Impl::Read() {
+    Drain();
     const void* data = nullptr;
     size_t n = 0;
     while (pa_stream_readable_size(stream) > 0) {
         if (pa_stream_peek(stream, &data, &n) < 0 || n == 0) return;
-        // A piece may end one buffer and begin the next.
         const auto* from = static_cast<const uint8_t*>(data);
-        while (from != nullptr && n > 0 && !queued.empty() && started) {
-            TWaveHdr& h = *queued.front();
-            const size_t take = std::min<size_t>(n, h.dwBufferLength - h.dwBytesRecorded);
-            std::memcpy(h.lpData + h.dwBytesRecorded, from, take);
-            h.dwBytesRecorded += static_cast<uint32_t>(take);
-            from += take;
-            n -= take;
-            if (h.dwBytesRecorded == h.dwBufferLength) HandBack(false);
+        const size_t used = from == nullptr || !carry.empty() ? 0 : Fill(from, n);
+        // What comes while the window queues its buffers again (the parts of a block come back
+        // together) waits for them, so no block misses a piece; a window that stops queuing is
+        // left only the latest sound. Before Start, or after Reset, it belongs to no block.
+        if (from != nullptr && started) {
+            carry.insert(carry.end(), from + used, from + n);
+            if (carry.size() > carryLimit)
+                carry.erase(carry.begin(),
+                            carry.begin() + static_cast<std::ptrdiff_t>(carry.size() - carryLimit));
         }
-        // Sound that comes while no buffer is queued belongs to no block: dropped.
         pa_stream_drop(stream);
     }
 }
@@ -315,6 +341,7 @@ void TWaveInPulse::Impl::Died(bool sourceGone) {
     failed = true;
     gone = sourceGone;
     started = false;
+    carry.clear();
     while (!queued.empty()) HandBack(true);
 }
 
@@ -400,6 +427,8 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format, const std::string& device
     pa_stream* s = pa_stream_new(FImpl->ctx, "Microphone", &sample, nullptr);
     if (s == nullptr) return MMSYSERR_ERROR;
     FImpl->stream = s;
+    FImpl->carry.clear();
+    FImpl->carryLimit = pa_usec_to_bytes(4 * kFragment, &sample);
     FImpl->failed = false;
     FImpl->gone = false;
     FImpl->started = false;
@@ -456,6 +485,7 @@ uint32_t TWaveInPulse::AddBuffer(TWaveHdr& hdr) {
     hdr.dwFlags &= ~WHDR_DONE;
     hdr.dwBytesRecorded = 0;
     FImpl->queued.push_back(&hdr);
+    FImpl->Drain();
     return MMSYSERR_NOERROR;
 }
 
@@ -467,6 +497,7 @@ uint32_t TWaveInPulse::Reset() {
             pa_operation_unref(op);
     }
     FImpl->started = false;
+    FImpl->carry.clear();
     while (!FImpl->queued.empty()) FImpl->HandBack(true);
     return MMSYSERR_NOERROR;
 }
