@@ -94,7 +94,7 @@ void TCapture::Start(const std::string& device) {
     // Input runs before the buffers are first queued.
     if (FWave.Start() != MMSYSERR_NOERROR) throw Exception(msg::kCannotStart);
     for (size_t i = 0; i < FCount; ++i)
-        if (FWave.AddBuffer(FHeaders[i]) != MMSYSERR_NOERROR) throw Exception(msg::kBufferError);
+        if (Queue(i) != MMSYSERR_NOERROR) throw Exception(msg::kBufferError);
     FRunning = true;
 }
 
@@ -108,13 +108,22 @@ void TCapture::Block(const std::function<void(int level)>& onLevel,
     }
 }
 
+uint32_t TCapture::Queue(size_t i) {
+    // The part that ends a block always wakes the window: the bar and the release tick go by
+    // whole blocks, and the parts before it are handled with it.
+    const bool endsBlock = i + 1 == FCount;
+    FHeaders[i].dwUser = endsBlock ? 0 : static_cast<uintptr_t>(std::max(FWakeLevel, 0));
+    return FWave.AddBuffer(FHeaders[i]);
+}
+
 void TCapture::OneBuffer(const std::function<void(int level)>& onLevel,
                          const std::function<void(int level)>& onPart) {
-    TWaveHdr& hdr = FHeaders[FNext];
+    const size_t at = FNext;
+    TWaveHdr& hdr = FHeaders[at];
     FNext = (FNext + 1) % FCount;
     const int level = BlockLevel(hdr);
     // The level is read: the buffer may go back to the device before the handlers run.
-    const uint32_t queued = FStopCapture ? MMSYSERR_NOERROR : FWave.AddBuffer(hdr);
+    const uint32_t queued = FStopCapture ? MMSYSERR_NOERROR : Queue(at);
     const bool died = queued != MMSYSERR_NOERROR;
     if (died && FRunning) FGone = queued == MMSYSERR_NODRIVER;
     // An input that went away is the caller's to tell, by its name.

@@ -39,6 +39,11 @@ public:
     // Blocks in parts (eight buffers of kPartSamples) or whole (one buffer of a block, which
     // costs the fewest wake-ups); from the next start on.
     void SetParts(bool parts) { FParts = parts; }
+    // In parts, a part that does not end its block and stays below `level` need not wake the
+    // window: a device that judges the sound itself hands it back unannounced, and it is handled
+    // with the next part announced (a loud one, or the end of the block). 0: every part wakes
+    // the window. From the next queuing of each part on.
+    void SetWakeLevel(int level) { FWakeLevel = level; }
     bool Parts() const { return FParts; }
     // Handles the buffers that came back (MMWimData), in the order queued: computes each one's
     // level, queues it again unless Stop was called, and hands the level of each whole block to
@@ -73,6 +78,8 @@ public:
     bool StopRequested() const { return FStopCapture; }
 
 private:
+    // Queues header `i` again, telling the device which level of it wakes the window.
+    uint32_t Queue(size_t i);
     // One buffer came back: its level, and whether it went back to the device.
     void OneBuffer(const std::function<void(int level)>& onLevel,
                    const std::function<void(int level)>& onPart);
@@ -85,6 +92,7 @@ private:
     size_t FCount = 1;
     size_t FNext = 0;  // the header that comes back next
     bool FParts = false;
+    int FWakeLevel = 0;
     // The loudest part of the block so far, and how many of its parts came.
     int FBlockLevel = 0;
     uint32_t FPartsHeard = 0;

@@ -40,7 +40,7 @@ const TWaveInDevices& TVox::ListInputs() {
 
 void TVox::ChooseInput(int64_t nowMs, const std::string& name) {
     FChosen = name;
-    if (FCaptureWanted) Reopen(nowMs);
+    if (FCaptureWanted && !FStartWaits) Reopen(nowMs);
 }
 
 bool TVox::Reopen(int64_t nowMs) {
@@ -56,6 +56,13 @@ bool TVox::Reopen(int64_t nowMs) {
 void TVox::StartCapture(int64_t nowMs) {
     FCaptureWanted = true;
     FLastBlockAt = nowMs;
+    // A sound server still being reached must not hold the window: the start is made, and
+    // reports, once the system has answered.
+    FStartWaits = !FWave.Settled();
+    if (FStartWaits) {
+        ShowHeard();
+        return;
+    }
     List();
     try {
         FCapture.Start(FChosen);
@@ -66,8 +73,13 @@ void TVox::StartCapture(int64_t nowMs) {
     ShowHeard();
 }
 
+void TVox::FinishStart(int64_t nowMs) {
+    if (FWave.Settled()) StartCapture(nowMs);
+}
+
 void TVox::StopCapture() {
     FCaptureWanted = false;
+    FStartWaits = false;
     FCapture.Stop();
     ShowHeard();
 }
@@ -75,6 +87,10 @@ void TVox::StopCapture() {
 void TVox::DevicesChanged(int64_t nowMs) {
     FCaptureRetryTicks = 0;
     if (!FCaptureWanted) return;
+    if (FStartWaits) {
+        FinishStart(nowMs);
+        return;
+    }
     if (!FCapture.Running()) {
         // Quietly: the failure to start was reported when capture first failed or died.
         Reopen(nowMs);
@@ -107,6 +123,10 @@ void TVox::InputGone(int64_t nowMs) {
 void TVox::WatchTick(int64_t nowMs) {
     // A restarted sound server often lists the same devices as before, so no change of the list
     // announces it: while capture is down, it is also tried again now and then.
+    if (FStartWaits) {
+        FinishStart(nowMs);
+        return;
+    }
     if (CaptureDown() && ++FCaptureRetryTicks >= kCaptureRetryTicks) DevicesChanged(nowMs);
 }
 
@@ -114,6 +134,7 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
                  const TPress& press) {
     FLastBlockAt = nowMs;
     FStallReported = false;
+    WakeFor(state);
     const bool running = FCapture.Running();
     FCapture.Block(
         [&](int level) {
@@ -124,6 +145,12 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
     if (running == FCapture.Running()) return;
     ShowHeard();
     if (FCapture.Gone()) InputGone(nowMs);
+}
+
+void TVox::WakeFor(const TVoxState& state) {
+    // A part below the sensitivity changes nothing but its block's level, which the block's
+    // end brings: only a part that may key wakes the window.
+    FCapture.SetWakeLevel(state.on ? state.sensitivity : 0);
 }
 
 void TVox::Level(int level, const TVoxState& state, const TPress& press) {
@@ -170,6 +197,7 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
 void TVox::Switched(const TVoxState& state) {
     if (state.on && state.lineWanted && !FReleaseTimer.Running())
         FReleaseTimer.Start(static_cast<unsigned>(state.delayMs));
+    WakeFor(state);
     if (FCapture.Parts() == state.on) return;
     FCapture.SetParts(state.on);
     // Capture that runs takes the new buffers now; one that is down, at its next start.

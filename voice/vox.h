@@ -46,7 +46,8 @@ public:
     const TWaveInDevices& ListInputs();
 
     // Capture is to run from now on: starts it on the input chosen, raising at the failing step
-    // as TCapture::Start.
+    // as TCapture::Start. While the system has not answered which inputs there are, the start
+    // waits for that answer (DevicesChanged, or a watch tick that finds it) and raises there.
     void StartCapture(int64_t nowMs);
     // Capture is no longer to run: stops it, and it is not tried again.
     void StopCapture();
@@ -83,10 +84,14 @@ public:
     void StopReleaseTimer() { FReleaseTimer.Stop(); }
 
 private:
+    // Which parts wake the window, for the sensitivity at this moment.
+    void WakeFor(const TVoxState& state);
     void Level(int level, const TVoxState& state, const TPress& press);
     void Key(int level, const TVoxState& state, const TPress& press);
     // Lists the inputs and notes which one the chosen one is now.
     void List();
+    // The start that waited for the system's answer, once it has come.
+    void FinishStart(int64_t nowMs);
     // Starts capture again on the chosen input, quietly; false when it could not start.
     bool Reopen(int64_t nowMs);
     void InputGone(int64_t nowMs);
@@ -103,6 +108,8 @@ private:
     std::string* FHeardView = nullptr;
     // The start sequence reached capture and no close has stopped it: it is to run.
     bool FCaptureWanted = false;
+    // The start waits for the system to answer which inputs there are.
+    bool FStartWaits = false;
     // Watch ticks since capture was last tried; while it is down it is tried every 3 s.
     static constexpr int kCaptureRetryTicks = 20;
     int FCaptureRetryTicks = 0;

@@ -63,6 +63,10 @@ struct TWaveInDevices {
 class IWaveIn {
 public:
     virtual ~IWaveIn() = default;
+    // False while the system has not yet answered which inputs there are (a sound server being
+    // reached, for a few seconds at most); the calls below then find none. The answer, when it
+    // lists inputs, comes as the devices-changed notification.
+    virtual bool Settled() = 0;
     virtual uint32_t GetNumDevs() = 0;
     // Lists the inputs; false when they cannot be listed now (no sound server).
     virtual bool ListDevices(TWaveInDevices& devices) = 0;
@@ -70,7 +74,10 @@ public:
     // `format`, to be handed sound in buffers of `bufferBytes`: a backend that takes sound in
     // pieces takes them no longer than that. MMSYSERR_BADDEVICEID when no input has that name.
     // From then on every buffer the device hands back is announced on the GUI thread by the
-    // notification the backend was built with (the main window's MMWimData).
+    // notification the backend was built with (the main window's MMWimData), except that a
+    // backend that sees the sound on a thread of its own may leave unannounced a buffer whose
+    // level (BlockLevel) stays below its dwUser: the notification of a later one finds it. A
+    // buffer whose dwUser is 0 is always announced.
     virtual uint32_t Open(const TWaveFormat& format, const std::string& device,
                           uint32_t bufferBytes) = 0;
     virtual uint32_t PrepareHeader(TWaveHdr& hdr) = 0;

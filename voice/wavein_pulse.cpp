@@ -8,6 +8,9 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
+
+#include "voice/capture.h"
 
 namespace brelvia {
 
@@ -55,67 +58,91 @@ private:
 
 // The library talks to the server on a thread of its own. Everything below is touched only with
 // that thread's lock held: its callbacks run with it, and every call from the GUI thread takes
-// it. A buffer is written into only while it is queued; it is handed back (and never touched
-// again) before the GUI thread hears of it through a queued call.
+// it. The GUI thread never waits for the server: it starts what needs the server and returns,
+// and the answer is posted to it. A buffer is written into only while it is queued; it is handed
+// back (and never touched again) before the GUI thread hears of it through a queued call.
 struct TWaveInPulse::Impl {
+    // Away: no connection, or a lost one; Connecting: made, the inputs not listed yet; Ready:
+    // connected and listed.
+    enum class TLink { Away, Connecting, Ready };
+
     std::function<void()> onBufferDone;
     std::function<void()> onDevicesChanged;
     QObject context;  // lives on the GUI thread and owns the posted notifications
     pa_threaded_mainloop* loop = nullptr;
     pa_context* ctx = nullptr;
+    TLink link = TLink::Away;
+    // Bounds a connection until its inputs are listed, and a stream until it is set up.
+    pa_time_event* connectAlarm = nullptr;
+    pa_time_event* streamAlarm = nullptr;
     pa_stream* stream = nullptr;
     std::deque<TWaveHdr*> queued;  // handed back in this order
-    bool started = false;
-    bool failed = false;  // the stream, or the connection under it, died by itself
-    bool gone = false;    // ... because its source went away while the server stayed
-    bool timedOut = false;
-    bool listed = false;
-    bool serverKnown = false;
-    uint32_t sources = 0;
-    TWaveInDevices devices;
+    bool started = false;          // Start was called: the stream runs once it is set up
+    bool failed = false;           // the stream, or the connection under it, died by itself
+    bool gone = false;             // ... because its source went away while the server stayed
+    TWaveInDevices devices;        // as last listed
+    TWaveInDevices listing;        // being listed
+    bool refreshing = false;
+    bool refreshAgain = false;
+    std::vector<uint8_t> carry;  // sound that came while no buffer was queued
+    size_t carryLimit = 0;       // a block's worth (128 ms)
 
-    bool Connect();
-    bool List(bool names);
-    bool DefaultSource();
-    bool Wait(const std::function<bool()>& done);
+    void Connect();
+    void Refresh();
+    void Listed();
+    void LinkLost();
+    void ConnectTimedOut();
+    void StreamChanged();
+    void StreamTimedOut();
+    pa_time_event* Alarm(pa_time_event_cb_t fire);
+    void Cancel(pa_time_event*& alarm);
     void DropStream();
     void DropContext();
+    // Writes sound into the queued buffers, handing back each that is full; the bytes used.
+    size_t Fill(const uint8_t* from, size_t n);
+    // Hands the sound kept for lack of a buffer to the buffers queued now.
+    void Drain();
     void Read();
-    void HandBack();
-    void Died();
+    // `always`: announced whatever it holds (a reset, a dead stream).
+    void HandBack(bool always);
+    void Died(bool sourceGone);
     void Post(std::function<void()>* what);
 };
 
-bool TWaveInPulse::Impl::Wait(const std::function<bool()>& done) {
+pa_time_event* TWaveInPulse::Impl::Alarm(pa_time_event_cb_t fire) {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
     timeval when;
     pa_timeval_add(pa_gettimeofday(&when), kAnswerTimeout);
-    timedOut = false;
-    pa_time_event* alarm = api->time_new(
-        api, &when,
-        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* impl) {
-            static_cast<Impl*>(impl)->timedOut = true;
-            pa_threaded_mainloop_signal(static_cast<Impl*>(impl)->loop, 0);
-        },
-        this);
-    while (!done() && !timedOut) pa_threaded_mainloop_wait(loop);
-    api->time_free(alarm);
-    return done();
+    return api->time_new(api, &when, fire, this);
 }
 
-bool TWaveInPulse::Impl::Connect() {
-    if (ctx != nullptr && pa_context_get_state(ctx) == PA_CONTEXT_READY) return true;
+void TWaveInPulse::Impl::Cancel(pa_time_event*& alarm) {
+    if (alarm == nullptr) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    api->time_free(alarm);
+    alarm = nullptr;
+}
+
+void TWaveInPulse::Impl::Connect() {
+    if (link != TLink::Away) return;
     // A connection that was lost is never used again: a new one finds a restarted server.
     DropContext();
     ctx = pa_context_new(pa_threaded_mainloop_get_api(loop), "BRELVIA");
-    if (ctx == nullptr) return false;
+    if (ctx == nullptr) return;
     pa_context_set_state_callback(
         ctx,
         [](pa_context* c, void* p) {
             auto* impl = static_cast<Impl*>(p);
             const pa_context_state_t s = pa_context_get_state(c);
-            if (s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED) impl->Died();
-            pa_threaded_mainloop_signal(impl->loop, 0);
+            if (s == PA_CONTEXT_READY) {
+                const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                                      PA_SUBSCRIPTION_MASK_SERVER);
+                if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr))
+                    pa_operation_unref(op);
+                impl->Refresh();
+            } else if (!PA_CONTEXT_IS_GOOD(s)) {
+                impl->LinkLost();
+            }
         },
         this);
     pa_context_set_subscribe_callback(
@@ -128,30 +155,120 @@ bool TWaveInPulse::Impl::Connect() {
             if ((facility == PA_SUBSCRIPTION_EVENT_SOURCE &&
                  type != PA_SUBSCRIPTION_EVENT_CHANGE) ||
                 facility == PA_SUBSCRIPTION_EVENT_SERVER)
-                impl->Post(&impl->onDevicesChanged);
+                impl->Refresh();
         },
         this);
-    // No server is started on our behalf: a session's own server, or none.
+    link = TLink::Connecting;
+    // No server is started on our behalf: a session's own server, or none. A server that is not
+    // there fails at once, inside the call.
     if (pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        link = TLink::Away;
         DropContext();
-        return false;
+        return;
     }
-    const auto settled = [this] {
-        const pa_context_state_t s = pa_context_get_state(ctx);
-        return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    };
-    if (!Wait(settled) || pa_context_get_state(ctx) != PA_CONTEXT_READY) {
-        DropContext();
-        return false;
+    if (link == TLink::Connecting)
+        connectAlarm = Alarm([](pa_mainloop_api*, pa_time_event*, const timeval*, void* p) {
+            static_cast<Impl*>(p)->ConnectTimedOut();
+        });
+}
+
+void TWaveInPulse::Impl::ConnectTimedOut() {
+    Cancel(connectAlarm);
+    if (link != TLink::Connecting) return;
+    // A server that has not answered counts as away; the next call that needs it tries again.
+    DropContext();
+    LinkLost();
+}
+
+void TWaveInPulse::Impl::LinkLost() {
+    const bool hadStream = link == TLink::Ready && stream != nullptr;
+    link = TLink::Away;
+    refreshing = refreshAgain = false;
+    Cancel(connectAlarm);
+    if (hadStream && !failed) Died(false);
+}
+
+void TWaveInPulse::Impl::Refresh() {
+    if (refreshing) {
+        refreshAgain = true;
+        return;
     }
-    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
-                                                          PA_SUBSCRIPTION_MASK_SERVER);
-    if (pa_operation* op = pa_context_subscribe(ctx, mask, nullptr, nullptr))
+    refreshing = true;
+    listing = {};
+    pa_operation* op = pa_context_get_source_info_list(
+        ctx,
+        [](pa_context* c, const pa_source_info* info, int eol, void* p) {
+            auto* impl = static_cast<Impl*>(p);
+            if (eol == 0) {
+                // Monitors of outputs are not inputs.
+                if (info->monitor_of_sink == PA_INVALID_INDEX)
+                    impl->listing.inputs.push_back(
+                        {info->name ? info->name : "", info->description ? info->description : ""});
+                return;
+            }
+            pa_operation* next = pa_context_get_server_info(
+                c,
+                [](pa_context*, const pa_server_info* server, void* q) {
+                    auto* me = static_cast<Impl*>(q);
+                    if (server && server->default_source_name)
+                        me->listing.defaultName = server->default_source_name;
+                    me->Listed();
+                },
+                impl);
+            if (next != nullptr)
+                pa_operation_unref(next);
+            else
+                impl->refreshing = false;
+        },
+        this);
+    if (op != nullptr)
         pa_operation_unref(op);
-    return true;
+    else
+        refreshing = false;
+}
+
+void TWaveInPulse::Impl::Listed() {
+    devices = std::move(listing);
+    listing = {};
+    refreshing = false;
+    if (link == TLink::Connecting) {
+        link = TLink::Ready;
+        Cancel(connectAlarm);
+    }
+    Post(&onDevicesChanged);
+    if (refreshAgain) {
+        refreshAgain = false;
+        Refresh();
+    }
+}
+
+void TWaveInPulse::Impl::StreamChanged() {
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        Cancel(streamAlarm);
+        // Start came before the stream was set up.
+        if (started)
+            if (pa_operation* op = pa_stream_cork(stream, 0, nullptr, nullptr))
+                pa_operation_unref(op);
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        Cancel(streamAlarm);
+        // A stream that dies while the server stays lost its source (it is never moved to
+        // another one); one refused at its set-up, the source it was to hear.
+        if (!failed) Died(ctx != nullptr && pa_context_get_state(ctx) == PA_CONTEXT_READY);
+    }
+}
+
+void TWaveInPulse::Impl::StreamTimedOut() {
+    Cancel(streamAlarm);
+    if (failed) return;
+    // A server that sets up no stream in that time hangs: it counts as away.
+    Died(false);
+    DropContext();
+    LinkLost();
 }
 
 void TWaveInPulse::Impl::DropStream() {
+    Cancel(streamAlarm);
     if (stream == nullptr) return;
     pa_stream_set_state_callback(stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream, nullptr, nullptr);
@@ -170,41 +287,62 @@ void TWaveInPulse::Impl::DropContext() {
     ctx = nullptr;
 }
 
+size_t TWaveInPulse::Impl::Fill(const uint8_t* from, size_t n) {
+    size_t used = 0;
+    // A piece may end one buffer and begin the next.
+    while (used < n && !queued.empty() && started) {
+        TWaveHdr& h = *queued.front();
+        const size_t take = std::min<size_t>(n - used, h.dwBufferLength - h.dwBytesRecorded);
+        std::memcpy(h.lpData + h.dwBytesRecorded, from + used, take);
+        h.dwBytesRecorded += static_cast<uint32_t>(take);
+        used += take;
+        if (h.dwBytesRecorded == h.dwBufferLength) HandBack(false);
+    }
+    return used;
+}
+
+void TWaveInPulse::Impl::Drain() {
+    const size_t used = Fill(carry.data(), carry.size());
+    carry.erase(carry.begin(), carry.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
 void TWaveInPulse::Impl::Read() {
+    Drain();
     const void* data = nullptr;
     size_t n = 0;
     while (pa_stream_readable_size(stream) > 0) {
         if (pa_stream_peek(stream, &data, &n) < 0 || n == 0) return;
-        // A piece may end one buffer and begin the next.
         const auto* from = static_cast<const uint8_t*>(data);
-        while (from != nullptr && n > 0 && !queued.empty() && started) {
-            TWaveHdr& h = *queued.front();
-            const size_t take = std::min<size_t>(n, h.dwBufferLength - h.dwBytesRecorded);
-            std::memcpy(h.lpData + h.dwBytesRecorded, from, take);
-            h.dwBytesRecorded += static_cast<uint32_t>(take);
-            from += take;
-            n -= take;
-            if (h.dwBytesRecorded == h.dwBufferLength) HandBack();
+        const size_t used = from == nullptr || !carry.empty() ? 0 : Fill(from, n);
+        // What comes while the window queues its buffers again (the parts of a block come back
+        // together) waits for them, so no block misses a piece; a window that stops queuing is
+        // left only the latest sound. Before Start, or after Reset, it belongs to no block.
+        if (from != nullptr && started) {
+            carry.insert(carry.end(), from + used, from + n);
+            if (carry.size() > carryLimit)
+                carry.erase(carry.begin(),
+                            carry.begin() + static_cast<std::ptrdiff_t>(carry.size() - carryLimit));
         }
-        // Sound that comes while no buffer is queued belongs to no block: dropped.
         pa_stream_drop(stream);
     }
 }
 
-void TWaveInPulse::Impl::HandBack() {
-    queued.front()->dwFlags |= WHDR_DONE;
+void TWaveInPulse::Impl::HandBack(bool always) {
+    TWaveHdr& h = *queued.front();
     queued.pop_front();
-    Post(&onBufferDone);
+    h.dwFlags |= WHDR_DONE;
+    // A buffer too quiet to matter costs the window no wake-up: a later notification finds it.
+    if (always || h.dwUser == 0 || BlockLevel(h) >= static_cast<int>(h.dwUser)) Post(&onBufferDone);
 }
 
-void TWaveInPulse::Impl::Died() {
+void TWaveInPulse::Impl::Died(bool sourceGone) {
     // The buffers go back with what they hold; AddBuffer then fails, and capture reports it once
-    // and stops. A stream that dies while the server stays lost its source (it is never moved
-    // to another one).
+    // and stops.
     failed = true;
-    gone = ctx != nullptr && pa_context_get_state(ctx) == PA_CONTEXT_READY;
+    gone = sourceGone;
     started = false;
-    while (!queued.empty()) HandBack();
+    carry.clear();
+    while (!queued.empty()) HandBack(true);
 }
 
 void TWaveInPulse::Impl::Post(std::function<void()>* what) {
@@ -230,6 +368,10 @@ TWaveInPulse::TWaveInPulse(std::function<void()> onBufferDone,
         pa_threaded_mainloop_free(FImpl->loop);
         FImpl->loop = nullptr;
     }
+    if (FImpl->loop == nullptr) return;
+    // Reached while the window is made, so the start usually finds the inputs listed.
+    TLoopLock lock(FImpl->loop);
+    FImpl->Connect();
 }
 
 TWaveInPulse::~TWaveInPulse() {
@@ -239,74 +381,31 @@ TWaveInPulse::~TWaveInPulse() {
         TLoopLock lock(FImpl->loop);
         FImpl->DropStream();
         FImpl->DropContext();
+        FImpl->Cancel(FImpl->connectAlarm);
     }
     pa_threaded_mainloop_stop(FImpl->loop);
     pa_threaded_mainloop_free(FImpl->loop);
 }
 
-bool TWaveInPulse::Impl::List(bool names) {
-    if (!Connect()) return false;
-    sources = 0;
-    listed = false;
-    devices.inputs.clear();
-    pa_operation* op = pa_context_get_source_info_list(
-        ctx,
-        [](pa_context*, const pa_source_info* info, int eol, void* p) {
-            auto* impl = static_cast<Impl*>(p);
-            if (eol != 0) {
-                impl->listed = true;
-                pa_threaded_mainloop_signal(impl->loop, 0);
-                return;
-            }
-            // Monitors of outputs are not inputs.
-            if (info->monitor_of_sink != PA_INVALID_INDEX) return;
-            ++impl->sources;
-            impl->devices.inputs.push_back(
-                {info->name ? info->name : "", info->description ? info->description : ""});
-        },
-        this);
-    if (op == nullptr) return false;
-    const bool done =
-        Wait([this, op] { return listed || pa_operation_get_state(op) != PA_OPERATION_RUNNING; }) &&
-        listed;
-    pa_operation_cancel(op);
-    pa_operation_unref(op);
-    return done && (!names || DefaultSource());
-}
-
-bool TWaveInPulse::Impl::DefaultSource() {
-    serverKnown = false;
-    devices.defaultName.clear();
-    pa_operation* op = pa_context_get_server_info(
-        ctx,
-        [](pa_context*, const pa_server_info* info, void* p) {
-            auto* impl = static_cast<Impl*>(p);
-            if (info && info->default_source_name)
-                impl->devices.defaultName = info->default_source_name;
-            impl->serverKnown = true;
-            pa_threaded_mainloop_signal(impl->loop, 0);
-        },
-        this);
-    if (op == nullptr) return false;
-    const bool done = Wait([this, op] {
-                          return serverKnown || pa_operation_get_state(op) != PA_OPERATION_RUNNING;
-                      }) &&
-                      serverKnown;
-    pa_operation_cancel(op);
-    pa_operation_unref(op);
-    return done;
+bool TWaveInPulse::Settled() {
+    if (FImpl->loop == nullptr) return true;
+    TLoopLock lock(FImpl->loop);
+    return FImpl->link != Impl::TLink::Connecting;
 }
 
 uint32_t TWaveInPulse::GetNumDevs() {
     if (FImpl->loop == nullptr) return 0;
     TLoopLock lock(FImpl->loop);
-    return FImpl->List(false) ? FImpl->sources : 0;
+    FImpl->Connect();
+    if (FImpl->link != Impl::TLink::Ready) return 0;
+    return static_cast<uint32_t>(FImpl->devices.inputs.size());
 }
 
 bool TWaveInPulse::ListDevices(TWaveInDevices& devices) {
     if (FImpl->loop == nullptr) return false;
     TLoopLock lock(FImpl->loop);
-    if (!FImpl->List(true)) return false;
+    FImpl->Connect();
+    if (FImpl->link != Impl::TLink::Ready) return false;
     devices = FImpl->devices;
     return true;
 }
@@ -318,27 +417,23 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format, const std::string& device
     if (FImpl->stream != nullptr) return MMSYSERR_ERROR;
     pa_sample_spec sample;
     if (!PulseSampleFormat(format, sample)) return WAVERR_BADFORMAT;
-    if (!FImpl->Connect()) return MMSYSERR_ERROR;
+    FImpl->Connect();
+    if (FImpl->link != Impl::TLink::Ready) return MMSYSERR_ERROR;
+    if (!device.empty() && FImpl->devices.Find(device) == nullptr) return MMSYSERR_BADDEVICEID;
     // The default source by its name: the stream is bound to it and never moved, so what it
     // hears is always the input the program says it hears; another default is followed by a
     // new stream (the program is told of the change).
-    std::string source = device;
-    if (source.empty() && FImpl->DefaultSource()) source = FImpl->devices.defaultName;
+    const std::string source = device.empty() ? FImpl->devices.defaultName : device;
     pa_stream* s = pa_stream_new(FImpl->ctx, "Microphone", &sample, nullptr);
     if (s == nullptr) return MMSYSERR_ERROR;
     FImpl->stream = s;
+    FImpl->carry.clear();
+    FImpl->carryLimit = pa_usec_to_bytes(4 * kFragment, &sample);
     FImpl->failed = false;
     FImpl->gone = false;
     FImpl->started = false;
     pa_stream_set_state_callback(
-        s,
-        [](pa_stream* st, void* p) {
-            auto* impl = static_cast<Impl*>(p);
-            const pa_stream_state_t state = pa_stream_get_state(st);
-            if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) impl->Died();
-            pa_threaded_mainloop_signal(impl->loop, 0);
-        },
-        FImpl.get());
+        s, [](pa_stream*, void* p) { static_cast<Impl*>(p)->StreamChanged(); }, FImpl.get());
     pa_stream_set_read_callback(
         s, [](pa_stream*, size_t, void* p) { static_cast<Impl*>(p)->Read(); }, FImpl.get());
     pa_buffer_attr attr;
@@ -349,16 +444,12 @@ uint32_t TWaveInPulse::Open(const TWaveFormat& format, const std::string& device
     // Nothing is heard until Start.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (!source.empty()) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
-    const auto settled = [s] {
-        const pa_stream_state_t state = pa_stream_get_state(s);
-        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-    };
-    if (pa_stream_connect_record(s, source.empty() ? nullptr : source.c_str(), &attr, flags) < 0 ||
-        !FImpl->Wait(settled) || pa_stream_get_state(s) != PA_STREAM_READY) {
-        const bool absent = pa_context_errno(FImpl->ctx) == PA_ERR_NOENTITY;
+    if (pa_stream_connect_record(s, source.empty() ? nullptr : source.c_str(), &attr, flags) < 0) {
         FImpl->DropStream();
-        return absent && !device.empty() ? MMSYSERR_BADDEVICEID : MMSYSERR_ERROR;
+        return MMSYSERR_ERROR;
     }
+    FImpl->streamAlarm = FImpl->Alarm([](pa_mainloop_api*, pa_time_event*, const timeval*,
+                                         void* p) { static_cast<Impl*>(p)->StreamTimedOut(); });
     return MMSYSERR_NOERROR;
 }
 
@@ -373,9 +464,12 @@ uint32_t TWaveInPulse::Start() {
     TLoopLock lock(FImpl->loop);
     if (FImpl->failed) return MMSYSERR_INVALHANDLE;
     if (FImpl->started) return MMSYSERR_NOERROR;
-    pa_operation* op = pa_stream_cork(FImpl->stream, 0, nullptr, nullptr);
-    if (op == nullptr) return MMSYSERR_ERROR;
-    pa_operation_unref(op);
+    // A stream still being set up starts once it is.
+    if (pa_stream_get_state(FImpl->stream) == PA_STREAM_READY) {
+        pa_operation* op = pa_stream_cork(FImpl->stream, 0, nullptr, nullptr);
+        if (op == nullptr) return MMSYSERR_ERROR;
+        pa_operation_unref(op);
+    }
     FImpl->started = true;
     return MMSYSERR_NOERROR;
 }
@@ -391,18 +485,20 @@ uint32_t TWaveInPulse::AddBuffer(TWaveHdr& hdr) {
     hdr.dwFlags &= ~WHDR_DONE;
     hdr.dwBytesRecorded = 0;
     FImpl->queued.push_back(&hdr);
+    FImpl->Drain();
     return MMSYSERR_NOERROR;
 }
 
 uint32_t TWaveInPulse::Reset() {
     if (FImpl->stream == nullptr) return MMSYSERR_INVALHANDLE;
     TLoopLock lock(FImpl->loop);
-    if (FImpl->started && !FImpl->failed) {
+    if (FImpl->started && !FImpl->failed && pa_stream_get_state(FImpl->stream) == PA_STREAM_READY) {
         if (pa_operation* op = pa_stream_cork(FImpl->stream, 1, nullptr, nullptr))
             pa_operation_unref(op);
     }
     FImpl->started = false;
-    while (!FImpl->queued.empty()) FImpl->HandBack();
+    FImpl->carry.clear();
+    while (!FImpl->queued.empty()) FImpl->HandBack(true);
     return MMSYSERR_NOERROR;
 }
 
@@ -419,10 +515,8 @@ uint32_t TWaveInPulse::Close() {
     if (FImpl->stream == nullptr) return MMSYSERR_INVALHANDLE;
     TLoopLock lock(FImpl->loop);
     if (!FImpl->queued.empty()) return WAVERR_STILLPLAYING;
+    // A lost connection is left to the next start, which connects afresh.
     FImpl->DropStream();
-    // A lost connection goes too: the next start connects afresh.
-    if (FImpl->ctx != nullptr && pa_context_get_state(FImpl->ctx) != PA_CONTEXT_READY)
-        FImpl->DropContext();
     return MMSYSERR_NOERROR;
 }
 

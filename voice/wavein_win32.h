@@ -11,6 +11,8 @@ public:
     // `window` is the HWND that receives MM_WIM_DATA; set it before Open.
     void SetWindow(void* window) { FWindow = window; }
 
+    // The system answers every call at once.
+    bool Settled() override { return true; }
     uint32_t GetNumDevs() override;
     bool ListDevices(TWaveInDevices& devices) override;
     // The buffers' length is the system's business: each comes back as soon as it is full.

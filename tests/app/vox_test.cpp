@@ -258,6 +258,45 @@ TEST_F(Vox, ADeadStreamReleasesAtTheNextTickAndCaptureComesBackByItself) {
     EXPECT_EQ(Shown(), kKeying);
 }
 
+// The sound server is still being reached when the window starts.
+class VoxBeforeTheAnswer : public Vox {
+public:
+    void SetUp() override {
+        wave.settled = false;
+        Vox::SetUp();
+    }
+    bool Opened() const { return std::count(wave.calls.begin(), wave.calls.end(), "Open") > 0; }
+};
+
+TEST_F(VoxBeforeTheAnswer, TheStartWaitsForTheInputsAndVoxKeysOnceTheyAreListed) {
+    for (int i = 0; i < 40; ++i) EXPECT_NO_THROW(frm.WatchTick());
+    frm.InputDevicesChanged();
+    EXPECT_FALSE(Opened());
+    EXPECT_TRUE(frm.WatchNeeded());  // the watch looks for the answer
+
+    wave.settled = true;
+    frm.InputDevicesChanged();
+    ASSERT_TRUE(Queued());
+    Block(30);
+    EXPECT_EQ(Shown(), kKeying);
+}
+
+TEST_F(VoxBeforeTheAnswer, NoInputFoundByTheWatchIsReportedOnceThenTriedQuietly) {
+    wave.settled = true;
+    wave.devices = 0;
+    try {
+        frm.WatchTick();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), msg::kNoInputDevice);
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_NO_THROW(frm.WatchTick());
+    EXPECT_FALSE(Opened());
+    wave.devices = 1;
+    for (int i = 0; i < 20 && !Queued(); ++i) frm.WatchTick();
+    EXPECT_TRUE(Queued());
+}
+
 TEST_F(Vox, ADeviceChangeWhileCapturingChangesNothing) {
     wave.calls.clear();
     frm.InputDevicesChanged();

@@ -48,7 +48,14 @@ public:
         while (PeakToLevel(peak) < level) ++peak;
         std::vector<uint8_t> bytes(kPartSamples, 128);
         bytes[kPartSamples - 1] = static_cast<uint8_t>(128 - peak);
+        // A device left with no buffer drops the sound: the window has stopped queuing.
+        if (!Queued()) {
+            ADD_FAILURE() << "no buffer queued";
+            return;
+        }
         wave.Return(bytes);
+        if (!wave.Announced()) return;
+        ++wakes;
         frm.MMWimData();
     }
     void QuietBlock() {
@@ -56,6 +63,7 @@ public:
     }
     bool Queued() const { return wave.queued != nullptr; }
 
+    int wakes = 0;  // notifications the window had
     test::TFakeCommApi comm;
     test::TFakePortSource ports;
     test::TFakeWaveIn wave;
@@ -75,19 +83,32 @@ struct PartCase {
     int bar;                  // the level bar after the last part
 };
 
-class PartRule : public VoxParts, public ::testing::WithParamInterface<PartCase> {};
+class PartRule : public VoxParts, public ::testing::WithParamInterface<PartCase> {
+public:
+    // The parts of the case come back from a device that announces each, or that `judges` them.
+    void Check(bool judges) {
+        const PartCase& c = GetParam();
+        Create();
+        wave.judges = judges;
+        int keyedAt = -1;
+        for (size_t i = 0; i < c.levels.size(); ++i) {
+            Part(c.levels[i]);
+            if (keyedAt < 0 && frm.Transmitting()) keyedAt = static_cast<int>(i);
+        }
+        EXPECT_EQ(keyedAt, c.keyedAt);
+        EXPECT_EQ(frm.view.micLevel, c.bar);
+        EXPECT_TRUE(Queued());
+    }
+};
 
 TEST_P(PartRule, ALoudPartKeysAtOnceAndTheBarShowsWholeBlocks) {
-    const PartCase& c = GetParam();
-    Create();
-    int keyedAt = -1;
-    for (size_t i = 0; i < c.levels.size(); ++i) {
-        Part(c.levels[i]);
-        if (keyedAt < 0 && frm.Transmitting()) keyedAt = static_cast<int>(i);
-    }
-    EXPECT_EQ(keyedAt, c.keyedAt);
-    EXPECT_EQ(frm.view.micLevel, c.bar);
-    EXPECT_TRUE(Queued());
+    Check(false);
+}
+
+// A device that judges the parts itself wakes the window only for a part that may key and at
+// the end of each block; the window decides as it does with every part announced.
+TEST_P(PartRule, ADeviceThatJudgesThePartsKeysAndShowsTheSame) {
+    Check(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,6 +133,31 @@ TEST_F(VoxParts, CaptureTakesPartsOnlyWhileVoxIsOn) {
     wave.ReturnPeak(64);
     frm.MMWimData();
     EXPECT_EQ(frm.view.micLevel, 50);
+}
+
+TEST_F(VoxParts, AJudgingDeviceWakesTheWindowOncePerQuietBlockAndAtOnceForALoudPart) {
+    Create();
+    wave.judges = true;
+    QuietBlock();
+    QuietBlock();
+    EXPECT_EQ(wakes, 2);
+    Part(19);
+    Part(20);
+    EXPECT_EQ(wakes, 3);
+    EXPECT_TRUE(frm.Transmitting());
+    // A higher sensitivity: each part queued again from now on wakes the window only above it
+    // (the two handled at the keying were queued before, and wake at 20 once more).
+    frm.view.SetSensitivity(60);
+    for (uint32_t i = 2; i < kPartsPerBlock; ++i) Part(0);
+    wakes = 0;
+    QuietBlock();
+    EXPECT_EQ(wakes, 1);
+    wakes = 0;
+    for (int level : {30, 30, 30, 30, 30, 30, 30}) Part(level);
+    EXPECT_EQ(wakes, 0);
+    Part(0);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(frm.view.micLevel, 30);
 }
 
 // The release tick reads the bar, which holds the last whole block: a loud part of the block

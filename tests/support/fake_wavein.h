@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/calllog.h"
+#include "voice/capture.h"
 #include "voice/wavein.h"
 
 namespace brelvia::test {
@@ -22,15 +23,22 @@ public:
     // What ListDevices answers; `listed` false: the inputs cannot be listed.
     TWaveInDevices inputs{{{"mic", "Microphone"}}, "mic"};
     bool listed = true;
+    // What Settled answers: false while the system is still to say which inputs there are.
+    bool settled = true;
     TWaveFormat format{};
     std::string device;  // the input of the last Open
     uint32_t bufferBytes = 0;
     TWaveHdr* queued = nullptr;    // what the device hands back next
     std::deque<TWaveHdr*> behind;  // queued after it
     TWaveHdr* lastSeen = nullptr;
+    // A device that judges the sound on a thread of its own: a buffer handed back below its
+    // dwUser is not announced (IWaveIn::Open).
+    bool judges = false;
+    TWaveHdr* returned = nullptr;  // the buffer handed back last
     // The error a call in `fail` returns, where it is not MMSYSERR_ERROR.
     std::map<std::string, uint32_t> codes;
 
+    bool Settled() override { return settled; }
     uint32_t GetNumDevs() override {
         Record("GetNumDevs");
         return devices;
@@ -85,11 +93,17 @@ public:
         if (n > 0) std::memcpy(h.lpData, bytes.data(), n);
         h.dwBytesRecorded = static_cast<uint32_t>(bytes.size());
         h.dwFlags |= WHDR_DONE;
+        returned = &h;
         queued = nullptr;
         if (!behind.empty()) {
             queued = behind.front();
             behind.pop_front();
         }
+    }
+    // Whether the buffer handed back last is announced (the window's MMWimData is to run).
+    bool Announced() const {
+        return !judges || returned->dwUser == 0 ||
+               BlockLevel(*returned) >= static_cast<int>(returned->dwUser);
     }
     // The device fills the queued buffer with `peak` away from silence and hands it back.
     void ReturnPeak(int peak) {
@@ -99,7 +113,7 @@ public:
     }
     // The device hands a whole block of `bytes` back in the buffers it holds, one after another
     // (one buffer, or the parts of a block), and `handle` (the window's MMWimData) runs after
-    // each.
+    // each that is announced.
     // What `handle` raises is raised once the whole block is back, the first error only, as
     // the window reports each notification's error and goes on.
     template <class F>
@@ -110,6 +124,7 @@ public:
             const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
             Return(std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(n)));
             at += n;
+            if (!Announced()) continue;
             try {
                 handle();
             } catch (...) {

@@ -30,9 +30,17 @@ public:
     void Kill() {
         if (FPid <= 0) return;
         ::kill(FPid, SIGTERM);
+        ::kill(FPid, SIGCONT);  // a hung server ends only once it runs
         for (int i = 0; i < 100 && ::kill(FPid, 0) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         FPid = 0;
+    }
+    // The server hangs (stopped, its socket still there) until Resume.
+    void Hang() const {
+        if (FPid > 0) ::kill(FPid, SIGSTOP);
+    }
+    void Resume() const {
+        if (FPid > 0) ::kill(FPid, SIGCONT);
     }
     // Starts a killed server again in its folder: the same address, a new server.
     bool Restart() {

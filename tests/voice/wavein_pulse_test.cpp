@@ -63,8 +63,10 @@ public:
         // A test before may have ended the server: each test starts with one.
         if (!server->Started() && !server->dir.empty()) server->Restart();
         if (!server->Started()) GTEST_SKIP() << "no private PulseAudio (is pulseaudio installed?)";
+        ASSERT_TRUE(Listed(wave));
     }
     void TearDown() override {
+        server->Resume();
         capture.Stop();
         // The buffer the stop handed back arrives once more, and is not queued again.
         if (server->Started()) RunUntil([&] { return wave.QueuedCount() == 0; });
@@ -87,6 +89,11 @@ public:
             s.error = e.what();
         }
         seen.push_back(s);
+    }
+
+    // The backend connects on its own thread: runs the event loop until it has listed inputs.
+    static bool Listed(TWaveInPulse& w) {
+        return RunUntil([&] { return w.GetNumDevs() > 0; });
     }
 
     static std::unique_ptr<test::PulseServer> server;
@@ -183,6 +190,7 @@ TEST_F(WaveInPulse, CaptureComesBackFromAServerThatWasAwayLong) {
         EXPECT_EQ(wave.QueuedCount(), 0);
     }
     ASSERT_TRUE(server->Restart());
+    ASSERT_TRUE(Listed(wave));
     ASSERT_TRUE(capture.Restart());
     seen.clear();
     ASSERT_TRUE(RunUntil([&] { return seen.size() >= 3; })) << seen.size() << " blocks";
@@ -200,6 +208,57 @@ TEST_F(WaveInPulse, ASourceThatComesIsAnnouncedOnTheGuiThread) {
     // A sink brings its monitor, a source: news, but not another input.
     ASSERT_TRUE(RunUntil([&] { return devicesChanged > before; }));
     EXPECT_EQ(wave.GetNumDevs(), 1u);
+}
+
+TEST_F(WaveInPulse, QuietPartsWakeNoOneTillTheirBlockEnds) {
+    capture.SetParts(true);
+    capture.SetWakeLevel(50);
+    capture.Start();
+    ASSERT_TRUE(RunUntil([&] { return seen.size() >= 5; })) << seen.size() << " notifications";
+    // Each notification ends a block of silence; the parts before it came back unannounced.
+    for (const Seen& s : seen) EXPECT_EQ(s.level, 0);
+    capture.Stop();
+    wave.queued = 0;  // the parts handed back unannounced were never counted back
+}
+
+TEST_F(WaveInPulse, AServerThatHangsIsWaitedForOnlyOnTheBackendsThread) {
+    server->Hang();
+    int news = 0;
+    TWaveInPulse hung([] {}, [&] { ++news; });
+    // The calls answer at once; the connection is still being made.
+    EXPECT_FALSE(hung.Settled());
+    EXPECT_EQ(hung.GetNumDevs(), 0u);
+    TWaveInDevices devices;
+    EXPECT_FALSE(hung.ListDevices(devices));
+    // Unanswered for the answer time: away, and the next call that needs the server tries again.
+    ASSERT_TRUE(RunUntil([&] { return hung.Settled(); }));
+    EXPECT_EQ(news, 0);
+    EXPECT_EQ(hung.GetNumDevs(), 0u);
+    EXPECT_FALSE(hung.Settled());
+    server->Resume();
+    ASSERT_TRUE(RunUntil([&] { return news > 0; }));
+    EXPECT_TRUE(hung.Settled());
+    EXPECT_GE(hung.GetNumDevs(), 1u);
+}
+
+TEST_F(WaveInPulse, AStreamTheServerNeverSetsUpDiesAsAFailedOne) {
+    server->Hang();
+    // Opened on what the backend last heard; the set-up itself is left to its thread.
+    capture.Start();
+    EXPECT_TRUE(capture.Running());
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back().error, msg::kBufferError);
+    EXPECT_FALSE(capture.Running());
+    EXPECT_FALSE(capture.Gone());
+    EXPECT_EQ(wave.QueuedCount(), 0);
+    // The server counts as away: capture comes back once it answers again.
+    EXPECT_FALSE(capture.Restart());
+    server->Resume();
+    ASSERT_TRUE(Listed(wave));
+    ASSERT_TRUE(capture.Restart());
+    seen.clear();
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back().error, "");
 }
 
 }  // namespace
