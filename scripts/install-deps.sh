@@ -33,6 +33,9 @@ packages=(
     # the reports' English catalogue (lrelease); the locales the language tests run under
     qt6-l10n-tools locales
     pulseaudio pulseaudio-utils espeak-ng sox
+    # the same input tests against PipeWire, which most desktops now run in PulseAudio's place:
+    # its server, its session manager and its PulseAudio service (scripts/pipewire-test-server.sh)
+    pipewire pipewire-pulse wireplumber
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend
     qt6-wayland weston
