@@ -1,6 +1,7 @@
 #include "voice/vox.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/exception.h"
 #include "core/messages.h"
@@ -75,7 +76,9 @@ void TVox::StopCapture() {
 void TVox::DevicesChanged(int64_t nowMs) {
     FCaptureRetryTicks = 0;
     if (!FCaptureWanted) return;
-    if (!FCapture.Running()) {
+    // A stream that stopped sending for good may be the device that just went or came: a new
+    // one hears whatever is there now.
+    if (!FCapture.Running() || StalledForGood(nowMs)) {
         // Quietly: the failure to start was reported when capture first failed or died.
         Reopen(nowMs);
         return;
@@ -105,15 +108,31 @@ void TVox::InputGone(int64_t nowMs) {
 }
 
 void TVox::WatchTick(int64_t nowMs) {
+    if (StalledForGood(nowMs)) {
+        ReopenStalled(nowMs);
+        return;
+    }
     // A restarted sound server often lists the same devices as before, so no change of the list
     // announces it: while capture is down, it is also tried again now and then.
     if (CaptureDown() && ++FCaptureRetryTicks >= kCaptureRetryTicks) DevicesChanged(nowMs);
+}
+
+void TVox::ReopenStalled(int64_t nowMs) {
+    // The stream still counts as running, so nothing else would ever open a new one. The first
+    // try comes at once; one still stalled is tried again every 3 s, as capture that is down.
+    if (FStallReopened && nowMs - FStallReopenedAt < kStalledRetryMs) return;
+    FStallReopened = true;
+    FStallReopenedAt = nowMs;
+    DevicesChanged(nowMs);
+    // A line VOX holds is released at its next tick: the new stream is not heard yet.
+    if (!std::exchange(FStallReported, true)) throw Exception(msg::kCaptureStalled);
 }
 
 void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void(int)>& showLevel,
                  const TPress& press) {
     FLastBlockAt = nowMs;
     FStallReported = false;
+    FStallReopened = false;
     const bool running = FCapture.Running();
     FCapture.Block(
         [&](int level) {
@@ -151,7 +170,7 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
     // An input that stops sending (a source suspended, a sound server frozen) raises no error
     // and hands back no block: the level it left would hold the line for ever. Checked here, at
     // the ticks that run only while VOX holds a line, so the idle program gains no timer.
-    const bool stalled = FCapture.Running() && nowMs - FLastBlockAt > kCaptureStallMs;
+    const bool stalled = Stalled(nowMs);
     // Capture started again (another input, a default switch) and nothing came yet: the level
     // shown is the old input's, which must not hold the line, and a new stream may take a
     // while to send its first block.
@@ -168,6 +187,7 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
 }
 
 void TVox::Switched(const TVoxState& state) {
+    FListening = state.on;
     if (state.on && state.lineWanted && !FReleaseTimer.Running())
         FReleaseTimer.Start(static_cast<unsigned>(state.delayMs));
     if (FCapture.Parts() == state.on) return;

@@ -51,13 +51,21 @@ public:
     // Capture is no longer to run: stops it, and it is not tried again.
     void StopCapture();
     // The system's list of input devices, or its default input, changed: capture that is to run
-    // and is down starts again, quietly (its failure was reported when it first failed or
-    // died); capture of the default input moves to the new default.
+    // and is down, or stalled for good, starts again, quietly (its failure was reported when it
+    // first failed or died); capture of the default input moves to the new default.
     void DevicesChanged(int64_t nowMs);
     // A tick of the watch (every 150 ms): while capture is down it is tried again every 3 s.
+    // An input that may stall for good and has stalled counts as down: it is opened anew at the
+    // first tick that finds the stall, which raises "Микрофон перестал передавать звук" once
+    // (until blocks come again), and every 3 s after that while it stays stalled.
     void WatchTick(int64_t nowMs);
-    // Capture is to run but is down, so the watch has something to do.
+    // Capture is to run but is down.
     bool CaptureDown() const { return FCaptureWanted && !FCapture.Running(); }
+    // The watch has something to do: capture is down, or VOX listens to an input that may
+    // stall for good, which nothing but the watch would notice while no line is held.
+    bool WatchNeeded() const {
+        return CaptureDown() || (FCaptureWanted && FListening && FWave.StallsForGood());
+    }
 
     // Capture buffers came back. Each part of a block that reaches the sensitivity keys the
     // line through `press` at once when VOX may key; each whole block's level goes to
@@ -91,6 +99,14 @@ private:
     bool Reopen(int64_t nowMs);
     void InputGone(int64_t nowMs);
     void ShowHeard();
+    // Capture runs but no block has come for two block periods.
+    bool Stalled(int64_t nowMs) const {
+        return FCapture.Running() && nowMs - FLastBlockAt > kCaptureStallMs;
+    }
+    // ... on an input that may stay so (StallsForGood): only a new stream hears again.
+    bool StalledForGood(int64_t nowMs) const { return FWave.StallsForGood() && Stalled(nowMs); }
+    // The watch found capture stalled for good: opens it anew.
+    void ReopenStalled(int64_t nowMs);
 
     IWaveIn& FWave;
     ITimer& FReleaseTimer;
@@ -114,6 +130,13 @@ private:
     static constexpr int64_t kCaptureStallMs = 256;
     int64_t FLastBlockAt = 0;
     bool FStallReported = false;
+    // The watch opened a stalled input anew since blocks last came, and when it last did: the
+    // next tries wait 3 s.
+    static constexpr int64_t kStalledRetryMs = 3000;
+    bool FStallReopened = false;
+    int64_t FStallReopenedAt = 0;
+    // VOX is ticked (as last switched).
+    bool FListening = false;
 };
 
 }  // namespace brelvia

@@ -30,6 +30,8 @@ public:
     TWaveHdr* lastSeen = nullptr;
     // The error a call in `fail` returns, where it is not MMSYSERR_ERROR.
     std::map<std::string, uint32_t> codes;
+    // What StallsForGood answers: a device like Windows' waveIn.
+    bool stallsForGood = false;
 
     uint32_t GetNumDevs() override {
         Record("GetNumDevs");
@@ -77,6 +79,7 @@ public:
         return r;
     }
     uint32_t Close() override { return Result("Close"); }
+    bool StallsForGood() const override { return stallsForGood; }
 
     // The device fills the first queued buffer with `bytes` (what fits) and hands it back.
     void Return(const std::vector<uint8_t>& bytes) {
