@@ -46,6 +46,7 @@ void TVox::ChooseInput(int64_t nowMs, const std::string& name) {
 
 bool TVox::Reopen(int64_t nowMs) {
     FLastBlockAt = nowMs;
+    FSent = false;
     List();
     // The default input by no name: where the system has a default of its own (the wave
     // mapper), it is the one that follows it.
@@ -57,6 +58,7 @@ bool TVox::Reopen(int64_t nowMs) {
 void TVox::StartCapture(int64_t nowMs) {
     FCaptureWanted = true;
     FLastBlockAt = nowMs;
+    FSent = false;
     List();
     try {
         FCapture.Start(FChosen);
@@ -108,8 +110,12 @@ void TVox::InputGone(int64_t nowMs) {
 }
 
 void TVox::WatchTick(int64_t nowMs) {
-    if (StalledForGood(nowMs)) {
-        ReopenStalled(nowMs);
+    if (DueForReopen(nowMs)) {
+        // The stream still counts as running, so nothing else would ever open a new one.
+        const bool sent = FSent;
+        DevicesChanged(nowMs);
+        // A line VOX holds is released at its next tick: the new stream is not heard yet.
+        if (sent && !std::exchange(FStallReported, true)) throw Exception(msg::kCaptureStalled);
         return;
     }
     // A restarted sound server often lists the same devices as before, so no change of the list
@@ -117,22 +123,10 @@ void TVox::WatchTick(int64_t nowMs) {
     if (CaptureDown() && ++FCaptureRetryTicks >= kCaptureRetryTicks) DevicesChanged(nowMs);
 }
 
-void TVox::ReopenStalled(int64_t nowMs) {
-    // The stream still counts as running, so nothing else would ever open a new one. The first
-    // try comes at once; one still stalled is tried again every 3 s, as capture that is down.
-    if (FStallReopened && nowMs - FStallReopenedAt < kStalledRetryMs) return;
-    FStallReopened = true;
-    FStallReopenedAt = nowMs;
-    DevicesChanged(nowMs);
-    // A line VOX holds is released at its next tick: the new stream is not heard yet.
-    if (!std::exchange(FStallReported, true)) throw Exception(msg::kCaptureStalled);
-}
-
 void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void(int)>& showLevel,
                  const TPress& press) {
     FLastBlockAt = nowMs;
     FStallReported = false;
-    FStallReopened = false;
     const bool running = FCapture.Running();
     FCapture.Block(
         [&](int level) {
@@ -140,6 +134,8 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
             Level(level, state, press);
         },
         [&](int level) { Key(level, state, press); });
+    // Not by a notification a stop posted before the stream opened last.
+    if (FCapture.Heard()) FSent = true;
     if (running == FCapture.Running()) return;
     ShowHeard();
     if (FCapture.Gone()) InputGone(nowMs);
@@ -193,7 +189,10 @@ void TVox::Switched(const TVoxState& state) {
     if (FCapture.Parts() == state.on) return;
     FCapture.SetParts(state.on);
     // Capture that runs takes the new buffers now; one that is down, at its next start.
-    if (FCapture.Running()) FCapture.Restart(FChosen);
+    if (FCapture.Running()) {
+        FSent = false;
+        FCapture.Restart(FChosen);
+    }
     ShowHeard();
 }
 

@@ -55,9 +55,10 @@ public:
     // first failed or died); capture of the default input moves to the new default.
     void DevicesChanged(int64_t nowMs);
     // A tick of the watch (every 150 ms): while capture is down it is tried again every 3 s.
-    // An input that may stall for good and has stalled counts as down: it is opened anew at the
-    // first tick that finds the stall, which raises "Микрофон перестал передавать звук" once
-    // (until blocks come again), and every 3 s after that while it stays stalled.
+    // An input that may stall for good and has stalled counts as down: a stream that sent is
+    // opened anew at the first tick that finds the stall, which raises "Микрофон перестал
+    // передавать звук" once (until blocks come again); one opened anew that sends nothing yet is
+    // opened again 3 s after, quietly.
     void WatchTick(int64_t nowMs);
     // Capture is to run but is down.
     bool CaptureDown() const { return FCaptureWanted && !FCapture.Running(); }
@@ -105,8 +106,10 @@ private:
     }
     // ... on an input that may stay so (StallsForGood): only a new stream hears again.
     bool StalledForGood(int64_t nowMs) const { return FWave.StallsForGood() && Stalled(nowMs); }
-    // The watch found capture stalled for good: opens it anew.
-    void ReopenStalled(int64_t nowMs);
+    // Capture stalled for good, and due to be opened anew by the watch.
+    bool DueForReopen(int64_t nowMs) const {
+        return StalledForGood(nowMs) && (FSent || nowMs - FLastBlockAt >= kStalledRetryMs);
+    }
 
     IWaveIn& FWave;
     ITimer& FReleaseTimer;
@@ -130,11 +133,10 @@ private:
     static constexpr int64_t kCaptureStallMs = 256;
     int64_t FLastBlockAt = 0;
     bool FStallReported = false;
-    // The watch opened a stalled input anew since blocks last came, and when it last did: the
-    // next tries wait 3 s.
+    // The stream opened last has handed back a block. One that has not may take a while to
+    // begin (a new stream, a device not yet back): the watch gives it 3 s.
+    bool FSent = false;
     static constexpr int64_t kStalledRetryMs = 3000;
-    bool FStallReopened = false;
-    int64_t FStallReopenedAt = 0;
     // VOX is ticked (as last switched).
     bool FListening = false;
 };

@@ -319,6 +319,24 @@ TEST_F(Vox, AnInputStalledForGoodIsOpenedAnewByTheWatchWithOneReport) {
     EXPECT_THROW(frm.WatchTick(), Exception);
 }
 
+// A stream opened anew (VOX ticked takes blocks in parts) may take longer than two block periods
+// to hand back its first block under a slow driver: no report, and no new stream before 3 s.
+TEST_F(Vox, AWindowsStreamOpenedAnewHasTimeToBegin) {
+    wave.stallsForGood = true;
+    SetVox(false);
+    Block(0);
+    SetVox(true);
+    wave.calls.clear();
+    for (int i = 0; i < 19; ++i) {
+        clock.now += 150;
+        EXPECT_NO_THROW(frm.WatchTick());
+    }
+    EXPECT_TRUE(wave.calls.empty());
+    clock.now += 150;
+    EXPECT_NO_THROW(frm.WatchTick());
+    EXPECT_EQ(wave.Count("Open"), 1);
+}
+
 // A device that goes or comes leaves the stream of a Windows input stalled: the device change
 // opens a new one at once, quietly. A stream that stalls and resumes by itself (a PulseAudio
 // source suspended, a server frozen) is left alone, and with VOX off nothing watches for it.
