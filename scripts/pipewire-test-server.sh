@@ -85,7 +85,8 @@ wait_for() {
 
 bus_ready() { [ -S "$dir/bus" ]; }
 pw_ready() { [ -S "$dir/run/pipewire-0" ]; }
-pa() { PULSE_SERVER="unix:$socket" pactl "$@"; }
+# pactl on the private server; one that hangs counts as failed.
+pa() { PULSE_SERVER="unix:$socket" timeout 10 pactl "$@"; }
 
 start dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus"
 wait_for "session bus" bus_ready
