@@ -30,6 +30,9 @@ mkdir -p "$dir/run" "$dir/state" "$dir/config/wireplumber/main.lua.d" \
     "$dir/config/wireplumber/bluetooth.lua.d"
 chmod 700 "$dir" "$dir/run"
 socket="$dir/run/pulse/native"
+# Sockets that servers killed in this folder before left behind: a new server is started here
+# in their place, and a stale socket would look like a server that is up.
+rm -f "$dir/bus" "$dir/run/pipewire-0" "$socket"
 
 # The machine's own sound cards, cameras and Bluetooth stay out of the tests' graph; the Dummy
 # driver of the server's own configuration clocks the null sinks.
