@@ -40,6 +40,9 @@ packages=(
     # the locales the language tests run under
     locales
     pulseaudio pulseaudio-utils espeak-ng sox
+    # the same input tests against PipeWire, which most desktops now run in PulseAudio's place:
+    # its server, its session manager and its PulseAudio service (scripts/pipewire-test-server.sh)
+    pipewire pipewire-pulse wireplumber
     # the program on a Wayland desktop: Qt's Wayland platform, tested under weston's headless
     # backend
     qt6-wayland weston

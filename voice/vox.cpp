@@ -1,6 +1,7 @@
 #include "voice/vox.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/exception.h"
 #include "core/language.h"
@@ -45,6 +46,7 @@ void TVox::ChooseInput(int64_t nowMs, const std::string& name) {
 
 bool TVox::Reopen(int64_t nowMs) {
     FLastBlockAt = nowMs;
+    FSent = false;
     List();
     // The default input by no name: where the system has a default of its own (the wave
     // mapper), it is the one that follows it.
@@ -56,6 +58,7 @@ bool TVox::Reopen(int64_t nowMs) {
 void TVox::StartCapture(int64_t nowMs) {
     FCaptureWanted = true;
     FLastBlockAt = nowMs;
+    FSent = false;
     // A sound server still being reached must not hold the window: the start is made, and
     // reports, once the system has answered.
     FStartWaits = !FWave.Settled();
@@ -91,7 +94,9 @@ void TVox::DevicesChanged(int64_t nowMs) {
         FinishStart(nowMs);
         return;
     }
-    if (!FCapture.Running()) {
+    // A stream that stopped sending for good may be the device that just went or came: a new
+    // one hears whatever is there now.
+    if (!FCapture.Running() || StalledForGood(nowMs)) {
         // Quietly: the failure to start was reported when capture first failed or died.
         Reopen(nowMs);
         return;
@@ -121,6 +126,14 @@ void TVox::InputGone(int64_t nowMs) {
 }
 
 void TVox::WatchTick(int64_t nowMs) {
+    if (DueForReopen(nowMs)) {
+        // The stream still counts as running, so nothing else would ever open a new one.
+        const bool sent = FSent;
+        DevicesChanged(nowMs);
+        // A line VOX holds is released at its next tick: the new stream is not heard yet.
+        if (sent && !std::exchange(FStallReported, true)) throw Exception(msg::kCaptureStalled);
+        return;
+    }
     // A restarted sound server often lists the same devices as before, so no change of the list
     // announces it: while capture is down, it is also tried again now and then.
     if (FStartWaits) {
@@ -142,6 +155,8 @@ void TVox::Block(int64_t nowMs, const TVoxState& state, const std::function<void
             Level(level, state, press);
         },
         [&](int level) { Key(level, state, press); });
+    // Not by a notification a stop posted before the stream opened last.
+    if (FCapture.Heard()) FSent = true;
     if (running == FCapture.Running()) return;
     ShowHeard();
     if (FCapture.Gone()) InputGone(nowMs);
@@ -178,7 +193,7 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
     // An input that stops sending (a source suspended, a sound server frozen) raises no error
     // and hands back no block: the level it left would hold the line for ever. Checked here, at
     // the ticks that run only while VOX holds a line, so the idle program gains no timer.
-    const bool stalled = FCapture.Running() && nowMs - FLastBlockAt > kCaptureStallMs;
+    const bool stalled = Stalled(nowMs);
     // Capture started again (another input, a default switch) and nothing came yet: the level
     // shown is the old input's, which must not hold the line, and a new stream may take a
     // while to send its first block.
@@ -195,13 +210,17 @@ void TVox::ReleaseTick(int64_t nowMs, const TVoxState& state, int& meterLevel,
 }
 
 void TVox::Switched(const TVoxState& state) {
+    FListening = state.on;
     if (state.on && state.lineWanted && !FReleaseTimer.Running())
         FReleaseTimer.Start(static_cast<unsigned>(state.delayMs));
     WakeFor(state);
     if (FCapture.Parts() == state.on) return;
     FCapture.SetParts(state.on);
     // Capture that runs takes the new buffers now; one that is down, at its next start.
-    if (FCapture.Running()) FCapture.Restart(FChosen);
+    if (FCapture.Running()) {
+        FSent = false;
+        FCapture.Restart(FChosen);
+    }
     ShowHeard();
 }
 

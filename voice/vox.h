@@ -52,13 +52,22 @@ public:
     // Capture is no longer to run: stops it, and it is not tried again.
     void StopCapture();
     // The system's list of input devices, or its default input, changed: capture that is to run
-    // and is down starts again, quietly (its failure was reported when it first failed or
-    // died); capture of the default input moves to the new default.
+    // and is down, or stalled for good, starts again, quietly (its failure was reported when it
+    // first failed or died); capture of the default input moves to the new default.
     void DevicesChanged(int64_t nowMs);
     // A tick of the watch (every 150 ms): while capture is down it is tried again every 3 s.
+    // An input that may stall for good and has stalled counts as down: a stream that sent is
+    // opened anew at the first tick that finds the stall, which raises "Микрофон перестал
+    // передавать звук" once (until blocks come again); one opened anew that sends nothing yet is
+    // opened again 3 s after, quietly.
     void WatchTick(int64_t nowMs);
-    // Capture is to run but is down, so the watch has something to do.
+    // Capture is to run but is down.
     bool CaptureDown() const { return FCaptureWanted && !FCapture.Running(); }
+    // The watch has something to do: capture is down, or VOX listens to an input that may
+    // stall for good, which nothing but the watch would notice while no line is held.
+    bool WatchNeeded() const {
+        return CaptureDown() || (FCaptureWanted && FListening && FWave.StallsForGood());
+    }
 
     // Capture buffers came back. Each part of a block that reaches the sensitivity keys the
     // line through `press` at once when VOX may key; each whole block's level goes to
@@ -96,6 +105,16 @@ private:
     bool Reopen(int64_t nowMs);
     void InputGone(int64_t nowMs);
     void ShowHeard();
+    // Capture runs but no block has come for two block periods.
+    bool Stalled(int64_t nowMs) const {
+        return FCapture.Running() && nowMs - FLastBlockAt > kCaptureStallMs;
+    }
+    // ... on an input that may stay so (StallsForGood): only a new stream hears again.
+    bool StalledForGood(int64_t nowMs) const { return FWave.StallsForGood() && Stalled(nowMs); }
+    // Capture stalled for good, and due to be opened anew by the watch.
+    bool DueForReopen(int64_t nowMs) const {
+        return StalledForGood(nowMs) && (FSent || nowMs - FLastBlockAt >= kStalledRetryMs);
+    }
 
     IWaveIn& FWave;
     ITimer& FReleaseTimer;
@@ -121,6 +140,12 @@ private:
     static constexpr int64_t kCaptureStallMs = 256;
     int64_t FLastBlockAt = 0;
     bool FStallReported = false;
+    // The stream opened last has handed back a block. One that has not may take a while to
+    // begin (a new stream, a device not yet back): the watch gives it 3 s.
+    bool FSent = false;
+    static constexpr int64_t kStalledRetryMs = 3000;
+    // VOX is ticked (as last switched).
+    bool FListening = false;
 };
 
 }  // namespace brelvia

@@ -91,6 +91,11 @@ public:
     virtual uint32_t Reset() = 0;
     virtual uint32_t UnprepareHeader(TWaveHdr& hdr) = 0;
     virtual uint32_t Close() = 0;
+    // Whether a stream that stops handing buffers back without an error may stay stopped for
+    // good (a driver that hangs, a device pulled without a word), so that only a stream opened
+    // anew hears again. Where a stream that stalls resumes by itself or dies with an error, a
+    // stalled stream is left alone.
+    virtual bool StallsForGood() const { return false; }
 };
 
 }  // namespace brelvia

@@ -24,6 +24,9 @@ public:
     uint32_t Reset() override;
     uint32_t UnprepareHeader(TWaveHdr& hdr) override;
     uint32_t Close() override;
+    // A waveIn device that stops returning buffers (a hung driver, a USB input pulled while
+    // queued) says nothing and never sends again on that handle.
+    bool StallsForGood() const override { return true; }
 
 private:
     void* FWindow = nullptr;

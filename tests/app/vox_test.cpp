@@ -305,6 +305,105 @@ TEST_F(Vox, ADeviceChangeWhileCapturingChangesNothing) {
     EXPECT_TRUE(Queued());
 }
 
+// A Windows input whose buffers stop coming back (a hung driver, a device pulled while queued)
+// never sends again on that stream and raises no error: the watch, which runs while VOX listens
+// to such an input, finds the stall by the time of the last block, closes the stream and opens a
+// new one, with one report. While the input stays stalled it is tried every 3 s, quietly.
+TEST_F(Vox, AnInputStalledForGoodIsOpenedAnewByTheWatchWithOneReport) {
+    wave.stallsForGood = true;
+    ASSERT_TRUE(frm.WatchNeeded());  // VOX listens: nothing else would notice while idle
+    Block(60);
+    ASSERT_TRUE(frm.Transmitting());
+    wave.calls.clear();
+    clock.now += 150;
+    frm.WatchTick();
+    clock.now += 106;  // two block periods: not yet a stall
+    frm.WatchTick();
+    EXPECT_TRUE(wave.calls.empty());
+
+    clock.now += 1;
+    try {
+        frm.WatchTick();
+        ADD_FAILURE() << "the stall was not reported";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), msg::kCaptureStalled);
+    }
+    EXPECT_EQ(wave.Count("Close"), 1);
+    EXPECT_EQ(wave.Count("Open"), 1);
+    EXPECT_LT(std::find(wave.calls.begin(), wave.calls.end(), "Close"),
+              std::find(wave.calls.begin(), wave.calls.end(), "Open"));
+    // The level the stalled stream left does not hold the line.
+    log.clear();
+    EXPECT_NO_THROW(frm.sTimer_DelayTimer());
+    EXPECT_EQ(Shown(), kRelease);
+
+    // The new stream sends nothing either: tried again every 3 s (20 ticks), without a word.
+    for (int retry = 0; retry < 2; ++retry) {
+        wave.calls.clear();
+        for (int i = 0; i < 19; ++i) {
+            clock.now += 150;
+            EXPECT_NO_THROW(frm.WatchTick());
+        }
+        EXPECT_TRUE(wave.calls.empty()) << "retry " << retry;
+        clock.now += 150;
+        EXPECT_NO_THROW(frm.WatchTick());
+        EXPECT_EQ(wave.Count("Open"), 1) << "retry " << retry;
+    }
+
+    // Sound comes on the latest stream: VOX keys again, and a new stall is a new report.
+    log.clear();
+    Block(60);
+    EXPECT_EQ(Shown(), kKeying);
+    clock.now += 300;
+    EXPECT_THROW(frm.WatchTick(), Exception);
+}
+
+// A stream opened anew (VOX ticked takes blocks in parts) may take longer than two block periods
+// to hand back its first block under a slow driver: no report, and no new stream before 3 s.
+TEST_F(Vox, AWindowsStreamOpenedAnewHasTimeToBegin) {
+    wave.stallsForGood = true;
+    SetVox(false);
+    Block(0);
+    SetVox(true);
+    wave.calls.clear();
+    for (int i = 0; i < 19; ++i) {
+        clock.now += 150;
+        EXPECT_NO_THROW(frm.WatchTick());
+    }
+    EXPECT_TRUE(wave.calls.empty());
+    clock.now += 150;
+    EXPECT_NO_THROW(frm.WatchTick());
+    EXPECT_EQ(wave.Count("Open"), 1);
+}
+
+// A device that goes or comes leaves the stream of a Windows input stalled: the device change
+// opens a new one at once, quietly. A stream that stalls and resumes by itself (a PulseAudio
+// source suspended, a server frozen) is left alone, and with VOX off nothing watches for it.
+TEST_F(Vox, ADeviceChangeOpensAnewOnlyAStreamStalledForGood) {
+    struct Case {
+        const char* name;
+        bool stallsForGood;
+        int64_t sinceBlockMs;
+        bool reopened;
+    };
+    for (const Case& c :
+         {Case{"stalled for good", true, 257, true}, Case{"not yet stalled", true, 256, false},
+          Case{"stalled, resumes by itself", false, 5000, false}}) {
+        SCOPED_TRACE(c.name);
+        wave.stallsForGood = c.stallsForGood;
+        SetVox(false);
+        EXPECT_FALSE(frm.WatchNeeded());
+        Block(0);
+        wave.calls.clear();
+        clock.now += c.sinceBlockMs;
+        EXPECT_NO_THROW(frm.InputDevicesChanged());
+        EXPECT_EQ(wave.Count("Open"), c.reopened ? 1 : 0);
+        EXPECT_TRUE(Queued());
+        SetVox(true);
+        EXPECT_EQ(frm.WatchNeeded(), c.stallsForGood);
+    }
+}
+
 TEST_F(Vox, AReleaseByAnyTriggerStopsTheReleaseTimer) {
     Block(30);
     SetVox(false);

@@ -386,26 +386,42 @@ def _words(paths):
     return " ".join(paths)
 
 
-class Audio:
-    """A private PulseAudio server whose default input is a silent remapped source."""
+# The private sound servers a session can have, by the variable naming the script that starts
+# one: PulseAudio itself, or PipeWire with its PulseAudio service (as most desktops now run).
+AUDIO_SCRIPTS = {"pulse": "BRELVIA_E2E_PULSE_SCRIPT", "pipewire": "BRELVIA_E2E_PIPEWIRE_SCRIPT"}
 
-    def __init__(self, folder):
-        script = env_path("BRELVIA_E2E_PULSE_SCRIPT")
+
+class Audio:
+    """A private sound server whose default input is a silent remapped source, reached through
+    the PulseAudio protocol. A server that cannot start fails the test with the script's own
+    words: CI installs every server these tests use."""
+
+    def __init__(self, folder, server="pulse"):
+        script = env_path(AUDIO_SCRIPTS[server])
+        self.kind = server
         self.proc = subprocess.Popen([script, folder], stdout=subprocess.PIPE,
-                                     stdin=subprocess.DEVNULL, start_new_session=True,
-                                     env=minimal_env())
-        out, _ = self.proc.communicate(timeout=60)
+                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                     start_new_session=True, env=minimal_env())
+        try:
+            out, err = self.proc.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            kill_group(self.proc)
+            raise HarnessError(f"the private {server} server did not start in 60 s")
         values = dict(l.split("=", 1) for l in out.decode().splitlines() if "=" in l)
         if self.proc.returncode != 0 or "PULSE_SERVER" not in values:
-            raise HarnessError("the private PulseAudio server did not start")
+            raise HarnessError(f"the private {server} server did not start: "
+                               + err.decode(errors="replace").strip())
         self.server = values["PULSE_SERVER"]
-        self.pid = int(values["PULSE_PID"])
+        # Every process of the server; the last one serves the PulseAudio protocol.
+        self.pids = [int(p) for p in values["PULSE_PID"].split()]
+        self.pid = self.pids[-1]
 
     def stop(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+        for pid in self.pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         kill_group(self.proc)
 
 
@@ -443,7 +459,9 @@ class Session:
         self.hid_fault_file = os.path.join(self.dir, "hid.fault")
         self.procs = []
         self._stages = 0
-        self.audio = Audio(os.path.join(self.dir, "pulse")) if audio else None
+        # `audio`: True (PulseAudio) or the name of a server in AUDIO_SCRIPTS.
+        server = "pulse" if audio is True else audio
+        self.audio = Audio(os.path.join(self.dir, "pulse"), server) if audio else None
         # The folder shown as /dev/input, and the descriptions of its devices (evdev_helpers).
         self.input = os.path.join(self.dir, "input") if input_devices else None
         self.input_descriptions = os.path.join(self.dir, "input-desc")

@@ -26,6 +26,9 @@ def report(what, ns):
 
 
 class VoiceTestCase(unittest.TestCase):
+    # The sound server of a session with audio (harness.AUDIO_SCRIPTS).
+    SERVER = "pulse"
+
     def setUp(self):
         self.program = harness.program()
         vh.check_tools()
@@ -33,7 +36,7 @@ class VoiceTestCase(unittest.TestCase):
         self.addCleanup(self.display.stop)
 
     def start(self, session_class=harness.Session, audio=True, show=True):
-        self.session = session_class(self.display, audio=audio)
+        self.session = session_class(self.display, audio=self.SERVER if audio is True else audio)
         self.addCleanup(self.session.cleanup)
         self.sounds = os.path.join(self.session.dir, "sounds")
         os.makedirs(self.sounds)
@@ -166,7 +169,7 @@ class SoundServerGoneTest(VoiceTestCase):
         # restarts. (Qt 6.4's PulseAudio backend reconnects once, 3 s after it lost the server;
         # a server that stays away longer is not found again until the program restarts.)
         self.session.audio.stop()
-        self.session.audio = harness.Audio(os.path.join(self.session.dir, "pulse"))
+        self.session.audio = harness.Audio(os.path.join(self.session.dir, "pulse"), self.SERVER)
         # The dead stream counts as silence: the next release tick releases, also while the
         # report is on screen.
         self.wait_released()
@@ -235,6 +238,10 @@ class InputStallTest(VoiceTestCase):
                 self.close_and_expect_clean_exit(app)
 
 
+class SoundServerGoneOnPipeWireTest(SoundServerGoneTest):
+    SERVER = "pipewire"
+
+
 class SoundServerAwayLongTest(VoiceTestCase):
     # Well beyond the one reconnect, about 3 s after the loss, that a toolkit's sound backend
     # may make before it gives up for good.
@@ -256,7 +263,7 @@ class SoundServerAwayLongTest(VoiceTestCase):
         self.assertEqual(self.session.trace.states(), KEYED_DTR_ONLY + RELEASED)
         self.assertFalse(app.on_air())
 
-        self.session.audio = harness.Audio(os.path.join(self.session.dir, "pulse"))
+        self.session.audio = harness.Audio(os.path.join(self.session.dir, "pulse"), self.SERVER)
         back = time.monotonic()
         report("server away", (back - gone) * 1e9)
         # Capture comes back at the program's next quiet attempt, a few seconds after the

@@ -1,7 +1,8 @@
-"""The input VOX hears, end to end: the private PulseAudio server gets a second input beside its
+"""The input VOX hears, end to end: the private sound server gets a second input beside its
 default one, as a USB headset beside a radio interface's codec that is the default input. Tones
 are played into each input's sink; the keying is read from the fake serial port's trace and the
-level bar from the screen.
+level bar from the screen. Every case runs on PulseAudio and again on PipeWire with its PulseAudio
+service, which names, announces and moves sources in its own way.
 """
 
 import os
@@ -20,10 +21,13 @@ ABSENT = "Выбранный микрофон не подключён: " + HEADS
 
 
 class InputChoiceTestCase(VoiceTestCase):
+    # The sound server of the session (harness.AUDIO_SCRIPTS).
+    SERVER = "pulse"
+
     def start_with(self, vox_input=None):
         """A session with the headset plugged in beside the codec (the default input), and a
         settings file that chooses `vox_input` when it is not None."""
-        self.session = harness.Session(self.display, audio=True)
+        self.session = harness.Session(self.display, audio=self.SERVER)
         self.addCleanup(self.session.cleanup)
         self.sounds = os.path.join(self.session.dir, "sounds")
         os.makedirs(self.sounds)
@@ -132,6 +136,14 @@ class DefaultSwitchTest(InputChoiceTestCase):
         self.wait_released(2)
         self.assertEqual(self.display.search(harness.BOX_TITLE, pid=app.proc.pid), [])
         self.close_and_expect_clean_exit(app)
+
+
+class ChosenInputOnPipeWireTest(ChosenInputTest):
+    SERVER = "pipewire"
+
+
+class DefaultSwitchOnPipeWireTest(DefaultSwitchTest):
+    SERVER = "pipewire"
 
 
 if __name__ == "__main__":

@@ -37,6 +37,8 @@ public:
     TWaveHdr* returned = nullptr;  // the buffer handed back last
     // The error a call in `fail` returns, where it is not MMSYSERR_ERROR.
     std::map<std::string, uint32_t> codes;
+    // What StallsForGood answers: a device like Windows' waveIn.
+    bool stallsForGood = false;
 
     bool Settled() override { return settled; }
     uint32_t GetNumDevs() override {
@@ -85,6 +87,7 @@ public:
         return r;
     }
     uint32_t Close() override { return Result("Close"); }
+    bool StallsForGood() const override { return stallsForGood; }
 
     // The device fills the first queued buffer with `bytes` (what fits) and hands it back.
     void Return(const std::vector<uint8_t>& bytes) {

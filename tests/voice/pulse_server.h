@@ -1,5 +1,6 @@
-// A private PulseAudio server for a test program, started by scripts/pulse-test-server.sh: a
-// null sink "brelvia_null" whose sound is the default input. Stopped and removed on destruction.
+// A private sound server for a test program, started by scripts/pulse-test-server.sh (or
+// pipewire-test-server.sh, PipeWire with its PulseAudio service): a null sink "brelvia_null" whose
+// sound is the default input. Stopped and removed on destruction.
 #pragma once
 
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace brelvia::test {
 
@@ -25,22 +28,25 @@ public:
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
-    bool Started() const { return FPid > 0 && !server.empty(); }
-    // Ends the server (it is no child of ours: wait until it is gone, a few seconds at most).
+    bool Started() const { return !FPids.empty() && !server.empty(); }
+    // Ends the server's processes (no children of ours: wait until they are gone, a few seconds
+    // at most).
     void Kill() {
-        if (FPid <= 0) return;
-        ::kill(FPid, SIGTERM);
-        ::kill(FPid, SIGCONT);  // a hung server ends only once it runs
-        for (int i = 0; i < 100 && ::kill(FPid, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        FPid = 0;
+        for (int pid : FPids) {
+            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGCONT);  // a hung server ends only once it runs
+        }
+        for (int pid : FPids)
+            for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FPids.clear();
     }
     // The server hangs (stopped, its socket still there) until Resume.
     void Hang() const {
-        if (FPid > 0) ::kill(FPid, SIGSTOP);
+        for (int pid : FPids) ::kill(pid, SIGSTOP);
     }
     void Resume() const {
-        if (FPid > 0) ::kill(FPid, SIGCONT);
+        for (int pid : FPids) ::kill(pid, SIGCONT);
     }
     // Starts a killed server again in its folder: the same address, a new server.
     bool Restart() {
@@ -73,10 +79,13 @@ private:
             if (!s.empty() && s.back() == '\n') s.pop_back();
             Take(s, "PULSE_SERVER=", server);
             Take(s, "PULSE_DIR=", dir);
-            std::string pid;
-            if (Take(s, "PULSE_PID=", pid)) FPid = std::stoi(pid);
+            std::string pids;
+            if (Take(s, "PULSE_PID=", pids)) {
+                std::istringstream words(pids);
+                for (int pid = 0; words >> pid;) FPids.push_back(pid);
+            }
         }
-        if (pclose(out) != 0) FPid = 0;
+        if (pclose(out) != 0) Kill();
     }
     static bool Take(const std::string& line, const std::string& key, std::string& value) {
         if (line.rfind(key, 0) != 0) return false;
@@ -84,7 +93,7 @@ private:
         return true;
     }
     std::string FScript;
-    int FPid = 0;
+    std::vector<int> FPids;  // every process of the server
 };
 
 }  // namespace brelvia::test

@@ -1,5 +1,6 @@
-// The PulseAudio backend against a private PulseAudio server whose default input is whatever
-// is played into its null sink. Skipped where pulseaudio is not installed.
+// The PulseAudio backend against a private sound server whose default input is whatever is
+// played into its null sink: PulseAudio (skipped where it is not installed), or PipeWire with its
+// PulseAudio service (failed where it cannot start: CI installs it).
 #include "voice/wavein_pulse.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ public:
     void SetUp() override {
         // A test before may have ended the server: each test starts with one.
         if (!server->Started() && !server->dir.empty()) server->Restart();
+        if (!server->Started() && BRELVIA_SERVER_REQUIRED)
+            FAIL() << "the private sound server did not start: " << BRELVIA_PULSE_SCRIPT;
         if (!server->Started()) GTEST_SKIP() << "no private PulseAudio (is pulseaudio installed?)";
         ASSERT_TRUE(Listed(wave));
     }

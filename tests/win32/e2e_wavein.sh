@@ -2,30 +2,23 @@
 # End to end under wine (run through wine-env.sh): waveIn captures real sound. A private
 # PulseAudio server's null sink plays a loud tone into its default input; wine's pulse driver
 # carries it to a capture at 8 kHz, 8-bit, mono with CALLBACK_WINDOW, whose level rises.
-# Skipped (77) where wine's pulse driver or pulseaudio is missing.
-# Needs: BRELVIA_EXE (the level reporter), BRELVIA_PULSE_SCRIPT (scripts/pulse-test-server.sh).
+# Needs: BRELVIA_EXE (the level reporter), BRELVIA_PULSE_SCRIPT (scripts/pulse-test-server.sh);
+# skipped as e2e_sound.sh says.
 set -euo pipefail
 
-if ! ls /usr/lib/*/wine/*/winepulse.drv >/dev/null 2>&1 || ! command -v paplay >/dev/null ||
-    ! command -v pulseaudio >/dev/null; then
-    echo "skipped: no wine pulse driver or no pulseaudio"
-    exit 77
-fi
-eval "$("$BRELVIA_PULSE_SCRIPT")"
-export PULSE_SERVER
 work=$(mktemp -d)
 reporter=
 cleanup() {
     [[ -z $reporter ]] || kill "$reporter" 2>/dev/null || true
     "$WINESERVER" -k 2>/dev/null || true
-    kill "$PULSE_PID" 2>/dev/null || true
+    sound_cleanup
     wait 2>/dev/null || true
-    rm -rf "$work" "$PULSE_DIR"
+    rm -rf "$work"
 }
-trap cleanup EXIT
-
 "$WINESERVER" -p
-wine_t 30 reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null
+# shellcheck source=e2e_sound.sh
+source "$(dirname "$0")/e2e_sound.sh"
+trap cleanup EXIT
 sox -n -r 8000 -c 1 -b 16 "$work/tone.wav" synth 1 sine 1000 vol 0.9
 
 cp "$BRELVIA_EXE" "$WINEPREFIX/drive_c/level.exe"
