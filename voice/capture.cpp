@@ -103,7 +103,7 @@ void TCapture::Block(const std::function<void(int level)>& onLevel,
     // One notification may find several buffers back (one handled early took the next one's
     // notification), never more than are queued.
     for (size_t n = 0; n < FCount; ++n) {
-        if ((FHeaders[FNext].dwFlags & WHDR_DONE) == 0) return;
+        if (!HeaderDone(FHeaders[FNext])) return;
         OneBuffer(onLevel, onPart);
     }
 }

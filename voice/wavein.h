@@ -2,6 +2,7 @@
 // Every call returns 0 (MMSYSERR_NOERROR) on success and an error code otherwise.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ struct TWaveHdr {
     TWaveHdr* lpNext = nullptr;
     uintptr_t reserved = 0;
 };
+
+// WHDR_DONE hands a buffer from the device's thread back to the program's: the device sets it
+// once the buffer holds what it recorded, and the program may read the buffer once it sees it.
+inline bool HeaderDone(TWaveHdr& hdr) {
+    return (std::atomic_ref<uint32_t>(hdr.dwFlags).load(std::memory_order_acquire) & WHDR_DONE) !=
+           0;
+}
+inline void MarkHeaderDone(TWaveHdr& hdr) {
+    std::atomic_ref<uint32_t>(hdr.dwFlags).fetch_or(WHDR_DONE, std::memory_order_release);
+}
 
 // One input device: `name` chooses it and is what the settings keep; `description` is what the
 // operator reads.

@@ -330,7 +330,7 @@ void TWaveInPulse::Impl::Read() {
 void TWaveInPulse::Impl::HandBack(bool always) {
     TWaveHdr& h = *queued.front();
     queued.pop_front();
-    h.dwFlags |= WHDR_DONE;
+    MarkHeaderDone(h);
     // A buffer too quiet to matter costs the window no wake-up: a later notification finds it.
     if (always || h.dwUser == 0 || BlockLevel(h) >= static_cast<int>(h.dwUser)) Post(&onBufferDone);
 }
