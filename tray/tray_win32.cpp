@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "tray/dpi_win32.h"
 #include "core/language_win32.h"
 #include "core/messages.h"
+#include "tray/dpi_win32.h"
 #include "tray/menuowner_win32.h"
 #include "tray/resources_win32.h"
 #include "tray/txtimeout.h"
