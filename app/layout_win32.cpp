@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "tray/dpi_win32.h"
 
 namespace brelvia {
@@ -20,6 +22,33 @@ HFONT UiFont(int pixels, bool bold) {
 void Delete(HFONT& font) {
     if (font) ::DeleteObject(font);
     font = nullptr;
+}
+
+bool IsLabel(HWND control) {
+    wchar_t cls[16] = L"";
+    ::GetClassNameW(control, cls, 16);
+    return ::lstrcmpiW(cls, L"Static") == 0;
+}
+
+int TextWidth(HWND control, HFONT font) {
+    wchar_t text[256] = L"";
+    const int length = ::GetWindowTextW(control, text, 256);
+    HDC dc = ::GetDC(control);
+    if (!dc) return 0;
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text, length, &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// `control`'s rectangle in its parent's client coordinates.
+RECT InParent(HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 }  // namespace
@@ -80,6 +109,48 @@ void TLayoutWin32::Bind(const TSpin& spin) const {
     ::SendMessageW(spin.upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(spin.buddy), 0);
 }
 
+// At 96 dpi the stored layout stands as it is.
+void TLayoutWin32::FitTexts() const {
+    if (FDpi == kDesignDpi) return;
+    for (const TPlaced& p : FPlaced)
+        if (IsLabel(p.control)) Fit(p);
+}
+
+// A centred label has no side to grow to; it is left as it is.
+void TLayoutWin32::Fit(const TPlaced& label) const {
+    const LONG align = ::GetWindowLongW(label.control, GWL_STYLE) & SS_TYPEMASK;
+    if (align == SS_CENTER) return;
+    RECT r = InParent(label.control);
+    const LONG missing = TextWidth(label.control, Font(label.bold)) - (r.right - r.left);
+    if (missing <= 0) return;
+    const bool toLeft = align == SS_RIGHT;
+    const LONG room = Room(label.control, r, toLeft);
+    if (toLeft)
+        r.left = std::max(room, r.left - missing);
+    else
+        r.right = std::min(room, r.right + missing);
+    ::SetWindowPos(label.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// How far the label at `r` may grow to that side: up to the nearest control reaching beyond it
+// in its row (one that the stored layout already lets it touch stays where it is), or to the
+// edge of the window.
+LONG TLayoutWin32::Room(HWND label, const RECT& r, bool toLeft) const {
+    RECT client{};
+    ::GetClientRect(::GetParent(label), &client);
+    LONG room = toLeft ? 0 : client.right;
+    for (const TPlaced& p : FPlaced) {
+        const RECT o = InParent(p.control);
+        if (p.control == label || o.top >= r.bottom || o.bottom <= r.top) continue;
+        if (toLeft && o.left < r.left && o.right < r.right)
+            room = std::max(room, std::min(o.right, r.left));
+        if (!toLeft && o.right > r.right && o.left > r.left)
+            room = std::min(room, std::max(o.left, r.right));
+    }
+    return room;
+}
+
 SIZE TLayoutWin32::WindowSize(int width, int height, DWORD style, DWORD exStyle) const {
     int frameWidth = 0, frameHeight = 0;
     OuterSizeForDpi(0, 0, style, exStyle, kDesignDpi, frameWidth, frameHeight);
@@ -96,6 +167,7 @@ void TLayoutWin32::Rescale(HWND window, HWND hint, int dpi, const RECT& suggeste
     SetDpi(dpi);
     for (const TPlaced& p : FPlaced) Place(p);
     for (const TSpin& spin : FSpins) Bind(spin);
+    FitTexts();
     if (oldFont) ::DeleteObject(oldFont);
     if (oldBold) ::DeleteObject(oldBold);
     for (HWND control : FHinted) {

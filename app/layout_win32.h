@@ -32,6 +32,10 @@ public:
     void KeepUpDown(HWND upDown, HWND buddy);
     // A control with a hover hint tied to its rectangle in the window (TTF_SUBCLASS by id).
     void KeepHint(HWND control) { FHinted.push_back(control); }
+    // Widens each label whose text its font makes wider than its scaled rectangle (the fonts'
+    // heights round apart from the rectangles), into the free room beside it: once every
+    // control is made, and again at each new DPI.
+    void FitTexts() const;
     // The outer size of a window of `style` and `exStyle` whose stored outer size (at 96 dpi)
     // is `width` x `height`: its client area scaled, its frame the system's for the DPI.
     SIZE WindowSize(int width, int height, DWORD style, DWORD exStyle) const;
@@ -51,6 +55,8 @@ private:
     };
     void Place(const TPlaced& p) const;
     void Bind(const TSpin& spin) const;
+    void Fit(const TPlaced& label) const;
+    LONG Room(HWND label, const RECT& r, bool toLeft) const;
 
     std::vector<TPlaced> FPlaced;
     std::vector<TSpin> FSpins;

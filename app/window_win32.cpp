@@ -116,6 +116,7 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DPICHANGED:
             // Moved to a monitor of another DPI, or its DPI changed.
             FLayout.Rescale(FWindow, FWidgets.Hint, LOWORD(wp), *reinterpret_cast<RECT*>(lp));
+            if (FTray) FTray->SetDpi(LOWORD(wp));
             return 0;
         case WM_CTLCOLORSTATIC:
             return ColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));

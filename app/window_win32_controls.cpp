@@ -89,6 +89,7 @@ void TMainWindowWin32::Impl::BuildControls() {
                            297, 25, IdPTT);
     FLayout.SetBold(FWidgets.btnPTT);
     BuildVoxGroup();
+    FLayout.FitTexts();
 }
 
 void TMainWindowWin32::Impl::BuildVoxGroup() {

@@ -36,9 +36,10 @@ void CopyField(wchar_t (&field)[N], const std::wstring& text) {
     field[N - 1] = L'\0';
 }
 
-// At the small icon's size for the DPI of the window's monitor, where the taskbar is at start.
-HICON LoadTrayPicture(int resource, void* window) {
-    const int size = MetricForDpi(SM_CXSMICON, WindowDpi(window));
+// At the small icon's size for `dpi`: at start the DPI of the window's monitor, where the
+// taskbar is.
+HICON LoadTrayPicture(int resource, int dpi) {
+    const int size = MetricForDpi(SM_CXSMICON, dpi);
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
                                            IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
@@ -61,14 +62,24 @@ TTrayIconWin32::TTrayIconWin32(void* window, unsigned callbackMessage,
     : FArea(std::move(area)),
       FWindow(window),
       FCallback(callbackMessage),
-      FIcons{LoadTrayPicture(BRELVIA_IDI_TRAY0, window),
-             LoadTrayPicture(BRELVIA_IDI_TRAY1, window)} {
+      FIcons{LoadTrayPicture(BRELVIA_IDI_TRAY0, WindowDpi(window)),
+             LoadTrayPicture(BRELVIA_IDI_TRAY1, WindowDpi(window))} {
     Readd();
 }
 
 TTrayIconWin32::~TTrayIconWin32() {
     Remove();
     for (void* icon : FIcons)
+        if (icon) ::DestroyIcon(static_cast<HICON>(icon));
+}
+
+// The old pictures go only once the shell shows the new one.
+void TTrayIconWin32::SetDpi(int dpi) {
+    void* old[2] = {FIcons[0], FIcons[1]};
+    FIcons[0] = LoadTrayPicture(BRELVIA_IDI_TRAY0, dpi);
+    FIcons[1] = LoadTrayPicture(BRELVIA_IDI_TRAY1, dpi);
+    if (FAdded) Notify(NIM_MODIFY);
+    for (void* icon : old)
         if (icon) ::DestroyIcon(static_cast<HICON>(icon));
 }
 

@@ -41,6 +41,9 @@ public:
     // Shows picture `index` (0 released, 1 keyed); setting the current index does nothing.
     void SetIconIndex(int index);
     int IconIndex() const { return FIndex; }
+    // The taskbar is at `dpi` now (WM_DPICHANGED): both pictures again at its small-icon size,
+    // the current one shown at once.
+    void SetDpi(int dpi);
     // Adds the icon again, with the current picture: the taskbar was restarted, or the shell
     // refused the icon before.
     void Readd();

@@ -4,6 +4,8 @@
 // used up.
 #include "tray/tray_win32.h"
 
+#include "tray/dpi_win32.h"
+
 #include <windows.h>
 #include <gtest/gtest.h>
 // after windows.h, whose types it uses
@@ -102,6 +104,47 @@ TEST(TrayRetry, MinimizingAsksTheShellAgainBeforeHidingIntoTheTray) {
     EXPECT_EQ(Adds(log), 3);
     EXPECT_FALSE(tray.RetryTick());  // the timer stops at its next tick
     EXPECT_EQ(Adds(log), 3);
+}
+
+int IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// Moved to a monitor of another DPI, the icon shows its picture (the keyed one here) at that
+// DPI's small-icon size, and the pictures of the DPI before are freed.
+TEST(TrayDpi, TheIconIsSetAgainAtEachNewDpisSizeAndTheOldPicturesFreed) {
+    std::vector<TRequest> log;
+    TTrayIconWin32 tray(nullptr, WM_APP + 1, std::make_unique<TRefusingArea>(0, log));
+    tray.SetIconIndex(1);
+    for (const int dpi : {192, 120, 144, 96}) {
+        SCOPED_TRACE(dpi);
+        const HICON before = log.back().icon;
+        const size_t requests = log.size();
+        tray.SetDpi(dpi);
+        ASSERT_EQ(log.size(), requests + 1);
+        EXPECT_EQ(log.back().message, static_cast<unsigned>(NIM_MODIFY));
+        EXPECT_EQ(IconSize(log.back().icon), MetricForDpi(SM_CXSMICON, dpi));
+        EXPECT_EQ(IconSize(before), 0) << "the picture before is still there";
+        EXPECT_EQ(tray.IconIndex(), 1);
+    }
+    EXPECT_NE(MetricForDpi(SM_CXSMICON, 192), MetricForDpi(SM_CXSMICON, 96));
+}
+
+// A shell that refuses the icon is told nothing; the add that it takes has the new size.
+TEST(TrayDpi, AnIconTheShellRefusedTakesTheNewDpisPictureWhenItIsAdded) {
+    std::vector<TRequest> log;
+    TTrayIconWin32 tray(nullptr, WM_APP + 1, std::make_unique<TRefusingArea>(1, log));
+    tray.SetDpi(192);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_FALSE(tray.RetryTick());
+    EXPECT_EQ(log.back().message, static_cast<unsigned>(NIM_ADD));
+    EXPECT_EQ(IconSize(log.back().icon), MetricForDpi(SM_CXSMICON, 192));
 }
 
 // Records the balloon fields of each request; refuses every add while `refuse` is set.
