@@ -105,9 +105,7 @@ public:
     // transmit time-out; while capture is down, tries it again every 3 s.
     void WatchTick();
     // Whether WatchTick has anything to do now; a front-end may skip the ticks otherwise.
-    bool WatchNeeded() const {
-        return FTransmitting || FVox.WatchNeeded() || FLearner.Armed();
-    }
+    bool WatchNeeded() const { return FTransmitting || FVox.WatchNeeded() || FLearner.Armed(); }
     // The hot key row was changed or VOX was switched: a key down at this moment was pressed
     // before, for something else, and does not count. cbEnabledVOXClick does it itself.
     void cbHotKeyChange();
