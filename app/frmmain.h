@@ -32,6 +32,8 @@
 
 namespace brelvia {
 
+struct TStationForm;
+
 struct TServices {
     ICommApi& comm;
     IPortSource& ports;
@@ -139,6 +141,9 @@ public:
     void FootSwitchEvent(TLineEvent event);
     // What the tray menu says of it ("Foot switch: ttyUSB1 CTS"); empty without one.
     std::string FootSwitchCaption() const;
+    // The "Station..." dialog's OK: `form` goes into the view, and a foot switch changed in it
+    // is watched from now on (what cannot be used of it is raised, as at the start).
+    void ApplyStation(const TStationForm& form);
     // What the hot key's source has for the operator (frmmain_hotkeynotes.cpp), at each
     // question of the hot key: shown in the selector's hint, and a tray message as each comes.
     void HotKeyNotes(const TKeySourceNotes& notes);
@@ -184,6 +189,8 @@ private:
     // Starts the foot switch's watch, after the settings are loaded; what cannot be used of it
     // goes into `problems`.
     void StartFootSwitch(std::vector<std::string>& problems);
+    // Releases what the old switch keyed, as its unplugging would, and stops its watch.
+    void StopFootSwitch();
     // Hot key (frmmain_hotkey.cpp).
     THotKeyContext HotKeyContext() const;
     void ResyncHotKey();

@@ -1,9 +1,11 @@
 // The main window's foot switch (FootSwitch= in ptt.ini): its watch is started with the
-// settings, and each change it tells of presses the toggle through the foot switch's rule
-// (keyline/footswitch.h).
+// settings and again when the "Station..." dialog changes it, and each change it tells of
+// presses the toggle through the foot switch's rule (keyline/footswitch.h).
 
 #include "app/frmmain.h"
+#include "app/stationedit.h"
 #include "app/stationoutputs.h"
+#include "core/exception.h"
 #include "core/language.h"
 #include "core/messages.h"
 #include "settings/settings.h"
@@ -13,7 +15,7 @@ namespace brelvia {
 void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     FFootSwitchOn = false;
     const std::optional<std::string>& value = view.station.footSwitch;
-    if (!value) return;
+    if (!value || value->empty()) return;  // empty: none, as a blanked dialog stores it
     const std::string line = std::string(kFootSwitchSetting) + "=" + *value;
     if (!FLineWatch) {
         problems.push_back(msg::kFootSwitchUnsupported + line);
@@ -39,6 +41,28 @@ void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     if (keys && FFootSwitchSpec.power) problems.push_back(msg::kFootSwitchNoPower + line);
     FFootSwitchOn = true;
     FLineWatch->Start(FFootSwitchSpec, keys);
+}
+
+void TfrmMain::StopFootSwitch() {
+    if (!FFootSwitchOn) return;
+    FFootSwitchOn = false;
+    // Stopped first, so that no change of the old line comes after the release.
+    FLineWatch->Stop();
+    FFootSwitch.Gone();
+    FFootSwitch.Back();
+}
+
+void TfrmMain::ApplyStation(const TStationForm& form) {
+    const std::optional<std::string> before = view.station.footSwitch;
+    ApplyStationForm(form, view);
+    if (view.station.footSwitch == before) return;
+    StopFootSwitch();
+    std::vector<std::string> problems;
+    StartFootSwitch(problems);
+    std::string report;
+    for (const std::string& problem : Unsaid(problems))
+        report += (report.empty() ? "" : "\n") + problem;
+    if (!report.empty()) throw ETargetError(report);
 }
 
 void TfrmMain::FootSwitchEvent(TLineEvent event) {

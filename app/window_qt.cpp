@@ -319,8 +319,7 @@ void TMainWindow::Start() {
     FHost->Run([this] { FForm->FormCreate(); });
     FHost->ShowWaiting();
     FollowHotKeyRow();
-    if (const std::string foot = FForm->FootSwitchCaption(); !foot.empty())
-        FTray->AddItem("mnuFootSwitch", QString::fromStdString(foot), [] {});
+    ShowFootSwitchItem();
     // A termination signal handled while a start-up error was on screen ends the program here.
     if (FClosed) return;
     if (v.positionSet) {
@@ -371,11 +370,21 @@ void TMainWindow::OpenStation() {
     FStation = new TStationDialogQt(
         this, StationFormOf(v), v.ports, FTitle,
         [this](const TStationForm& form) { return StationFormProblem(form, FForm->view); },
-        [this](const TStationForm& form) { ApplyStationForm(form, FForm->view); });
+        [this](const TStationForm& form) {
+            FHost->Run([this, &form] { FForm->ApplyStation(form); });
+            ShowFootSwitchItem();
+        });
     FStation->setAttribute(Qt::WA_DeleteOnClose);
     FStation->setWindowModality(Qt::WindowModal);
     FStation->show();
     FStation->activateWindow();
+}
+
+// The switch watched now, or no item without one.
+void TMainWindow::ShowFootSwitchItem() {
+    FTray->RemoveItem("mnuFootSwitch");
+    if (const std::string foot = FForm->FootSwitchCaption(); !foot.empty())
+        FTray->AddItem("mnuFootSwitch", QString::fromStdString(foot), [] {});
 }
 
 void TMainWindow::KeyerDone() {

@@ -65,6 +65,7 @@ private:
     void AskRigctldTarget();
     // The tray's "Station...": the station's dialog, modal to the window; one at a time.
     void OpenStation();
+    void ShowFootSwitchItem();
     // A job of the worker has ended: the logic shows its outcome, and a close that waited for
     // the release happens now.
     void KeyerDone();

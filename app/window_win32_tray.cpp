@@ -95,7 +95,8 @@ void TMainWindowWin32::Impl::AskRigctldTarget() {
 }
 
 // The targets offered are the port list's as its drop-down would show them now; OK puts the
-// form into the view, saved with the rest at the close.
+// form into the view, saved with the rest at the close; a foot switch changed there is watched
+// at once.
 void TMainWindowWin32::Impl::OpenStation() {
     FForm->cbCommPort_ListDropDown();
     FHost->Sync();
@@ -104,7 +105,9 @@ void TMainWindowWin32::Impl::OpenStation() {
     RunStationDialog(
         onScreen ? FWindow : nullptr, FTitle, StationFormOf(v), v.ports,
         [this](const TStationForm& form) { return StationFormProblem(form, FForm->view); },
-        [this](const TStationForm& form) { ApplyStationForm(form, FForm->view); },
+        [this](const TStationForm& form) {
+            FHost->Run([this, &form] { FForm->ApplyStation(form); });
+        },
         [this](HWND box) { FStation = box; });
 }
 

@@ -281,6 +281,14 @@ void TTrayIcon::AddItem(const char* name, const QString& caption, std::function<
     connect(item, &QAction::triggered, this, [onChosen = std::move(onChosen)] { onChosen(); });
 }
 
+void TTrayIcon::RemoveItem(const char* name) {
+    for (QAction* item : FImpl->menu.actions())
+        if (item->objectName() == name) {
+            FImpl->menu.removeAction(item);
+            item->deleteLater();
+        }
+}
+
 void TTrayIcon::AddTxTimeout(const std::function<void(int)>& onChoose) {
     auto* sub = new QMenu(Shown(kTxTimeoutCaption), &FImpl->menu);
     sub->setObjectName("mnuTxTimeout");

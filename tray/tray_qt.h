@@ -45,6 +45,8 @@ public:
     void SetHoldToTalk(bool on);
     // Adds an item named `name` just above the close item; `onChosen` runs when it is chosen.
     void AddItem(const char* name, const QString& caption, std::function<void()> onChosen);
+    // Takes away the item named `name`, if there is one.
+    void RemoveItem(const char* name);
     // Adds the submenu "Transmit time-out" below "Hold to talk": radio items for no time-out
     // and 1, 2, 3, 5 and 10 minutes. `onChoose` runs with the seconds of the item chosen.
     void AddTxTimeout(const std::function<void(int)>& onChoose);

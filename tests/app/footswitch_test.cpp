@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/stationedit.h"
 #include "core/language.h"
 #include "tests/app/doubles.h"
 #include "tests/support/fake_linewatch.h"
@@ -33,6 +34,12 @@ struct FootRig : Doubles {
     bool Keyed() const { return frm.Transmitting(); }
     std::string Event(TLineEvent e) {
         return Raised([&] { frm.FootSwitchEvent(e); });
+    }
+    // The "Station..." dialog's OK with the foot switch row set to `row`.
+    std::string Apply(const TFootSwitchRow& row) {
+        TStationForm form = StationFormOf(frm.view);
+        form.footSwitch = row;
+        return Raised([&] { frm.ApplyStation(form); });
     }
     bool watchGiven;
     TFakeLineWatch watch;
@@ -152,6 +159,83 @@ TEST(WindowFootSwitch, AGonePortReleasesAndIsSaidOnceUntilItIsBack) {
     rig.Event(TLineEvent::Back);
     rig.Event(TLineEvent::Gone);
     EXPECT_EQ(rig.frm.view.trayMessageCount, before + 2) << "gone again after it was back";
+}
+
+// A switch changed in the dialog is watched at once: the old one's watch stops after the line
+// it held keyed is released (never left keyed by a switch no longer watched), and the new one
+// starts with the start's checks.
+TEST(WindowFootSwitch, AChangeInTheDialogReleasesStopsAndWatchesTheNewSwitch) {
+    const TFootSwitchRow none, dsr{"ttyUSB1", 1}, keying{"ttyUSB0", 0};
+    const struct {
+        const char* name;
+        const char* before;  // FootSwitch= at the start, nullptr for none
+        TFootSwitchRow row;
+        bool watchesKeyingPort;
+        Trace watched;
+        const char* said;
+        const char* caption;
+        bool keyed;  // after the change
+    } rows[] = {
+        {"another line",
+         "ttyUSB1 CTS",
+         dsr,
+         true,
+         {"Stop", "Start ttyUSB1 DSR"},
+         "",
+         "Foot switch: ttyUSB1 DSR",
+         false},
+        {"none", "ttyUSB1 CTS", none, true, {"Stop"}, "", "", false},
+        {"the keying port where it cannot be watched",
+         "ttyUSB1 CTS",
+         keying,
+         false,
+         {"Stop"},
+         msg::kFootSwitchOnKeyingPort,
+         "",
+         false},
+        {"unchanged", "ttyUSB1 DSR", dsr, true, {}, "", "Foot switch: ttyUSB1 DSR", true},
+        {"a first one",
+         nullptr,
+         dsr,
+         true,
+         {"Start ttyUSB1 DSR"},
+         "",
+         "Foot switch: ttyUSB1 DSR",
+         true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        File file;
+        if (r.before) file["FootSwitch"] = r.before;
+        FootRig rig(file, true, r.watchesKeyingPort);
+        // Keyed by the switch, or by the button where there is no switch yet.
+        if (r.before)
+            rig.Event(TLineEvent::Pressed);
+        else
+            rig.frm.btnPTTUserClick();
+        ASSERT_TRUE(rig.Keyed());
+        rig.watch.calls.clear();
+        const std::string said = rig.Apply(r.row);
+        EXPECT_EQ(rig.watch.calls, r.watched);
+        if (*r.said)
+            EXPECT_NE(said.find(r.said), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+        EXPECT_EQ(InLanguage(rig.frm.FootSwitchCaption(), TLanguage::English), r.caption);
+        EXPECT_EQ(rig.Keyed(), r.keyed);
+    }
+}
+
+// The old switch's rule is done with: the new switch's release releases only what it keyed.
+TEST(WindowFootSwitch, TheNewSwitchKeysAndReleasesAfterAChange) {
+    FootRig rig(File{{"FootSwitch", "ttyUSB1 CTS"}});
+    rig.Event(TLineEvent::Pressed);
+    rig.Apply(TFootSwitchRow{"ttyUSB1", 1});
+    ASSERT_FALSE(rig.Keyed());
+    rig.Event(TLineEvent::Pressed);
+    EXPECT_TRUE(rig.Keyed());
+    rig.Event(TLineEvent::Released);
+    EXPECT_FALSE(rig.Keyed());
 }
 
 TEST(WindowFootSwitch, WithVoxEnabledAPressDoesNothing) {

@@ -3,7 +3,8 @@ DCD or RI on request (and traces each change), the real program waits for the ch
 thread of its own and keys the window's port while the switch is pressed. On another port
 (opened only for reading, its RTS and DTR raised only with `power`) and on the keying port
 itself; a bouncing contact keys once; an unplugged switch port releases what it keyed, is
-reported once, and works again when it is back."""
+reported once, and works again when it is back. One changed in the "Station..." dialog is
+watched at once, its predecessor's keying released."""
 
 import time
 import unittest
@@ -18,19 +19,25 @@ MS = 1_000_000  # ns
 
 
 class FootSwitchTestCase(PttTestCase):
-    def start_switch(self, foot, initial, **values):
+    def start_switch(self, foot, initial=None, tray=False, **values):
         """The window keys ttyBRV0 (DTR, the first-run line); the switch is `foot` (the value of
         FootSwitch=), its lines set to `initial` before the start; a second adapter is
-        ttyBRV1."""
+        ttyBRV1. With `tray`, a tray host (self.sni) shows the program's menu."""
         self.session = harness.Session(self.display, audio=True, adapters={"PEDAL": "ttyBRV1"})
         self.session.extra_env.update(harness.ENGLISH)
         self.addCleanup(self.session.cleanup)
+        if tray:
+            self.sni = test_tray.StatusNotifierHost()
+            self.addCleanup(self.sni.stop)
+            self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = self.sni.address
         self.pedal = self.session.adapters[1]
         write_settings(self.session, CommPort="ttyBRV0", FootSwitch=foot, **values)
-        for adapter in self.session.adapters:
+        for adapter in self.session.adapters if initial else []:
             adapter.status(initial)
         self.app = harness.App(self.session, self.program)
         self.app.wait_window()
+        if tray:
+            harness.wait_until(lambda: self.sni.ask("item") != "-", "the item to register")
         return self.app
 
     def dtr_changes(self, adapter=None):
@@ -137,19 +144,44 @@ class OtherPortTest(FootSwitchTestCase):
 
 class TrayMenuTest(FootSwitchTestCase):
     def test_the_tray_menu_names_the_switch(self):
-        sni = test_tray.StatusNotifierHost()
-        self.addCleanup(sni.stop)
-        self.session = harness.Session(self.display, audio=True, adapters={"PEDAL": "ttyBRV1"})
-        self.session.extra_env.update(harness.ENGLISH)
-        self.addCleanup(self.session.cleanup)
-        self.session.extra_env["DBUS_SESSION_BUS_ADDRESS"] = sni.address
-        write_settings(self.session, CommPort="ttyBRV0", FootSwitch="ttyBRV1 -cts")
-        harness.App(self.session, self.program).wait_window()
-        harness.wait_until(lambda: sni.ask("item") != "-", "the item to register")
+        self.start_switch("ttyBRV1 -cts", tray=True)
+        sni = self.sni
         self.assertEqual(sni.ask("menu").split("|"),
                          ["Hold to talk", "Add rigctld...", "Transmit time-out", "Microphone",
                           "Station...", "Foot switch: ttyBRV1 -CTS",
                           test_tray.MenuTest.CLOSE_CAPTION])
+
+
+class DialogChangeTest(FootSwitchTestCase):
+    def keys(self, *keys):
+        for key in keys:
+            self.display.run("xdotool", "key", "--clearmodifiers", key)
+
+    def test_a_switch_changed_in_the_dialog_is_watched_without_a_restart(self):
+        app = self.start_switch("ttyBRV1 DSR", "DSR=0", tray=True)
+        sni = self.sni
+        self.pedal.status("CTS=0")
+        self.pedal.status("DSR=1")
+        self.wait_dtr([1])
+        # The line from DSR to CTS, the old switch held down meanwhile.
+        items = sni.ask("menu").split("|")
+        self.assertEqual(sni.ask(f"click {items.index('Station...')}"), "ok")
+        dialog = harness.wait_until(
+            lambda: (self.display.search("Station", pid=app.proc.pid) or [None])[0],
+            "the station dialog")
+        self.display.focus(dialog)
+        self.keys("alt+p", "Tab", "Up", "alt+o")
+        harness.wait_until(lambda: not self.display.search("Station", pid=app.proc.pid),
+                           "the dialog to close")
+        self.wait_dtr([1, 0])
+        harness.wait_until(lambda: "Foot switch: ttyBRV1 CTS" in sni.ask("menu").split("|"),
+                           f"the tray to name the new switch; it shows {sni.ask('menu')!r}")
+        self.pedal.status("DSR=0")
+        self.assertEqual(self.settled_dtr(), [1, 0], "the old switch is no longer watched")
+        self.pedal.status("CTS=1")
+        self.wait_dtr([1, 0, 1])
+        self.pedal.status("CTS=0")
+        self.wait_dtr([1, 0, 1, 0])
 
 
 class KeyingPortTest(FootSwitchTestCase):
