@@ -138,7 +138,8 @@ public:
     // the port; nothing is saved. Raises nothing.
     void SessionEnd() noexcept;
     // The foot switch (frmmain_footswitch.cpp): its watch told of a change, on this thread.
-    void FootSwitchEvent(TLineEvent event);
+    // `run`: the number of the watch that saw it (ILineWatch::Start).
+    void FootSwitchEvent(TLineEvent event, unsigned run);
     // What the tray menu says of it ("Foot switch: ttyUSB1 CTS"); empty without one.
     std::string FootSwitchCaption() const;
     // The "Station..." dialog's OK: `form` goes into the view, and a foot switch changed in it
@@ -228,6 +229,7 @@ private:
     TFootSwitchRule FFootSwitch;
     TFootSwitchSpec FFootSwitchSpec;
     bool FFootSwitchOn = false;
+    unsigned FFootSwitchRun = 0;  // the number of its watch
     TKeySourceNotes FHotKeyNotes;
 };
 

@@ -40,7 +40,7 @@ void TfrmMain::StartFootSwitch(std::vector<std::string>& problems) {
     }
     if (keys && FFootSwitchSpec.power) problems.push_back(msg::kFootSwitchNoPower + line);
     FFootSwitchOn = true;
-    FLineWatch->Start(FFootSwitchSpec, keys);
+    FFootSwitchRun = FLineWatch->Start(FFootSwitchSpec, keys);
 }
 
 void TfrmMain::StopFootSwitch() {
@@ -65,8 +65,9 @@ void TfrmMain::ApplyStation(const TStationForm& form) {
     if (!report.empty()) throw ETargetError(report);
 }
 
-void TfrmMain::FootSwitchEvent(TLineEvent event) {
-    if (!FFootSwitchOn) return;
+void TfrmMain::FootSwitchEvent(TLineEvent event, unsigned run) {
+    // A change the switch before saw, posted before its watch was stopped, is not this one's.
+    if (!FFootSwitchOn || run != FFootSwitchRun) return;
     switch (event) {
         case TLineEvent::Pressed:
         case TLineEvent::Released:

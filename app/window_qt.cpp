@@ -148,9 +148,10 @@ TMainWindow::TMainWindow(const std::string& exeDir, QString title)
                 this, [this] { KeyerDone(); }, Qt::QueuedConnection);
         });
     TPlatform& p = *FPlatform;
-    p.onFootSwitch = [this](TLineEvent e) {
+    p.onFootSwitch = [this](TLineEvent e, unsigned run) {
         QMetaObject::invokeMethod(
-            this, [this, e] { FHost->Run([this, e] { FForm->FootSwitchEvent(e); }); },
+            this,
+            [this, e, run] { FHost->Run([this, e, run] { FForm->FootSwitchEvent(e, run); }); },
             Qt::QueuedConnection);
     };
     FForm = std::make_unique<TfrmMain>(TServices{p.comm, p.ports, p.wave, p.HotKeys(), p.profile,

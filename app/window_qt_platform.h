@@ -86,9 +86,9 @@ struct TPlatform {
     // The station's waits: once each, to the millisecond.
     TTimerQt sequence;
     // The foot switch's watch; its news go to onFootSwitch, on the watch's thread.
-    std::function<void(TLineEvent)> onFootSwitch;
-    TLineWatchPosix lineWatch{[this](TLineEvent e) {
-        if (onFootSwitch) onFootSwitch(e);
+    TLineSink onFootSwitch;
+    TLineWatchPosix lineWatch{[this](TLineEvent e, unsigned run) {
+        if (onFootSwitch) onFootSwitch(e, run);
     }};
 };
 

@@ -140,7 +140,9 @@ LRESULT TMainWindowWin32::Impl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             FPoster.Deliver();
             return 0;
         case kFootSwitchMessage:
-            FHost->Run([this, wp] { FForm->FootSwitchEvent(static_cast<TLineEvent>(wp)); });
+            FHost->Run([this, wp, lp] {
+                FForm->FootSwitchEvent(static_cast<TLineEvent>(wp), static_cast<unsigned>(lp));
+            });
             return 0;
         case WM_SYSCOMMAND:
             // Into the tray only while the icon is there; otherwise an ordinary minimize keeps

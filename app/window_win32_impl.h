@@ -205,9 +205,9 @@ private:
     TPreciseTimerWin32 FSequenceTimer{kSequenceMessage};
     TPosterWin32 FPoster{kCallMessage};
     // Its thread posts each change to the window; stopped before the logic goes.
-    TLineWatchWin32 FLineWatch{FComm, FCommWait, [this](TLineEvent e) {
+    TLineWatchWin32 FLineWatch{FComm, FCommWait, [this](TLineEvent e, unsigned run) {
                                    ::PostMessageW(FWindow, kFootSwitchMessage,
-                                                  static_cast<WPARAM>(e), 0);
+                                                  static_cast<WPARAM>(e), static_cast<LPARAM>(run));
                                }};
     std::unique_ptr<TfrmMain> FForm;
     std::unique_ptr<TTrayIconWin32> FTray;

@@ -11,8 +11,9 @@ namespace brelvia {
 
 enum class TLineEvent { Pressed, Released, Gone, Back };
 
-// Called on the watch's thread: the front-end posts each event to the window's thread.
-using TLineSink = std::function<void(TLineEvent)>;
+// Called on the watch's thread: the front-end posts each event to the window's thread. `run` is
+// the number Start gave the watch that saw it.
+using TLineSink = std::function<void(TLineEvent, unsigned run)>;
 
 class ILineWatch {
 public:
@@ -21,8 +22,9 @@ public:
     // on, after any watch before. `keys`: the port keys too, so its RTS and DTR are left as the
     // keying sets them
     // (`power` is not applied). A port that is not there is Gone, once, then looked for again;
-    // Back once it is there.
-    virtual void Start(const TFootSwitchSpec& setup, bool keys) = 0;
+    // Back once it is there. Returns this watch's number, which each of its events carries: an
+    // event of an earlier watch, still on its way to the window, is told apart and left.
+    virtual unsigned Start(const TFootSwitchSpec& setup, bool keys) = 0;
     virtual void Stop() = 0;
     // The keying is about to open the watched port: the watch must not stand in its way.
     virtual void LetKeyingOpen() {}

@@ -104,12 +104,14 @@ TLineWatchPosix::~TLineWatchPosix() {
     Stop();
 }
 
-void TLineWatchPosix::Start(const TFootSwitchSpec& setup, bool keys) {
+unsigned TLineWatchPosix::Start(const TFootSwitchSpec& setup, bool keys) {
     Stop();
     const std::string device =
         setup.target.rfind('/', 0) == 0 ? setup.target : "/dev/" + setup.target;
     FStop = false;
-    FThread = std::thread([this, device, setup, keys] { Run(device, setup, keys); });
+    const unsigned run = ++FRuns;
+    FThread = std::thread([this, device, setup, keys, run] { Run(device, setup, keys, run); });
+    return run;
 }
 
 void TLineWatchPosix::Stop() {
@@ -137,7 +139,8 @@ void TLineWatchPosix::LetKeyingOpen() {
     if (fd >= 0) ioctl(fd, TIOCNXCL);
 }
 
-void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& setup, bool keys) {
+void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& setup, bool keys,
+                          unsigned run) {
     bool away = false;
     while (!FStop) {
         int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -149,26 +152,26 @@ void TLineWatchPosix::Run(const std::string& device, const TFootSwitchSpec& setu
             fd = -1;
         }
         if (fd < 0) {
-            if (!away) FSink(TLineEvent::Gone);
+            if (!away) FSink(TLineEvent::Gone, run);
             away = true;
             if (!SleepUntil(NowUs() + 500000)) break;
             continue;
         }
         Configure(fd, setup, keys);
         FFd = fd;
-        if (away) FSink(TLineEvent::Back);
+        if (away) FSink(TLineEvent::Back, run);
         away = false;
-        Watch(fd, setup);
+        Watch(fd, setup, run);
         FFd = -1;
         close(fd);
         if (FStop) break;
-        FSink(TLineEvent::Gone);
+        FSink(TLineEvent::Gone, run);
         away = true;
     }
     FFd = -2;  // gone: Stop may join
 }
 
-void TLineWatchPosix::Watch(int fd, const TFootSwitchSpec& setup) {
+void TLineWatchPosix::Watch(int fd, const TFootSwitchSpec& setup, unsigned run) {
     TSwitchDebounce debounce;
     const int mask = TiocmBit(setup.line);
     while (!FStop) {
@@ -176,7 +179,7 @@ void TLineWatchPosix::Watch(int fd, const TFootSwitchSpec& setup) {
         uint32_t status = 0;
         if (!ReadStatus(fd, setup.line, status)) return;
         if (const auto pressed = debounce.Seen(SwitchPressed(status, setup), NowUs()))
-            FSink(*pressed ? TLineEvent::Pressed : TLineEvent::Released);
+            FSink(*pressed ? TLineEvent::Pressed : TLineEvent::Released, run);
         if (const int64_t due = debounce.QuietUntil()) {
             if (!SleepUntil(due)) return;
             continue;

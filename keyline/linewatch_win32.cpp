@@ -40,8 +40,8 @@ constexpr DWORD kStopMs = 2 * kCommCancelMs + 500;
 }  // namespace
 
 struct TLineWatchWin32::TRun {
-    TRun(ICommApi& c, ICommWait& w, TLineSink s, const TFootSwitchSpec& spec)
-        : comm(c), wait(w), sink(std::move(s)), setup(spec) {}
+    TRun(ICommApi& c, ICommWait& w, TLineSink s, const TFootSwitchSpec& spec, unsigned r)
+        : comm(c), wait(w), sink(std::move(s)), setup(spec), run(r) {}
     ~TRun() {
         for (HANDLE h : {stop, done})
             if (h) ::CloseHandle(h);
@@ -53,6 +53,7 @@ struct TLineWatchWin32::TRun {
     ICommWait& wait;
     const TLineSink sink;
     const TFootSwitchSpec setup;
+    const unsigned run;
     HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
@@ -81,17 +82,17 @@ struct TLineWatchWin32::TRun {
         while (!Stopping()) {
             const TCommHandle h = Open();
             if (h == INVALID_HANDLE_VALUE) {
-                if (!away) sink(TLineEvent::Gone);
+                if (!away) sink(TLineEvent::Gone, run);
                 away = true;
                 if (!Pause(kLineWatchRetryMs)) break;
                 continue;
             }
-            if (away) sink(TLineEvent::Back);
+            if (away) sink(TLineEvent::Back, run);
             away = false;
             Watch(h);
             comm.CloseHandle(h);
             if (Stopping()) break;
-            sink(TLineEvent::Gone);
+            sink(TLineEvent::Gone, run);
             away = true;
         }
         ::SetEvent(done);
@@ -104,7 +105,7 @@ struct TLineWatchWin32::TRun {
             uint32_t status = 0;
             if (!comm.GetCommModemStatus(h, status)) return;
             if (const auto pressed = debounce.Seen(SwitchPressed(status, setup), NowUs()))
-                sink(*pressed ? TLineEvent::Pressed : TLineEvent::Released);
+                sink(*pressed ? TLineEvent::Pressed : TLineEvent::Released, run);
             if (const int64_t due = debounce.QuietUntil()) {
                 if (!Pause((due - NowUs() + 999) / 1000)) return;
                 continue;
@@ -129,16 +130,18 @@ TLineWatchWin32::~TLineWatchWin32() {
     Stop();
 }
 
-void TLineWatchWin32::Start(const TFootSwitchSpec& setup, bool keys) {
+unsigned TLineWatchWin32::Start(const TFootSwitchSpec& setup, bool keys) {
     Stop();
+    const unsigned number = ++FRuns;
     // The keying's own open would find the port taken by the watch.
-    if (keys) return;
-    FRun = std::make_shared<TRun>(FComm, FWait, FSink, setup);
+    if (keys) return number;
+    FRun = std::make_shared<TRun>(FComm, FWait, FSink, setup, number);
     if (!FRun->stop || !FRun->done) {
         FRun.reset();
-        return;
+        return number;
     }
     FThread = std::thread([run = FRun] { run->Run(); });
+    return number;
 }
 
 void TLineWatchWin32::Stop() {

@@ -25,7 +25,7 @@ public:
     ~TLineWatchWin32() override;
     TLineWatchWin32(const TLineWatchWin32&) = delete;
     TLineWatchWin32& operator=(const TLineWatchWin32&) = delete;
-    void Start(const TFootSwitchSpec& setup, bool keys) override;
+    unsigned Start(const TFootSwitchSpec& setup, bool keys) override;
     // Ends the watch, waiting for its thread a bounded time (a cancelled wait's bound and a
     // little more); a thread that does not end by then is left to end by itself.
     void Stop() override;
@@ -38,6 +38,7 @@ private:
     ICommApi& FComm;
     ICommWait& FWait;
     TLineSink FSink;
+    unsigned FRuns = 0;
     std::shared_ptr<TRun> FRun;
     std::thread FThread;
 };

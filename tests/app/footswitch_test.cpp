@@ -32,8 +32,10 @@ struct FootRig : Doubles {
         start = Raised([&] { frm.FormCreate(); });
     }
     bool Keyed() const { return frm.Transmitting(); }
-    std::string Event(TLineEvent e) {
-        return Raised([&] { frm.FootSwitchEvent(e); });
+    // An event of the watch started last, or of the watch numbered `run`.
+    std::string Event(TLineEvent e) { return Event(e, watch.runs); }
+    std::string Event(TLineEvent e, unsigned run) {
+        return Raised([&] { frm.FootSwitchEvent(e, run); });
     }
     // The "Station..." dialog's OK with the foot switch row set to `row`.
     std::string Apply(const TFootSwitchRow& row) {
@@ -236,6 +238,21 @@ TEST(WindowFootSwitch, TheNewSwitchKeysAndReleasesAfterAChange) {
     EXPECT_TRUE(rig.Keyed());
     rig.Event(TLineEvent::Released);
     EXPECT_FALSE(rig.Keyed());
+}
+
+// A press the old switch saw just before its watch was stopped is still on its way to the
+// window after the change: it keys nothing, whatever it says.
+TEST(WindowFootSwitch, AnEventOfTheSwitchBeforeAChangeKeysNothing) {
+    FootRig rig(File{{"FootSwitch", "ttyUSB1 CTS"}});
+    const unsigned before = rig.watch.runs;
+    rig.Apply(TFootSwitchRow{"ttyUSB1", 1});
+    for (TLineEvent e : {TLineEvent::Pressed, TLineEvent::Gone, TLineEvent::Back})
+        rig.Event(e, before);
+    EXPECT_FALSE(rig.Keyed());
+    rig.Event(TLineEvent::Pressed);
+    EXPECT_TRUE(rig.Keyed());
+    rig.Event(TLineEvent::Released, before);
+    EXPECT_TRUE(rig.Keyed());
 }
 
 TEST(WindowFootSwitch, WithVoxEnabledAPressDoesNothing) {

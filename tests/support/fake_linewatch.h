@@ -12,9 +12,11 @@ namespace brelvia::test {
 class TFakeLineWatch : public ILineWatch, public TCallLog {
 public:
     bool watchesKeyingPort = true;  // what WatchesKeyingPort answers
+    unsigned runs = 0;              // the number the last Start gave
 
-    void Start(const TFootSwitchSpec& setup, bool keys) override {
+    unsigned Start(const TFootSwitchSpec& setup, bool keys) override {
         Record("Start", FootSwitchText(setup) + (keys ? " keys" : ""));
+        return ++runs;
     }
     void Stop() override { Record("Stop", ""); }
     void LetKeyingOpen() override { Record("LetKeyingOpen", ""); }
