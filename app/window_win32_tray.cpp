@@ -50,7 +50,8 @@ void TMainWindowWin32::Impl::TrayMouse(LPARAM lp) {
             FForm->MicrophoneMenuOpens();
             const TTrayIconWin32::TMenuChoice chosen =
                 FTray->RunMenu(FForm->view.holdToTalk, FForm->view.txTimeout,
-                               MicrophoneMenu(FForm->view.voxInputs, FForm->view.voxInput));
+                               MicrophoneMenu(FForm->view.voxInputs, FForm->view.voxInput),
+                               FForm->FootSwitchCaption());
             switch (chosen.choice) {
                 case TTrayIconWin32::TChoice::Close:
                     // Closes the window exactly as its close box does.

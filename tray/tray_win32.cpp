@@ -24,6 +24,7 @@ constexpr UINT kExitCommand = 1;
 constexpr UINT kHoldToTalkCommand = 2;
 constexpr UINT kAddRigctldCommand = 3;
 constexpr UINT kStationCommand = 4;
+constexpr UINT kFootSwitchCommand = 5;
 // The time-out's items, in the order of TxTimeoutMenu.
 constexpr UINT kTxTimeoutFirstCommand = 100;
 // The inputs' items, in the order of MicrophoneMenu.
@@ -166,7 +167,8 @@ void AddRadioSubmenu(HMENU menu, const std::string& caption, UINT first,
 }  // namespace
 
 TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeout,
-                                                    const std::vector<TMicItem>& inputs) {
+                                                    const std::vector<TMicItem>& inputs,
+                                                    const std::string& footSwitch) {
     HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING | (holdToTalk ? MF_CHECKED : MF_UNCHECKED), kHoldToTalkCommand,
                   ShownText(msg::kHoldToTalkItem).c_str());
@@ -190,6 +192,9 @@ TTrayIconWin32::TMenuChoice TTrayIconWin32::RunMenu(bool holdToTalk, int txTimeo
         AddRadioSubmenu(menu, kMicrophoneCaption, kMicFirstCommand, captions, checked);
     }
     ::AppendMenuW(menu, MF_STRING, kStationCommand, ShownText(msg::kStationItem).c_str());
+    // The switch watched now; it is changed in the station's dialog.
+    if (!footSwitch.empty())
+        ::AppendMenuW(menu, MF_STRING, kFootSwitchCommand, ShownText(footSwitch).c_str());
     ::AppendMenuW(menu, MF_STRING, kExitCommand, kExitCaption);
     POINT at{};
     ::GetCursorPos(&at);

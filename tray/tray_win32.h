@@ -70,7 +70,9 @@ public:
     // Opens the menu at the mouse position: "Hold to talk", with a tick when `holdToTalk`;
     // "Add rigctld..."; the submenu "Transmit time-out", with a radio mark at the item of
     // `txTimeout` (seconds); the submenu "Microphone" of `inputs`; "Station..."; the close item.
-    TMenuChoice RunMenu(bool holdToTalk, int txTimeout, const std::vector<TMicItem>& inputs = {});
+    // `footSwitch`: the item of the switch watched now, none where empty.
+    TMenuChoice RunMenu(bool holdToTalk, int txTimeout, const std::vector<TMicItem>& inputs = {},
+                        const std::string& footSwitch = {});
     // A balloon message beside the icon; false when the icon is not in the notification area.
     bool ShowBalloon(const std::wstring& title, const std::wstring& text);
 

@@ -80,6 +80,19 @@ check "and a press keys again" until_ok 30 keyed_as "$expected"$'\n'"$serial_key
 set_lines ''
 check "and releases" until_ok 30 keyed_as "$expected"$'\n'"$cycle"
 
+# The tray menu holds the switch's item between "Station..." and the close: three Ups from the
+# top reach "Station...".
+check "tray icon shown" until_ok 30 icon_shown
+xdotool mousemove "$icon_x" "$icon_y" click 3
+sleep 1
+xdotool key Up Up Up Return
+station() { xdotool search --name '^Станция$' 2>/dev/null | head -1; }
+station_up() { [[ -n $(station) ]]; }
+station_gone() { [[ -z $(station) ]]; }
+check "the tray menu shows the switch above the close" until_ok 30 station_up
+xdotool key Escape
+check "the dialog goes with Esc" until_ok 30 station_gone
+
 wintool close "$caption"
 check "the close ends the program" exited_zero
 check "the close closed the switch's port" bash -c \

@@ -22,12 +22,13 @@ dialogs() { xdotool search --name '^Station$' 2>/dev/null | wc -l; }
 dialog_up() { (($(dialogs) == 1)); }
 dialog_gone() { (($(dialogs) == 0)); }
 # The menu by the keyboard: Up to the close item, Up to "Station..." above it (whether or not
-# the "Microphone" submenu is there, with the inputs the prefix has), Return; each step waits a
-# second for the menu to open.
+# the "Microphone" submenu is there, with the inputs the prefix has), one Up more over the foot
+# switch's item once a switch is watched, Return; each step waits a second for the menu to open.
+ups=(Up Up)
 open_station() {
     xdotool mousemove "$icon_x" "$icon_y" click 3
     sleep 1
-    xdotool key Up Up Return
+    xdotool key "${ups[@]}" Return
     until_ok 30 dialog_up
 }
 count() { tr -d '\r' <"$trace" 2>/dev/null | grep -c "^$1" || true; }
@@ -66,6 +67,8 @@ xdotool key Return
 check "OK closes the dialog" until_ok 30 dialog_gone
 
 # Opened again, it shows the output; a second one on the window's own port is refused.
+# The switch stored by OK is watched at once, and its item is in the menu.
+ups=(Up Up Up)
 check "the item opens the dialog again" open_station
 xdotool key alt+a
 sleep 1
