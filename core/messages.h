@@ -280,6 +280,12 @@ inline constexpr const char* kUsageTail =
 inline constexpr const char* kTitleMinimize = "Свернуть";
 inline constexpr const char* kTitleClose = "Закрыть";
 
+// What a screen reader hears of the window beyond its captions: the on-air indicator's name in
+// each state (its caption "On AIR" stays as the window shows it), and the level bar's name.
+inline constexpr const char* kIndicatorReleased = "Индикатор On AIR: не в эфире";
+inline constexpr const char* kIndicatorOnAir = "Индикатор On AIR: в эфире";
+inline constexpr const char* kMicLevelName = "Уровень сигнала микрофона";
+
 // Every text above, for the translation of the reports (app/i18n holds the English catalogue).
 inline constexpr const char* kAll[] = {kNoPort,
                                        kPortBusy,
@@ -428,7 +434,10 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kUsageHotKeySource,
                                        kUsageTail,
                                        kTitleMinimize,
-                                       kTitleClose};
+                                       kTitleClose,
+                                       kIndicatorReleased,
+                                       kIndicatorOnAir,
+                                       kMicLevelName};
 
 }  // namespace msg
 }  // namespace brelvia

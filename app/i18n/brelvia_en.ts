@@ -615,5 +615,17 @@ window back.
         <source>Закрыть</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Индикатор On AIR: не в эфире</source>
+        <translation>On AIR indicator: released</translation>
+    </message>
+    <message>
+        <source>Индикатор On AIR: в эфире</source>
+        <translation>On AIR indicator: on air</translation>
+    </message>
+    <message>
+        <source>Уровень сигнала микрофона</source>
+        <translation>Microphone signal level</translation>
+    </message>
 </context>
 </TS>
