@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/messages.h"
+
 namespace brelvia {
 namespace {
 
@@ -16,14 +18,13 @@ struct TOption {
 };
 
 constexpr std::array kOptions{
-    TOption{"-h", "--help", TCommandLine::TAction::Help, "show this help and end"},
-    TOption{"", "--version", TCommandLine::TAction::Version, "show the version and end"},
-    TOption{"", "--list-ports", TCommandLine::TAction::ListPorts,
-            "list every keying target, as the port list names them, and end"},
+    TOption{"-h", "--help", TCommandLine::TAction::Help, msg::kUsageHelp},
+    TOption{"", "--version", TCommandLine::TAction::Version, msg::kUsageVersion},
+    TOption{"", "--list-ports", TCommandLine::TAction::ListPorts, msg::kUsageListPorts},
     TOption{"",
             "--hotkey-source",
             TCommandLine::TAction::Run,
-            "read the hot key from: portal, evdev, x11, none or auto",
+            msg::kUsageHotKeySource,
             {"portal", "evdev", "x11", "none", "auto"},
             &TCommandLine::hotkeySource},
 };
@@ -133,23 +134,16 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return out;
 }
 
-std::string UsageText(const std::string& program) {
-    std::string text = "Usage: " + program + " [OPTION]\n" +
-                       "Push to talk: keys a transmitter by raising the RTS and/or DTR line of a "
-                       "serial port,\nfrom a button, a hot key or VOX.\n\n";
+std::string UsageText(const std::string& program, TLanguage language) {
+    std::string text = InLanguage(Fill(msg::kUsageHead, {program}), language);
     for (const TOption& o : kOptions) {
         std::string names = *o.shortName ? std::string(o.shortName) + ", " : "    ";
         names += o.longName;
         if (o.target) names += "=NAME";
         text += "  " + names + std::string(names.size() < 26 ? 26 - names.size() : 1, ' ') +
-                o.help + "\n";
+                InLanguage(o.help, language) + "\n";
     }
-    text +=
-        "\nQt's standard options (-style, -platform, -display, -reverse, -qwindowgeometry,\n"
-        "...) go to the toolkit.\n"
-        "\nWithout an option the window opens; a start while a copy runs brings that copy's\n"
-        "window back.\n";
-    return text;
+    return text + InLanguage(msg::kUsageTail, language);
 }
 
 std::string VersionText() {

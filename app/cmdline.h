@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/language.h"
+
 namespace brelvia {
 
 struct TCommandLine {
@@ -19,8 +21,8 @@ struct TCommandLine {
 // Reads the arguments after the program's name.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The text of --help; `program` is the name it was started by.
-std::string UsageText(const std::string& program);
+// The text of --help in `language`; `program` is the name it was started by.
+std::string UsageText(const std::string& program, TLanguage language);
 
 // The text of --version.
 std::string VersionText();

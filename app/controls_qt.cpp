@@ -125,7 +125,7 @@ void TViewControlsQt::ShowPttCaption(const std::string& caption) {
 void TViewControlsQt::ShowIndicatorColor(TColor colour) {
     const bool onAir = colour == TColor::clLime;
     FWidgets.OnAIR_Label->setAccessibleName(
-        QString::fromUtf8(onAir ? kIndicatorOnAir : kIndicatorReleased));
+        TranslatedReport(onAir ? kIndicatorOnAir : kIndicatorReleased));
     if (FStateShown) FStateNote->Say(QString::fromUtf8(onAir ? kSaidOnAir : kSaidReleased));
     FStateShown = true;
     QPalette pal = FWidgets.OnAIR_Label->palette();

@@ -1,11 +1,13 @@
 // The on-air indicator's accessible name in each state, the same on both front-ends: a screen
-// reader hears the line's state in it.
+// reader hears the line's state in it, in the operator's language.
 #pragma once
+
+#include "core/messages.h"
 
 namespace brelvia {
 
-inline constexpr const char* kIndicatorReleased = "On AIR indicator: released";
-inline constexpr const char* kIndicatorOnAir = "On AIR indicator: on air";
+using msg::kIndicatorOnAir;
+using msg::kIndicatorReleased;
 // What a screen reader says when the state changes: the state in the window's words.
 inline constexpr const char* kSaidOnAir = "On AIR";
 inline constexpr const char* kSaidReleased = "Released";

@@ -134,7 +134,7 @@ int HandleCommandLine(int argc, char** argv) {
         case TAction::Run:
             return -1;
         case TAction::Help:
-            std::fputs(brelvia::UsageText(program).c_str(), stdout);
+            std::fputs(brelvia::UsageText(program, brelvia::EnvironmentLanguage()).c_str(), stdout);
             return brelvia::kExitDone;
         case TAction::Version:
             std::fputs(brelvia::VersionText().c_str(), stdout);
@@ -145,7 +145,7 @@ int HandleCommandLine(int argc, char** argv) {
             break;
     }
     std::fprintf(stderr, "%s: %s\n%s", program.c_str(), cl.error.c_str(),
-                 brelvia::UsageText(program).c_str());
+                 brelvia::UsageText(program, brelvia::EnvironmentLanguage()).c_str());
     return brelvia::kExitUsage;
 }
 

@@ -10,6 +10,10 @@
 #include <QDBusVariant>
 #include <QTimer>
 #include <cstdio>
+#include <string>
+
+#include "app/language_qt.h"
+#include "core/messages.h"
 
 namespace brelvia {
 
@@ -174,8 +178,11 @@ void TShortcutPortalQt::Ask(const QString& method, const QVariantList& args, con
     auto* pending = new QDBusPendingCallWatcher(FBus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, method] {
         if (pending->isError() && FWanted) {
-            std::fprintf(stderr, "brelvia: hot key: the desktop portal's %s failed: %s\n",
-                         qUtf8Printable(method), qUtf8Printable(pending->error().message()));
+            const std::string failed =
+                Fill(msg::kKeyPortalFailed,
+                     {method.toStdString(), pending->error().message().toStdString()});
+            std::fprintf(stderr, "brelvia: %s\n",
+                         qUtf8Printable(TranslatedReport(Fill(msg::kKeyLine, {failed}))));
             FKeys.OnBound(false, "");
         }
         pending->deleteLater();

@@ -12,6 +12,9 @@
 
 #include <wayland-client.h>
 
+#include "app/language_qt.h"
+#include "core/messages.h"
+
 namespace brelvia {
 
 namespace {
@@ -33,9 +36,9 @@ public:
         bold.setBold(true);
         caption->setFont(bold);
         row->addWidget(caption, 1);
-        row->addWidget(Button("btnTitleMinimize", "Minimize", QStyle::SP_TitleBarMinButton,
+        row->addWidget(Button("btnTitleMinimize", msg::kTitleMinimize, QStyle::SP_TitleBarMinButton,
                               [window] { window->showMinimized(); }));
-        row->addWidget(Button("btnTitleClose", "Close", QStyle::SP_TitleBarCloseButton,
+        row->addWidget(Button("btnTitleClose", msg::kTitleClose, QStyle::SP_TitleBarCloseButton,
                               [window] { window->close(); }));
         setGeometry(0, 0, window->width(), kBarHeight);
     }
@@ -54,8 +57,8 @@ private:
         auto* button = new QToolButton(this);
         button->setObjectName(name);
         button->setIcon(style()->standardIcon(picture));
-        button->setAccessibleName(text);
-        button->setToolTip(text);
+        button->setAccessibleName(TranslatedReport(text));
+        button->setToolTip(TranslatedReport(text));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedSize(kBarHeight - 4, kBarHeight - 4);

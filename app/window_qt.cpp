@@ -37,8 +37,6 @@ namespace brelvia {
 namespace {
 
 constexpr const char* kCaption = "BRELVIA v1.5 - by ZORBUNE -";
-// What a screen reader calls the level bar, which has no label of its own.
-constexpr const char* kMicLevelName = "Microphone signal level";
 // Client area that, with a thin frame and a title bar, gives the 320 x 220 outer size.
 constexpr int kClientWidth = 312, kClientHeight = 189;
 
@@ -267,7 +265,7 @@ void TMainWindow::BuildVoxGroup() {
     seDelay_Level->setSingleStep(kDelayStep);
     Label(Label3, seSensitivity);
     Label(Label4, seDelay_Level);
-    pbMicSignalLevel->setAccessibleName(kMicLevelName);
+    pbMicSignalLevel->setAccessibleName(TranslatedReport(msg::kMicLevelName));
     // Changed only by the arrows and the Up and Down keys, never typed.
     for (QSpinBox* s : {seSensitivity, seDelay_Level})
         s->findChild<QLineEdit*>()->setReadOnly(true);

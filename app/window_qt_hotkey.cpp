@@ -33,8 +33,9 @@ bool WaylandSession() {
     return (display && *display) || (type && std::string(type) == "wayland");
 }
 
+// Every line of the hot key's source, made in Russian, in the operator's language.
 void Say(const std::string& line) {
-    std::fprintf(stderr, "brelvia: %s\n", line.c_str());
+    std::fprintf(stderr, "brelvia: %s\n", qUtf8Printable(TranslatedReport(line)));
 }
 
 // Where the desktop cannot tell a held key, the X server's key state tells its release; not in
@@ -51,8 +52,9 @@ TKeySourceChoice PortalSource(bool there, bool forced) {
     keys->Attach(std::make_unique<TShortcutPortalQt>(*keys, QDBusConnection::sessionBus(), there),
                  there);
     TKeySourceChoice choice;
-    choice.said = std::string("hot key: desktop portal (GlobalShortcuts)") +
-                  (forced ? " (chosen)" : "") + (there ? "" : ", not there yet: waiting for it");
+    const std::string after =
+        std::string(forced ? msg::kKeyChosen : "") + (there ? "" : msg::kKeyPortalWaited);
+    choice.said = Fill(msg::kKeyLine, {Fill(msg::kKeyPortal, {after})});
     choice.source = std::move(keys);
     return choice;
 }
@@ -71,8 +73,7 @@ TKeySourceChoice ChooseKeySource() {
     if (wanted.empty())
         if (const char* env = std::getenv("BRELVIA_HOTKEY_SOURCE")) wanted = env;
     TKeySourceKind kind = TKeySourceKind::Auto;
-    if (!wanted.empty() && !ParseKeySourceKind(wanted, kind))
-        Say(TranslatedReport(msg::kUnknownKeySource + wanted).toStdString());
+    if (!wanted.empty() && !ParseKeySourceKind(wanted, kind)) Say(msg::kUnknownKeySource + wanted);
     const bool forced = kind == TKeySourceKind::Portal;
     TKeySourceChoice choice;
     if (forced || (kind == TKeySourceKind::Auto && WaylandSession())) {

@@ -119,7 +119,7 @@ void TViewControlsWin32::ShowPttCaption(const std::string& caption) {
 void TViewControlsWin32::ShowIndicatorColor(TColor colour) {
     ::InvalidateRect(FWidgets.OnAIR_Label, nullptr, TRUE);
     SetAccessibleName(FWidgets.OnAIR_Label,
-                      Widen(colour == TColor::clLime ? kIndicatorOnAir : kIndicatorReleased));
+                      ShownText(colour == TColor::clLime ? kIndicatorOnAir : kIndicatorReleased));
 }
 
 void TViewControlsWin32::ShowTrayImage(int index) {

@@ -218,6 +218,74 @@ inline constexpr const char* kRigctldAsk = "Адрес rigctld (узел:пор�
 // The foot switch's item; %1 is its setting ("ttyUSB1 CTS").
 inline constexpr const char* kFootSwitchItem = "Педаль: %1";
 
+// What stderr says of the hot key's source, each line after "brelvia: ": the prefix, then the
+// source chosen; %1 is a count, a hot key row's name ("F12"), the desktop's key ("CTRL+F12") or
+// what the portal's call and its error were. " (выбрано)" follows a source named by the operator.
+inline constexpr const char* kKeyLine = "горячая клавиша: %1";
+inline constexpr const char* kKeyChosen = " (выбрано)";
+// The same word as a station row without a pin, and one catalogue text.
+inline constexpr const char* kKeyNone = kStationNoPin;
+inline constexpr const char* kKeyDevices =
+    "устройства ввода (клавиатур: %1, устройств с клавишами: %2)";
+inline constexpr const char* kKeyDevicesRefused =
+    "устройства ввода (клавиатур: %1, устройств с клавишами: %2, недоступных для чтения: %3)";
+inline constexpr const char* kKeyNoKeyboard = "нет клавиатуры: %1; ";
+inline constexpr const char* kKeyX11 = "X11%1";
+inline constexpr const char* kKeyNoDisplay = ", но дисплея нет: все клавиши читаются отпущенными";
+inline constexpr const char* kKeyNoX =
+    "нет и дисплея X: источника нет, все клавиши читаются отпущенными";
+inline constexpr const char* kKeyPortal = "портал рабочего стола (GlobalShortcuts)%1";
+inline constexpr const char* kKeyPortalWaited = ", его ещё нет: ожидание";
+inline constexpr const char* kKeyPortalButton =
+    "портал рабочего стола назначает только клавиши, не \"%1\": кнопки мыши читаются с "
+    "устройств ввода";
+inline constexpr const char* kKeyPortalLearned =
+    "портал рабочего стола не может назначить выученную клавишу: она читается с устройств ввода";
+inline constexpr const char* kKeyLearnedFromDevices = "клавиша выучивается с устройств ввода";
+inline constexpr const char* kKeyPortalNotBound =
+    "портал рабочего стола не назначил комбинацию (отказ или отмена)";
+inline constexpr const char* kKeyPortalBound = "портал рабочего стола назначил \"%1\" на %2";
+inline constexpr const char* kKeyNoKeyYet = "пока никакую клавишу";
+inline constexpr const char* kKeyPortalHeldUnknown =
+    "портал рабочего стола сообщает об отпускании в момент нажатия и не отличает удержание "
+    "клавиши: %1";
+inline constexpr const char* kKeyReleaseFromX = "отпускание читается с X-сервера";
+inline constexpr const char* kKeyEachPressToggles =
+    "в режиме удержания каждое нажатие переключает передачу";
+inline constexpr const char* kKeyPortalChanged = "рабочий стол изменил комбинацию: %1";
+inline constexpr const char* kKeyNoKey = "клавиши нет";
+inline constexpr const char* kKeyPortalGone =
+    "портал рабочего стола пропал; ожидание его возвращения";
+inline constexpr const char* kKeyPortalBack = "портал рабочего стола вернулся";
+inline constexpr const char* kKeyPortalFailed = "вызов %1 портала рабочего стола не удался: %2";
+
+// The --help text: its head (%1 is the program's name), each option's help, and its end.
+inline constexpr const char* kUsageHead =
+    "Использование: %1 [ПАРАМЕТР]\nПередача по нажатию: ключит передатчик, поднимая линию RTS "
+    "и/или DTR "
+    "последовательного порта,\nпо кнопке, горячей клавише или VOX.\n\n";
+inline constexpr const char* kUsageHelp = "показать эту справку и завершить работу";
+inline constexpr const char* kUsageVersion = "показать версию и завершить работу";
+inline constexpr const char* kUsageListPorts =
+    "перечислить все цели, как их называет список портов, и завершить работу";
+inline constexpr const char* kUsageHotKeySource =
+    "откуда читать горячую клавишу: portal, evdev, x11, none или auto";
+inline constexpr const char* kUsageTail =
+    "\nСтандартные параметры Qt (-style, -platform, -display, -reverse, -qwindowgeometry,\n"
+    "...) передаются библиотеке.\n"
+    "\nБез параметров открывается окно; запуск при работающей копии возвращает окно этой\n"
+    "копии.\n";
+
+// The program's own title bar (where the compositor draws none): its buttons' hints.
+inline constexpr const char* kTitleMinimize = "Свернуть";
+inline constexpr const char* kTitleClose = "Закрыть";
+
+// What a screen reader hears of the window beyond its captions: the on-air indicator's name in
+// each state (its caption "On AIR" stays as the window shows it), and the level bar's name.
+inline constexpr const char* kIndicatorReleased = "Индикатор On AIR: не в эфире";
+inline constexpr const char* kIndicatorOnAir = "Индикатор On AIR: в эфире";
+inline constexpr const char* kMicLevelName = "Уровень сигнала микрофона";
+
 // Every text above, for the translation of the reports (app/i18n holds the English catalogue).
 inline constexpr const char* kAll[] = {kNoPort,
                                        kPortBusy,
@@ -334,7 +402,42 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kFootSwitchColPort,
                                        kFootSwitchColLine,
                                        kFootSwitchColLow,
-                                       kFootSwitchColPower};
+                                       kFootSwitchColPower,
+                                       kKeyLine,
+                                       kKeyChosen,
+                                       kKeyDevices,
+                                       kKeyDevicesRefused,
+                                       kKeyNoKeyboard,
+                                       kKeyX11,
+                                       kKeyNoDisplay,
+                                       kKeyNoX,
+                                       kKeyPortal,
+                                       kKeyPortalWaited,
+                                       kKeyPortalButton,
+                                       kKeyPortalLearned,
+                                       kKeyLearnedFromDevices,
+                                       kKeyPortalNotBound,
+                                       kKeyPortalBound,
+                                       kKeyNoKeyYet,
+                                       kKeyPortalHeldUnknown,
+                                       kKeyReleaseFromX,
+                                       kKeyEachPressToggles,
+                                       kKeyPortalChanged,
+                                       kKeyNoKey,
+                                       kKeyPortalGone,
+                                       kKeyPortalBack,
+                                       kKeyPortalFailed,
+                                       kUsageHead,
+                                       kUsageHelp,
+                                       kUsageVersion,
+                                       kUsageListPorts,
+                                       kUsageHotKeySource,
+                                       kUsageTail,
+                                       kTitleMinimize,
+                                       kTitleClose,
+                                       kIndicatorReleased,
+                                       kIndicatorOnAir,
+                                       kMicLevelName};
 
 }  // namespace msg
 }  // namespace brelvia

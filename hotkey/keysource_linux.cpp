@@ -1,5 +1,9 @@
 #include "hotkey/keysource_linux.h"
 
+#include <vector>
+
+#include "core/language.h"
+#include "core/messages.h"
 #include "hotkey/keystate_evdev.h"
 #include "hotkey/keystate_x11.h"
 
@@ -7,16 +11,16 @@ namespace brelvia {
 
 namespace {
 
-std::string Plural(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// Counts after a colon: the Russian needs no form of the noun for each number then.
+std::string DevicesSaid(const TKeyStateEvdev& evdev) {
+    const std::vector<std::string> counts{std::to_string(evdev.Keyboards()),
+                                          std::to_string(evdev.Devices()),
+                                          std::to_string(evdev.Refused())};
+    return Fill(evdev.Refused() > 0 ? msg::kKeyDevicesRefused : msg::kKeyDevices, counts);
 }
 
-std::string DevicesSaid(const TKeyStateEvdev& evdev) {
-    std::string said = "input devices (" + Plural(evdev.Keyboards(), "keyboard", "keyboards") +
-                       ", " + Plural(evdev.Devices(), "device", "devices") + " with keys";
-    if (evdev.Refused() > 0)
-        said += ", " + Plural(evdev.Refused(), "device", "devices") + " not readable";
-    return said + ")";
+std::string Chosen(bool chosen) {
+    return chosen ? msg::kKeyChosen : "";
 }
 
 }  // namespace
@@ -39,32 +43,32 @@ TKeySourceChoice OpenKeySource(TKeySourceKind forced, const std::string& inputFo
     TKeySourceChoice choice;
     if (forced == TKeySourceKind::None) {
         choice.source = std::make_unique<TKeyStateNone>();
-        choice.said = "hot key: none (chosen)";
+        choice.said = Fill(msg::kKeyLine, {msg::kKeyNone + Chosen(true)});
         return choice;
     }
     if (forced == TKeySourceKind::Portal) forced = TKeySourceKind::Auto;
+    std::string said;
     if (forced == TKeySourceKind::Auto || forced == TKeySourceKind::Evdev) {
         auto evdev = std::make_unique<TKeyStateEvdev>(inputFolder);
         choice.noInputDevice = evdev->Devices() == 0;
         if (forced == TKeySourceKind::Evdev || evdev->Keyboards() > 0) {
-            choice.said = "hot key: " + DevicesSaid(*evdev) +
-                          (forced == TKeySourceKind::Evdev ? " (chosen)" : "");
+            choice.said = Fill(msg::kKeyLine,
+                               {DevicesSaid(*evdev) + Chosen(forced == TKeySourceKind::Evdev)});
             choice.source = std::move(evdev);
             return choice;
         }
-        choice.said = "hot key: no keyboard among the " + DevicesSaid(*evdev) + "; ";
-    } else {
-        choice.said = "hot key: ";
+        said = Fill(msg::kKeyNoKeyboard, {DevicesSaid(*evdev)});
     }
     auto x11 = std::make_unique<TKeyStateX11>();
     if (!x11->Blind() || forced == TKeySourceKind::X11) {
-        choice.said += std::string("X11") + (forced == TKeySourceKind::X11 ? " (chosen)" : "");
-        if (x11->Blind()) choice.said += ", but no display: every key reads as up";
+        said += Fill(msg::kKeyX11, {Chosen(forced == TKeySourceKind::X11)});
+        if (x11->Blind()) said += msg::kKeyNoDisplay;
         choice.source = std::move(x11);
-        return choice;
+    } else {
+        said += msg::kKeyNoX;
+        choice.source = std::make_unique<TKeyStateNone>();
     }
-    choice.said += "no X display either: none, every key reads as up";
-    choice.source = std::make_unique<TKeyStateNone>();
+    choice.said = Fill(msg::kKeyLine, {said});
     return choice;
 }
 

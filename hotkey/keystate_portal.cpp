@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/language.h"
+#include "core/messages.h"
 #include "hotkey/hotkeys.h"
 #include "hotkey/learnkey.h"
 #include "hotkey/vkmap_x11.h"
@@ -100,12 +102,9 @@ void TKeyStatePortal::Want(int vk) {
     if (vk == FWanted) return;
     FWanted = vk;
     if (vk >= 0 && VkMouseButton(vk) != 0)
-        OpenFallback("the desktop portal binds keys only, not the \"" + RowName(vk) +
-                     "\": mouse buttons are read from the input devices");
+        OpenFallback(Fill(msg::kKeyPortalButton, {RowName(vk)}));
     else if (vk >= kEvCodeBase)
-        OpenFallback(
-            "the desktop portal cannot bind the learned key: it is read from the input "
-            "devices");
+        OpenFallback(msg::kKeyPortalLearned);
     Bind();
 }
 
@@ -113,11 +112,11 @@ void TKeyStatePortal::OpenFallback(const std::string& why) {
     if (FFallback) return;
     FFallback = FMakeFallback();
     Watch(FEpoll, FFallback->EventFd());
-    FSay("hot key: " + why);
+    FSay(Fill(msg::kKeyLine, {why}));
 }
 
 TKeyPress TKeyStatePortal::TakePress() {
-    OpenFallback("a key is learned from the input devices");
+    OpenFallback(msg::kKeyLearnedFromDevices);
     return FFallback->TakePress();
 }
 
@@ -159,11 +158,11 @@ void TKeyStatePortal::OnBound(bool ok, const std::string& trigger) {
     FNoKey = !ok || trigger.empty();
     Wake();
     if (!ok) {
-        FSay("hot key: the desktop portal did not bind the shortcut (refused or cancelled)");
+        FSay(Fill(msg::kKeyLine, {msg::kKeyPortalNotBound}));
         return;
     }
-    FSay("hot key: the desktop portal bound \"" + RowName(FBound) + "\" to " +
-         (trigger.empty() ? std::string("no key yet") : trigger));
+    const std::string key = trigger.empty() ? msg::kKeyNoKeyYet : trigger;
+    FSay(Fill(msg::kKeyLine, {Fill(msg::kKeyPortalBound, {RowName(FBound), key})}));
 }
 
 void TKeyStatePortal::OnActivated(const std::string& id, uint64_t at) {
@@ -192,10 +191,8 @@ bool TKeyStatePortal::HeldUnknown() {
         FRelease = std::move(release);
         Watch(FEpoll, FRelease->EventFd());
     }
-    FSay(std::string("hot key: the desktop portal reports each release at its press, so it "
-                     "cannot tell a held key: ") +
-         (FRelease ? "the release is read from the X server"
-                   : "with hold to talk each press toggles"));
+    const char* then = FRelease ? msg::kKeyReleaseFromX : msg::kKeyEachPressToggles;
+    FSay(Fill(msg::kKeyLine, {Fill(msg::kKeyPortalHeldUnknown, {then})}));
     Wake();
     return FRelease != nullptr;
 }
@@ -203,21 +200,21 @@ bool TKeyStatePortal::HeldUnknown() {
 void TKeyStatePortal::OnChanged(const std::string& trigger) {
     FNoKey = trigger.empty();
     Wake();
-    FSay("hot key: the desktop changed the shortcut: " +
-         (trigger.empty() ? std::string("no key") : trigger));
+    const std::string key = trigger.empty() ? msg::kKeyNoKey : trigger;
+    FSay(Fill(msg::kKeyLine, {Fill(msg::kKeyPortalChanged, {key})}));
 }
 
 void TKeyStatePortal::OnGone() {
     if (!FThere) return;
     FThere = false;
     Drop();
-    FSay("hot key: the desktop portal has gone; waiting for it to come back");
+    FSay(Fill(msg::kKeyLine, {msg::kKeyPortalGone}));
 }
 
 void TKeyStatePortal::OnBack() {
     if (FThere) return;
     FThere = true;
-    FSay("hot key: the desktop portal is back");
+    FSay(Fill(msg::kKeyLine, {msg::kKeyPortalBack}));
     Bind();
 }
 

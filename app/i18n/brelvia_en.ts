@@ -467,5 +467,165 @@
         <source>питание</source>
         <translation>power</translation>
     </message>
+    <message>
+        <source>горячая клавиша: %1</source>
+        <translation>hot key: %1</translation>
+    </message>
+    <message>
+        <source> (выбрано)</source>
+        <translation> (chosen)</translation>
+    </message>
+    <message>
+        <source>устройства ввода (клавиатур: %1, устройств с клавишами: %2)</source>
+        <translation>input devices (keyboards: %1, devices with keys: %2)</translation>
+    </message>
+    <message>
+        <source>устройства ввода (клавиатур: %1, устройств с клавишами: %2, недоступных для чтения: %3)</source>
+        <translation>input devices (keyboards: %1, devices with keys: %2, devices not readable: %3)</translation>
+    </message>
+    <message>
+        <source>нет клавиатуры: %1; </source>
+        <translation>no keyboard among the %1; </translation>
+    </message>
+    <message>
+        <source>X11%1</source>
+        <translation>X11%1</translation>
+    </message>
+    <message>
+        <source>, но дисплея нет: все клавиши читаются отпущенными</source>
+        <translation>, but no display: every key reads as up</translation>
+    </message>
+    <message>
+        <source>нет и дисплея X: источника нет, все клавиши читаются отпущенными</source>
+        <translation>no X display either: none, every key reads as up</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола (GlobalShortcuts)%1</source>
+        <translation>desktop portal (GlobalShortcuts)%1</translation>
+    </message>
+    <message>
+        <source>, его ещё нет: ожидание</source>
+        <translation>, not there yet: waiting for it</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола назначает только клавиши, не &quot;%1&quot;: кнопки мыши читаются с устройств ввода</source>
+        <translation>the desktop portal binds keys only, not the &quot;%1&quot;: mouse buttons are read from the input devices</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола не может назначить выученную клавишу: она читается с устройств ввода</source>
+        <translation>the desktop portal cannot bind the learned key: it is read from the input devices</translation>
+    </message>
+    <message>
+        <source>клавиша выучивается с устройств ввода</source>
+        <translation>a key is learned from the input devices</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола не назначил комбинацию (отказ или отмена)</source>
+        <translation>the desktop portal did not bind the shortcut (refused or cancelled)</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола назначил &quot;%1&quot; на %2</source>
+        <translation>the desktop portal bound &quot;%1&quot; to %2</translation>
+    </message>
+    <message>
+        <source>пока никакую клавишу</source>
+        <translation>no key yet</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола сообщает об отпускании в момент нажатия и не отличает удержание клавиши: %1</source>
+        <translation>the desktop portal reports each release at its press, so it cannot tell a held key: %1</translation>
+    </message>
+    <message>
+        <source>отпускание читается с X-сервера</source>
+        <translation>the release is read from the X server</translation>
+    </message>
+    <message>
+        <source>в режиме удержания каждое нажатие переключает передачу</source>
+        <translation>with hold to talk each press toggles</translation>
+    </message>
+    <message>
+        <source>рабочий стол изменил комбинацию: %1</source>
+        <translation>the desktop changed the shortcut: %1</translation>
+    </message>
+    <message>
+        <source>клавиши нет</source>
+        <translation>no key</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола пропал; ожидание его возвращения</source>
+        <translation>the desktop portal has gone; waiting for it to come back</translation>
+    </message>
+    <message>
+        <source>портал рабочего стола вернулся</source>
+        <translation>the desktop portal is back</translation>
+    </message>
+    <message>
+        <source>вызов %1 портала рабочего стола не удался: %2</source>
+        <translation>the desktop portal&apos;s %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>Использование: %1 [ПАРАМЕТР]
+Передача по нажатию: ключит передатчик, поднимая линию RTS и/или DTR последовательного порта,
+по кнопке, горячей клавише или VOX.
+
+</source>
+        <translation>Usage: %1 [OPTION]
+Push to talk: keys a transmitter by raising the RTS and/or DTR line of a serial port,
+from a button, a hot key or VOX.
+
+</translation>
+    </message>
+    <message>
+        <source>показать эту справку и завершить работу</source>
+        <translation>show this help and end</translation>
+    </message>
+    <message>
+        <source>показать версию и завершить работу</source>
+        <translation>show the version and end</translation>
+    </message>
+    <message>
+        <source>перечислить все цели, как их называет список портов, и завершить работу</source>
+        <translation>list every keying target, as the port list names them, and end</translation>
+    </message>
+    <message>
+        <source>откуда читать горячую клавишу: portal, evdev, x11, none или auto</source>
+        <translation>read the hot key from: portal, evdev, x11, none or auto</translation>
+    </message>
+    <message>
+        <source>
+Стандартные параметры Qt (-style, -platform, -display, -reverse, -qwindowgeometry,
+...) передаются библиотеке.
+
+Без параметров открывается окно; запуск при работающей копии возвращает окно этой
+копии.
+</source>
+        <translation>
+Qt&apos;s standard options (-style, -platform, -display, -reverse, -qwindowgeometry,
+...) go to the toolkit.
+
+Without an option the window opens; a start while a copy runs brings that copy&apos;s
+window back.
+</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Индикатор On AIR: не в эфире</source>
+        <translation>On AIR indicator: released</translation>
+    </message>
+    <message>
+        <source>Индикатор On AIR: в эфире</source>
+        <translation>On AIR indicator: on air</translation>
+    </message>
+    <message>
+        <source>Уровень сигнала микрофона</source>
+        <translation>Microphone signal level</translation>
+    </message>
 </context>
 </TS>

@@ -94,11 +94,24 @@ TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit) {
     }
 }
 
+// In either language every option keeps its name; the help of each is in the language asked for.
 TEST(CommandLine, UsageNamesTheProgramAndEveryOption) {
-    const std::string usage = UsageText("brelvia");
-    EXPECT_EQ(usage.rfind("Usage: brelvia [OPTION]\n", 0), 0u) << usage;
-    for (const char* option : {"-h, --help", "--version", "--hotkey-source=NAME", "-style"})
-        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    const struct {
+        TLanguage language;
+        const char *head, *help;
+    } cases[] = {{TLanguage::English, "Usage: brelvia [OPTION]\n", "show this help and end"},
+                 {TLanguage::Russian, "Использование: brelvia [ПАРАМЕТР]\n",
+                  "показать эту справку и завершить работу"}};
+    for (const auto& c : cases) {
+        const std::string usage = UsageText("brelvia", c.language);
+        EXPECT_EQ(usage.rfind(c.head, 0), 0u) << usage;
+        EXPECT_NE(usage.find(std::string("-h, --help") + std::string(16, ' ') + c.help),
+                  std::string::npos)
+            << usage;
+        for (const char* option : {"--version", "--hotkey-source=NAME", "-style"})
+            EXPECT_NE(usage.find(option), std::string::npos) << option;
+        EXPECT_EQ(usage.find("Usage") != std::string::npos, c.language == TLanguage::English);
+    }
     EXPECT_EQ(VersionText(), "brelvia " BRELVIA_TEST_VERSION "\n");
 }
 

@@ -164,19 +164,25 @@ TEST_F(QtControls, EnabledStatesAndTheIndicatorColourFollowTheView) {
 }
 
 // The note a screen reader speaks whenever it shows: said at each change of the state, and not
-// at the first push, whose state is read with the window.
+// at the first push, whose state is read with the window. The note says the state in the
+// window's own words; the indicator's name, which the program adds, is in the program's
+// language (Russian here, with no catalogue chosen).
 TEST_F(QtControls, TheStateNoteSaysEachChangeOfTheStateOnly) {
     auto* note = window.findChild<QWidget*>("spokenNote");
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isHidden());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Notification);
     EXPECT_EQ(note->accessibleName(), "");
-    const std::pair<TColor, const char*> changes[] = {{TColor::clBlack, "Released"},
-                                                      {TColor::clLime, "On AIR"}};
-    for (const auto& [colour, said] : changes) {
-        view.indicatorColor = colour;
+    const struct {
+        TColor colour;
+        const char *said, *name;
+    } changes[] = {{TColor::clBlack, "Released", "Индикатор On AIR: не в эфире"},
+                   {TColor::clLime, "On AIR", "Индикатор On AIR: в эфире"}};
+    for (const auto& c : changes) {
+        view.indicatorColor = c.colour;
         mirror.Push();
-        EXPECT_EQ(note->accessibleName(), said);
+        EXPECT_EQ(note->accessibleName(), c.said);
+        EXPECT_EQ(onAir->accessibleName(), QString::fromUtf8(c.name));
     }
 }
 

@@ -118,6 +118,7 @@ class ReadProgramCase(unittest.TestCase):
         self.session = harness.Session(self.display, audio=True)
         self.addCleanup(self.session.cleanup)
         self.session.extra_env.update(self.atspi.program_env)
+        self.session.extra_env.update(harness.ENGLISH)
         self.before_program()
         self.app = harness.App(self.session, harness.program())
         self.app.wait_window()

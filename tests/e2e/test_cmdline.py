@@ -35,6 +35,7 @@ class CommandLineTest(unittest.TestCase):
     def setUp(self):
         self.session = harness.Session(NoDisplay())
         self.addCleanup(self.session.cleanup)
+        self.session.extra_env.update(harness.ENGLISH)
         self.program = self.session.copy_program(harness.program())
 
     def run_program(self, *args):
@@ -122,6 +123,7 @@ class ToolkitOptionsTest(unittest.TestCase):
     def test_a_toolkit_option_without_its_value_ends_with_2(self):
         session = harness.Session(NoDisplay())
         self.addCleanup(session.cleanup)
+        session.extra_env.update(harness.ENGLISH)
         proc = session.start(session.copy_program(harness.program()), "-platform")
         self.assertEqual(proc.wait(timeout=harness.DEFAULT_TIMEOUT), 2)
         self.assertTrue(session.stderr_text().startswith(

@@ -78,7 +78,7 @@ class ButtonReleasedOutsideTest(EvdevTestCase):
 class ChoiceTest(EvdevTestCase):
     def test_input_devices_are_chosen_when_a_keyboard_opens(self):
         self.start_with(devices=(ev.KEYBOARD, ev.MOUSE))
-        self.said("hot key: input devices (1 keyboard, 2 devices with keys)")
+        self.said("hot key: input devices (keyboards: 1, devices with keys: 2)")
 
     def test_x11_is_chosen_without_a_keyboard_and_wayland_is_told_once(self):
         self.start_with(devices=(ev.MOUSE,), env={"WAYLAND_DISPLAY": "wayland-brelvia-test"})

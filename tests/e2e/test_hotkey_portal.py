@@ -219,8 +219,8 @@ class PortalChoiceTest(PortalTestCase):
     def test_the_portal_is_chosen_only_in_a_wayland_session_where_it_is_offered(self):
         cases = [
             # (case, portal there, environment, arguments, what is said)
-            ("not Wayland", True, {}, (), "hot key: input devices (1 keyboard"),
-            ("Wayland without portal", False, WAYLAND, (), "hot key: input devices (1 keyboard"),
+            ("not Wayland", True, {}, (), "hot key: input devices (keyboards: 1"),
+            ("Wayland without portal", False, WAYLAND, (), "hot key: input devices (keyboards: 1"),
             ("Wayland by its display", True, {"WAYLAND_DISPLAY": "wayland-brelvia-test"}, (),
              CHOSEN),
             ("forced outside Wayland", True, {}, ("--hotkey-source=portal",),

@@ -2,13 +2,14 @@
 (en_US.UTF-8, ru_RU.UTF-8) and where no language is chosen. Russian, exactly as ever, for a
 Russian locale and for C/POSIX; English under any other language. LC_ALL beats LC_MESSAGES,
 which beats LANG. One language at a time: the boxes, the tray menu and its submenus, the tray
-messages and their lines on stderr all speak it."""
+messages and their lines on stderr, the hot key's line on stderr and --help all speak it."""
 
 import subprocess
 import unittest
 
 import harness
 import settings_helpers as sh
+import test_cmdline
 import test_ptt
 import test_tray
 import test_txtimeout
@@ -62,6 +63,52 @@ class ReportLanguageTest(test_ptt.PttTestCase):
         app.click("btnPTT")
         message = "Attempt to open a COM port that does not exist."
         self.assertIn(message, harness.read_box(app, message))
+
+    def test_the_hot_key_source_is_said_in_the_locales_language(self):
+        check_locales()
+        said = {
+            "en": {"x11": "hot key: X11 (chosen)", "none": "hot key: none (chosen)"},
+            "ru": {"x11": "горячая клавиша: X11 (выбрано)",
+                   "none": "горячая клавиша: нет (выбрано)"},
+        }
+        for lang, language in (("en_US.UTF-8", "en"), ("ru_RU.UTF-8", "ru"), ("C", "ru")):
+            for source, line in said[language].items():
+                with self.subTest(lang=lang, source=source):
+                    app = self.start_in({"LANG": lang, "BRELVIA_HOTKEY_SOURCE": source})
+                    app.close()
+                    self.assertEqual(app.wait_exit(), 0)
+                    self.assertIn(f"brelvia: {line}\n", self.session.stderr_text())
+
+
+class HelpLanguageTest(unittest.TestCase):
+    """--help, before any display is opened: the options' names as they are, the rest in the
+    locale's language."""
+
+    HELP = {
+        "en": ("Usage: brelvia [OPTION]\n", "  -h, --help                show this help and end\n",
+               "Qt's standard options"),
+        "ru": ("Использование: brelvia [ПАРАМЕТР]\n",
+               "  -h, --help                показать эту справку и завершить работу\n",
+               "Стандартные параметры Qt"),
+    }
+
+    def test_help_is_in_the_locales_language(self):
+        check_locales()
+        for lang, language in (("en_US.UTF-8", "en"), ("ru_RU.UTF-8", "ru"), ("C", "ru")):
+            with self.subTest(lang=lang):
+                session = harness.Session(test_cmdline.NoDisplay())
+                self.addCleanup(session.cleanup)
+                session.extra_env.update({"LANG": lang, "LC_ALL": "", "LC_MESSAGES": ""})
+                program = session.copy_program(harness.program())
+                proc = session.start(program, "--help", stdout=subprocess.PIPE)
+                out = proc.communicate(timeout=harness.DEFAULT_TIMEOUT)[0].decode()
+                self.assertEqual(proc.returncode, 0)
+                head, help_line, toolkit = self.HELP[language]
+                self.assertTrue(out.startswith(head), out)
+                self.assertIn(help_line, out)
+                self.assertIn(toolkit, out)
+                for option in ("--version", "--list-ports", "--hotkey-source=NAME"):
+                    self.assertIn(f"  {option}", out)
 
 
 # What the program shows in each language: the tray menu's items (the close item, the original

@@ -81,7 +81,7 @@ class WaylandTest(unittest.TestCase):
     def test_native_window_and_hot_key_through_input_devices(self):
         keyboard = self.inputs.plug(ev.KEYBOARD)
         app = harness.App(self.session, self.program)
-        self.said("hot key: input devices (1 keyboard")
+        self.said("hot key: input devices (keyboards: 1")
         # The window is drawn: the button and the level bar in their frame, the dark indicator.
         harness.wait_until(lambda: len(self.weston.screenshot(self.session.dir)) > 0,
                            "a screenshot of the Wayland screen")

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/language.h"
 #include "hotkey/hotkeys.h"
 #include "hotkey/learnkey.h"
 
@@ -173,7 +174,9 @@ TEST_F(PortalTest, AMouseButtonRowIsReadFromTheInputDevicesSaidOnce) {
     EXPECT_EQ(FCalls, (std::vector<std::string>{"open push-to-talk|Escape", "close"}));
     ASSERT_EQ(FDevicesMade, 1);
     ASSERT_EQ(FSaid.size(), 1u);
-    EXPECT_NE(FSaid[0].find("input devices"), std::string::npos) << FSaid[0];
+    EXPECT_NE(InLanguage(FSaid[0], TLanguage::English).find("read from the input devices"),
+              std::string::npos)
+        << FSaid[0];
     FDevices->down = kRightMouse;
     EXPECT_EQ(FKeys.GetAsyncKeyState(kRightMouse), kDownWent);
     FKeys.Want(kEsc);
@@ -257,8 +260,15 @@ TEST(PortalHeld, AReleaseAtThePressesMomentIsFoundOutOnceAndTheReleaseReadElsewh
         EXPECT_EQ(made, 1);
         EXPECT_EQ(keys.TellsHeld(), c.tellsHeld);
         ASSERT_EQ(said.size(), 1u);
-        EXPECT_NE(said[0].find("cannot tell a held key"), std::string::npos) << said[0];
-        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        // Said in Russian, the program's own language, and whole in English.
+        EXPECT_EQ(said[0].rfind("горячая клавиша: портал рабочего стола", 0), 0u) << said[0];
+        const std::string english = InLanguage(said[0], TLanguage::English);
+        EXPECT_EQ(english.rfind("hot key: the desktop portal reports each release at its press, "
+                                "so it cannot tell a held key: ",
+                                0),
+                  0u)
+            << english;
+        EXPECT_NE(english.find(c.said), std::string::npos) << english;
         EXPECT_EQ(keys.Notes(), (TKeySourceNotes{false, true, c.tellsHeld}));
         close(wake);
     }

@@ -8,6 +8,8 @@ set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
+# The indicator's names below are its English ones.
+export LC_MESSAGES=en_US.UTF-8
 printf '[BRELVIA_SETUP]\r\nCommPort=COM12\r\n' >"$ini"
 start_program
 check "start-up box" dismiss_startup_box
