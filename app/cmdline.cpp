@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/language.h"
 #include "core/messages.h"
 
 namespace brelvia {
@@ -109,7 +110,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (const int n = ToolkitArguments(args, i); n != 0) {
             if (n < 0) {
                 out.action = TCommandLine::TAction::Error;
-                out.error = "option '" + arg + "' needs a value";
+                out.error = Fill(msg::kOptionNeedsValue, {arg});
                 return out;
             }
             out.toolkit.insert(out.toolkit.end(), args.begin() + static_cast<long>(i),
@@ -125,7 +126,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (!found) {
             const bool option = arg.size() > 1 && arg[0] == '-';
             out.action = TCommandLine::TAction::Error;
-            out.error = (option ? "unknown option '" : "unexpected argument '") + arg + "'";
+            out.error = Fill(option ? msg::kOptionUnknown : msg::kArgumentUnexpected, {arg});
             return out;
         }
         // Every argument must be understood; then the first option decides.

@@ -144,7 +144,8 @@ int HandleCommandLine(int argc, char** argv) {
         case TAction::Error:
             break;
     }
-    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), cl.error.c_str(),
+    std::fprintf(stderr, "%s: %s\n%s", program.c_str(),
+                 brelvia::InLanguage(cl.error, brelvia::EnvironmentLanguage()).c_str(),
                  brelvia::UsageText(program, brelvia::EnvironmentLanguage()).c_str());
     return brelvia::kExitUsage;
 }

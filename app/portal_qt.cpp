@@ -191,7 +191,7 @@ void TShortcutPortalQt::Ask(const QString& method, const QVariantList& args, con
 
 // The one shortcut, as CreateSession's option and BindShortcuts' argument take it.
 QVariant TShortcutPortalQt::Shortcuts() const {
-    QVariantMap options{{"description", QString::fromStdString(FShortcut.description)}};
+    QVariantMap options{{"description", TranslatedReport(FShortcut.description)}};
     if (!FShortcut.trigger.empty())
         options["preferred_trigger"] = QString::fromStdString(FShortcut.trigger);
     return QVariant::fromValue(TShortcutArgs{{QString::fromStdString(FShortcut.id), options}});

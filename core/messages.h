@@ -260,6 +260,12 @@ inline constexpr const char* kKeyPortalBack = "портал рабочего с�
 inline constexpr const char* kKeyPortalFailed = "вызов %1 портала рабочего стола не удался: %2";
 
 // The --help text: its head (%1 is the program's name), each option's help, and its end.
+// The hot key's shortcut as the desktop lists it (its key's row put in).
+inline constexpr const char* kPortalShortcut = "Передача по нажатию: ключит передатчик (%1)";
+// What the command line could not take, on stderr before the usage.
+inline constexpr const char* kOptionUnknown = "неизвестный параметр '%1'";
+inline constexpr const char* kArgumentUnexpected = "лишний аргумент '%1'";
+inline constexpr const char* kOptionNeedsValue = "параметру '%1' нужно значение";
 inline constexpr const char* kUsageHead =
     "Использование: %1 [ПАРАМЕТР]\nПередача по нажатию: ключит передатчик, поднимая линию RTS "
     "и/или DTR "
@@ -437,7 +443,11 @@ inline constexpr const char* kAll[] = {kNoPort,
                                        kTitleClose,
                                        kIndicatorReleased,
                                        kIndicatorOnAir,
-                                       kMicLevelName};
+                                       kMicLevelName,
+                                       kOptionUnknown,
+                                       kArgumentUnexpected,
+                                       kOptionNeedsValue,
+                                       kPortalShortcut};
 
 }  // namespace msg
 }  // namespace brelvia

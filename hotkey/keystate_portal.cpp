@@ -134,8 +134,7 @@ void TKeyStatePortal::Bind() {
     if (!FThere || !FPortal || !key) return;
     FOpen = true;
     FBound = FWanted;
-    FPortal->Open({kPortalShortcutId,
-                   "Push to talk: keys the transmitter (" + RowName(FWanted) + ")",
+    FPortal->Open({kPortalShortcutId, Fill(msg::kPortalShortcut, {RowName(FWanted)}),
                    PortalTrigger(FWanted)});
 }
 

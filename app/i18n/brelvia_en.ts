@@ -627,5 +627,21 @@ window back.
         <source>Уровень сигнала микрофона</source>
         <translation>Microphone signal level</translation>
     </message>
+    <message>
+        <source>неизвестный параметр &apos;%1&apos;</source>
+        <translation>unknown option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>лишний аргумент &apos;%1&apos;</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>параметру &apos;%1&apos; нужно значение</source>
+        <translation>option &apos;%1&apos; needs a value</translation>
+    </message>
+    <message>
+        <source>Передача по нажатию: ключит передатчик (%1)</source>
+        <translation>Push to talk: keys the transmitter (%1)</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cmdline.h"
+#include "core/language.h"
 
 namespace brelvia {
 namespace {
@@ -36,7 +37,8 @@ TEST(CommandLine, ArgumentsAndWhatTheyDo) {
     for (const auto& c : cases) {
         const TCommandLine cl = ParseCommandLine(c.args);
         EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(cl.error, c.error) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(InLanguage(cl.error, TLanguage::English), c.error)
+            << ::testing::PrintToString(c.args);
     }
 }
 
@@ -89,7 +91,8 @@ TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit) {
     for (const auto& c : cases) {
         const TCommandLine cl = ParseCommandLine(c.args);
         EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(cl.error, c.error) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(InLanguage(cl.error, TLanguage::English), c.error)
+            << ::testing::PrintToString(c.args);
         EXPECT_EQ(cl.toolkit, c.toolkit) << ::testing::PrintToString(c.args);
     }
 }
@@ -119,6 +122,14 @@ TEST(CommandLine, TheLastHotKeySourceGivenIsTheOneTaken) {
     EXPECT_EQ(ParseCommandLine({}).hotkeySource, "");
     EXPECT_EQ(ParseCommandLine({"--hotkey-source=x11", "--hotkey-source=evdev"}).hotkeySource,
               "evdev");
+}
+
+// What the line could not take is said in the reports' language, Russian unless English is
+// chosen.
+TEST(CommandLine, ErrorsAreInRussianWithTheirEnglishForms) {
+    EXPECT_EQ(ParseCommandLine({"-x"}).error, "неизвестный параметр '-x'");
+    EXPECT_EQ(ParseCommandLine({"ttyUSB0"}).error, "лишний аргумент 'ttyUSB0'");
+    EXPECT_EQ(ParseCommandLine({"-style"}).error, "параметру '-style' нужно значение");
 }
 
 }  // namespace

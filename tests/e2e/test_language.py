@@ -92,6 +92,8 @@ class HelpLanguageTest(unittest.TestCase):
                "Стандартные параметры Qt"),
     }
 
+    UNKNOWN = {"en": "unknown option '--frobnicate'", "ru": "неизвестный параметр '--frobnicate'"}
+
     def test_help_is_in_the_locales_language(self):
         check_locales()
         for lang, language in (("en_US.UTF-8", "en"), ("ru_RU.UTF-8", "ru"), ("C", "ru")):
@@ -109,6 +111,9 @@ class HelpLanguageTest(unittest.TestCase):
                 self.assertIn(toolkit, out)
                 for option in ("--version", "--list-ports", "--hotkey-source=NAME"):
                     self.assertIn(f"  {option}", out)
+                proc = session.start(program, "--frobnicate")
+                self.assertEqual(proc.wait(timeout=harness.DEFAULT_TIMEOUT), 2)
+                self.assertIn(f"brelvia: {self.UNKNOWN[language]}\n{head}", session.stderr_text())
 
 
 # What the program shows in each language: the tray menu's items (the close item, the original
