@@ -1,6 +1,8 @@
 // The project's headers before windows.h, which the dialog's header brings.
 #include "app/window_win32_impl.h"
 
+#include <algorithm>
+
 #include "app/stationdialog_win32.h"
 #include "core/language_win32.h"
 #include "core/messages.h"
@@ -35,6 +37,8 @@ constexpr int kIdFootLabel = 907, kIdFootPort = 908, kIdFootLine = 909, kIdFootL
               kIdFootPower = 911;
 constexpr int kButtonsLine = 5;
 constexpr int kRowHeight = 48, kLine = 24, kTop = 8, kWidth = 600;
+// Where a row's second line ends as laid out; a line that ends further widens the dialog.
+constexpr int kLineEnd = 606;
 
 int IdOf(size_t row, int column) {
     return kRowIdBase + static_cast<int>(row) * kRowIdStep + column;
@@ -48,6 +52,7 @@ struct TStationBox {
     const std::function<void(const TStationForm&)>& apply;
     const std::function<void(HWND)>& opened;
     HWND box = nullptr;
+    int width = kWidth;  // wider where a row's texts need it (the Russian ones)
 };
 
 HWND Item(HWND box, int id) {
@@ -81,8 +86,46 @@ HWND Tick(HWND box, const char* text, int x, int y, int w, int id) {
     return Make(box, L"BUTTON", ShownText(text), BS_AUTOCHECKBOX | WS_TABSTOP, x, y, w, 20, id);
 }
 
-// Row `i`'s controls, in their tab order: target, Remove, then the second line.
-void MakeRow(const TStationBox& s, size_t i) {
+// The width `text` takes in the dialog's font.
+int TextWidth(HWND box, const std::wstring& text) {
+    HDC dc = ::GetDC(box);
+    if (!dc) return 0;
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(box, dc);
+    return size.cx;
+}
+
+// A row's second line laid out from the left: each control at least as wide as the layout has
+// it, and a label or tick wider where its text needs it, so that no text is cut in any language.
+struct TLineFlow {
+    HWND box;
+    int x, y;
+    static constexpr int kTickBox = 20;  // the tick's square and its gap before the text
+
+    void Tick(const char* text, int w, int id) {
+        const int need = TextWidth(box, ShownText(text)) + kTickBox;
+        brelvia::Tick(box, text, x, y, std::max(w, need), id);
+        x += std::max(w, need);
+    }
+    void Label(const std::wstring& text, int w, int id) {
+        const int need = TextWidth(box, text) + 2;
+        Make(box, L"STATIC", text, SS_NOPREFIX, x, y + 3, std::max(w, need), 18, id);
+        x += std::max(w, need);
+    }
+    HWND Control(const wchar_t* cls, DWORD style, int w, int h, int gap, int id) {
+        HWND control = Make(box, cls, L"", style, x, y, w, h, id);
+        x += w + gap;
+        return control;
+    }
+};
+
+// Row `i`'s controls, in their tab order: target, Remove, then the second line. Returns where
+// the second line ends.
+int MakeRow(const TStationBox& s, size_t i) {
     HWND box = s.box;
     const int y = kTop + static_cast<int>(i) * kRowHeight;
     // A static before a control names it for a screen reader.
@@ -95,29 +138,25 @@ void MakeRow(const TStationBox& s, size_t i) {
         ::SendMessageW(target, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(t).c_str()));
     Make(box, L"BUTTON", ShownText(kStationRemove), BS_PUSHBUTTON | WS_TABSTOP, 430, y, 70, 22,
          IdOf(i, ColRemove));
-    const int y2 = y + kLine;
-    Tick(box, kStationColumns[1], 20, y2, 50, IdOf(i, ColRts));
-    Tick(box, kStationColumns[2], 70, y2, 70, IdOf(i, ColRtsLow));
-    Tick(box, kStationColumns[3], 140, y2, 50, IdOf(i, ColDtr));
-    Tick(box, kStationColumns[4], 190, y2, 70, IdOf(i, ColDtrLow));
-    Make(box, L"STATIC", ShownText(msg::kStationPinLabel), SS_NOPREFIX, 262, y2 + 3, 50, 18,
-         IdOf(i, ColPinLabel));
-    HWND pin = Make(box, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 312, y2, 64,
-                    200, IdOf(i, ColPin));
+    TLineFlow line{box, 20, y + kLine};
+    line.Tick(kStationColumns[1], 50, IdOf(i, ColRts));
+    line.Tick(kStationColumns[2], 70, IdOf(i, ColRtsLow));
+    line.Tick(kStationColumns[3], 50, IdOf(i, ColDtr));
+    line.Tick(kStationColumns[4], 72, IdOf(i, ColDtrLow));
+    line.Label(ShownText(msg::kStationPinLabel), 50, IdOf(i, ColPinLabel));
+    HWND pin = line.Control(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 64, 200, 4,
+                            IdOf(i, ColPin));
     ::SendMessageW(pin, CB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(ShownText(kStationNoPin).c_str()));
     for (int p = kGpioPinMin; p <= kGpioPinMax; ++p)
         ::SendMessageW(pin, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>((L"GPIO" + std::to_wstring(p)).c_str()));
-    Tick(box, kStationColumns[6], 380, y2, 72, IdOf(i, ColGpioLow));
-    Make(box, L"STATIC", ShownText(msg::kStationLeadLabel), SS_NOPREFIX, 454, y2 + 3, 54, 18,
-         IdOf(i, ColLeadLabel));
-    Make(box, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 508, y2, 36, 20,
-         IdOf(i, ColLead));
-    Make(box, L"STATIC", ShownText(msg::kStationTailLabel), SS_NOPREFIX, 548, y2 + 3, 22, 18,
-         IdOf(i, ColTailLabel));
-    Make(box, L"EDIT", L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 570, y2, 36, 20,
-         IdOf(i, ColTail));
+    line.Tick(kStationColumns[6], 74, IdOf(i, ColGpioLow));
+    line.Label(ShownText(msg::kStationLeadLabel), 54, IdOf(i, ColLeadLabel));
+    line.Control(L"EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 36, 20, 4, IdOf(i, ColLead));
+    line.Label(ShownText(msg::kStationTailLabel), 22, IdOf(i, ColTailLabel));
+    line.Control(L"EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 36, 20, 0, IdOf(i, ColTail));
+    return line.x;
 }
 
 // What the row controls show into the form's rows; where each came from stays.
@@ -185,7 +224,7 @@ void ShowRows(const TStationBox& s) {
         ::SetWindowPos(control, nullptr, r.left, y + line * kLine + gap, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    RECT client{0, 0, kWidth + 16, y + (kButtonsLine + 1) * kLine + 16};
+    RECT client{0, 0, s.width + 16, y + (kButtonsLine + 1) * kLine + 16};
     ::AdjustWindowRectEx(&client, static_cast<DWORD>(::GetWindowLongW(box, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongW(box, GWL_EXSTYLE)));
     ::SetWindowPos(box, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
@@ -220,7 +259,8 @@ void MakeFootSwitch(const TStationBox& s) {
 
 void MakeControls(TStationBox& s) {
     HWND box = s.box;
-    for (size_t i = 0; i < static_cast<size_t>(kStationOutputs); ++i) MakeRow(s, i);
+    for (size_t i = 0; i < static_cast<size_t>(kStationOutputs); ++i)
+        s.width = std::max(s.width, kWidth + MakeRow(s, i) - kLineEnd);
     Make(box, L"BUTTON", L"&" + ShownText(kStationAdd), BS_PUSHBUTTON | WS_TABSTOP, 8, 0, 100, 22,
          kIdAdd);
     Make(box, L"STATIC", ShownText(msg::kStationPttTailLabel), 0, 8, 0, 130, 18, kIdTailLabel);
@@ -233,8 +273,8 @@ void MakeControls(TStationBox& s) {
         Check(box, kIdOwn + k, own[k]);
     }
     MakeFootSwitch(s);
-    Make(box, L"BUTTON", L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kWidth - 150, 0, 70, 24, IDOK);
-    Make(box, L"BUTTON", ShownText(msg::kCancel), BS_PUSHBUTTON | WS_TABSTOP, kWidth - 70, 0, 70,
+    Make(box, L"BUTTON", L"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, s.width - 150, 0, 70, 24, IDOK);
+    Make(box, L"BUTTON", ShownText(msg::kCancel), BS_PUSHBUTTON | WS_TABSTOP, s.width - 70, 0, 70,
          24, IDCANCEL);
 }
 
