@@ -20,6 +20,7 @@ class WestonTitleBarTest(unittest.TestCase):
         self.addCleanup(display.stop)
         session = harness.Session(display, audio=True)
         self.addCleanup(session.cleanup)
+        session.extra_env.update(harness.ENGLISH)  # the buttons' names below are English
         weston = test_wayland.Weston(session.runtime)
         self.addCleanup(weston.stop)
         atspi = test_accessibility.AtSpi(harness.minimal_env())
