@@ -40,8 +40,8 @@ constexpr DWORD kStopMs = 2 * kCommCancelMs + 500;
 }  // namespace
 
 struct TLineWatchWin32::TRun {
-    TRun(ICommApi& c, ICommWait& w, TLineSink s, const TFootSwitchSpec& spec, unsigned r)
-        : comm(c), wait(w), sink(std::move(s)), setup(spec), run(r) {}
+    TRun(ICommApi& c, ICommWait& w, TLineSink s, const TFootSwitchSpec& watched, unsigned r)
+        : comm(c), wait(w), sink(std::move(s)), setup(watched), run(r) {}
     ~TRun() {
         for (HANDLE h : {stop, done})
             if (h) ::CloseHandle(h);
