@@ -12,8 +12,8 @@
 #   PULSE_SERVER=unix:DIR/run/pulse/native
 #   PULSE_PID=<pids of the bus and the three servers, blank-separated; pipewire-pulse's last>
 #   PULSE_DIR=DIR
-# so `eval "$(scripts/pipewire-test-server.sh)"; export PULSE_SERVER` works in a shell. Stop the
-# servers with `kill $PULSE_PID`; DIR is left for the caller to remove.
+# Each line is read as NAME=VALUE (PULSE_PID holds blanks, so a shell's `eval` of the output does
+# not work). Stop the servers with `kill $PULSE_PID`; DIR is left for the caller to remove.
 #
 # Nothing of the user's or the system's session is used or started: no systemd unit, no socket
 # activation, no sound card (wireplumber monitors no devices); the session bus wireplumber cannot
